@@ -1,0 +1,7 @@
+#pragma once
+
+#include <cstdint>
+
+// Reflected CRC-32 with the constant 0xDB710641, register starting at 0, no final XOR.
+// A count of zero or less gives 0.
+uint32_t firmwareCrc32(const uint8_t* data, int64_t count);

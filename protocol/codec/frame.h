@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+// A source of fresh 32-bit values for seeds and tails; tests put their own in its place.
+using RandomSource = std::function<uint32_t()>;
+
+// The operating system's cryptographic source; 0 when it fails.
+uint32_t SystemRandom();
+
+// CRC-16/ARC; a length of zero or less gives 0.
+uint16_t Crc16(const uint8_t* data, int length);
+
+// XORs bytes 4..length-1 with the xorshift32 keystream seeded from bytes 0..3. Its own inverse.
+void ScrambleFrame(uint8_t* frame, int length);
+
+// Finishes a request whose command code and payload are already at offsets 6..n-5: writes a fresh
+// seed and tail, the checksum over the clear body, then scrambles. n is at least 12.
+void SealRequestFrame(uint8_t* frame, size_t n, const RandomSource& random);
+
+// Validates an incoming frame in place: unscrambles it and checks the checksum. False (and the
+// buffer untouched) for fewer than 7 bytes; false for a checksum mismatch.
+bool OpenIncomingFrame(uint8_t* frame, size_t n);
