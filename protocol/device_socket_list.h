@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "protocol/network_info.h"
@@ -15,11 +16,18 @@ public:
     CDeviceSocketList& operator=(const CDeviceSocketList&) = delete;
 
     void CreateSockets();  // one socket per interface that EnumNetworkInfo lists
+    // In the given order; a socket that fails to open stays in the list. The socket that got the
+    // device port then joins the group on every other interface too, so that group answers
+    // arriving anywhere are read (and tied to their own interface's socket on arrival).
     void CreateSockets(const std::vector<NetworkInfo_tag>& interfaces);
 
     void ScanStart();  // every socket: m_bScan 1, m_nScanDelay 0
     void ScanStop();   // every socket: m_bScan 0
     void ScanStep();   // one timer tick's share of the scan
+
+    // The socket of the interface a datagram arrived on; `receiver` when no socket of the list
+    // belongs to that interface (or the interface is unknown, 0).
+    CDeviceSocket* SocketForArrival(uint32_t arrivalIfIndex, CDeviceSocket* receiver) const;
 
     std::vector<CDeviceSocket*> m_sockets;
 };

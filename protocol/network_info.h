@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/net/adapter_snapshot.h"
+
 // One local Ethernet or wireless IPv4 interface.
 struct NetworkInfo_tag {
     std::string name;      // friendly name, empty when the adapter has none
@@ -18,3 +20,6 @@ struct NetworkInfo_tag {
 // The accepted interfaces in the order the system lists its adapters; on failure the array is
 // left as it was.
 void EnumNetworkInfo(std::vector<NetworkInfo_tag>& interfaces);
+// The same over a given snapshot: Ethernet and wireless adapters without a tunnel, joined by
+// index with their first address and first gateway. A missing table leaves the array as it was.
+void EnumNetworkInfo(const AdapterSnapshot_tag& snapshot, std::vector<NetworkInfo_tag>& interfaces);

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "platform/net/datagram_batch.h"
+
+// Everything a socket had waiting, copied out of the kernel in one go so that a burst is off the
+// receive queue before the slower work on each datagram begins. Only whole datagrams are kept:
+// truncated ones are consumed and dropped. Reused from wake to wake, so it allocates only while
+// it grows.
+class CDatagramQueue {
+public:
+    struct Entry {
+        size_t offset = 0;
+        size_t length = 0;
+        sockaddr_in from{};
+        uint32_t arrivalIfIndex = 0;
+    };
+
+    // Empties the queue, then reads through the batch until the socket has nothing waiting or
+    // `limit` datagrams were read (whole or not). Answers the number of datagrams read.
+    size_t DrainFrom(int socket, CDatagramBatch& batch, size_t limit);
+
+    size_t Count() const { return m_entries.size(); }
+    const Entry& EntryAt(size_t i) const { return m_entries[i]; }
+    // The entry's bytes, writable so that a frame can be unscrambled in place.
+    std::span<uint8_t> Bytes(size_t i) {
+        return {m_bytes.data() + m_entries[i].offset, m_entries[i].length};
+    }
+
+private:
+    void Append(const Datagram_tag& datagram);
+
+    std::vector<uint8_t> m_bytes;
+    std::vector<Entry> m_entries;
+};

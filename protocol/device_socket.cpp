@@ -1,0 +1,154 @@
+#include "protocol/device_socket.h"
+
+#include <arpa/inet.h>
+
+#include <algorithm>
+
+#include "platform/net/datagram_batch.h"
+#include "platform/net/datagram_queue.h"
+#include "platform/net/receive_options.h"
+#include "protocol/codec/commands.h"
+#include "protocol/device_socket_list.h"
+#include "protocol/reply_parser.h"
+#include "state/shared_pointers.h"
+
+namespace {
+
+constexpr size_t kReceiveBufferSize = 1024;  // a longer datagram is a failed receive
+constexpr size_t kBatchSlots = 256;
+constexpr size_t kMaxDatagramsPerWake = 65536;         // what is left raises the next notification
+constexpr int kBurstReceiveBuffer = 32 * 1024 * 1024;  // room for every module of a big plant
+constexpr int kMulticastTtl = 7;
+
+uint16_t g_preferredPort = DEVICE_PORT;
+
+ip_mreqn GroupOn(uint32_t interfaceIndex) {
+    ip_mreqn request{};
+    inet_pton(AF_INET, DISCOVERY_GROUP, &request.imr_multiaddr);
+    request.imr_ifindex = static_cast<int>(interfaceIndex);
+    return request;
+}
+
+void SetIntOption(int socket, int level, int option, int value) {
+    ::setsockopt(socket, level, option, &value, sizeof value);
+}
+
+}  // namespace
+
+void SetPreferredDevicePort(uint16_t port) {
+    g_preferredPort = port;
+}
+
+uint16_t PreferredDevicePort() {
+    return g_preferredPort;
+}
+
+CDeviceSocket::CDeviceSocket() : m_random(SystemRandom) {}
+
+// The base destructor closes the handle, which also ends every membership.
+CDeviceSocket::~CDeviceSocket() = default;
+
+int CDeviceSocket::Open(uint32_t interfaceIndex) {
+    m_dwInterfaceIndex = interfaceIndex;
+    if (!Create(g_preferredPort, SOCK_DGRAM, FD_READ) && !Create(0, SOCK_DGRAM, FD_READ)) {
+        return 0;
+    }
+    SetIntOption(m_hSocket, SOL_SOCKET, SO_REUSEADDR, 1);
+    RequestReceiveBuffer(m_hSocket, kBurstReceiveBuffer);
+    EnableArrivalInterface(m_hSocket);
+    // Only the group traffic of the interfaces this socket joined, not of every interface on
+    // which any socket of the host joined.
+    SetIntOption(m_hSocket, IPPROTO_IP, IP_MULTICAST_ALL, 0);
+    m_mreq = GroupOn(interfaceIndex);
+    if (::setsockopt(m_hSocket, IPPROTO_IP, IP_ADD_MEMBERSHIP, &m_mreq, sizeof m_mreq) != 0) {
+        return 0;
+    }
+    m_joinedInterfaces.push_back(interfaceIndex);
+    ConfigureMulticast();
+    m_dest = {};
+    m_dest.sin_family = AF_INET;
+    m_dest.sin_port = htons(DEVICE_PORT);
+    inet_pton(AF_INET, DISCOVERY_GROUP, &m_dest.sin_addr);
+    return 1;
+}
+
+void CDeviceSocket::ConfigureMulticast() {
+    ::setsockopt(m_hSocket, IPPROTO_IP, IP_MULTICAST_IF, &m_mreq, sizeof m_mreq);
+    SetIntOption(m_hSocket, IPPROTO_IP, IP_MULTICAST_TTL, kMulticastTtl);
+    SetIntOption(m_hSocket, IPPROTO_IP, IP_MULTICAST_LOOP, 0);
+}
+
+bool CDeviceSocket::JoinGroupOn(uint32_t interfaceIndex) {
+    if (m_hSocket < 0) {
+        return false;
+    }
+    if (std::find(m_joinedInterfaces.begin(), m_joinedInterfaces.end(), interfaceIndex) !=
+        m_joinedInterfaces.end()) {
+        return true;
+    }
+    const ip_mreqn request = GroupOn(interfaceIndex);
+    if (::setsockopt(m_hSocket, IPPROTO_IP, IP_ADD_MEMBERSHIP, &request, sizeof request) != 0) {
+        return false;
+    }
+    m_joinedInterfaces.push_back(interfaceIndex);
+    return true;
+}
+
+uint16_t CDeviceSocket::BoundPort() {
+    sockaddr_in bound{};
+    socklen_t length = sizeof bound;
+    if (!GetSockName(reinterpret_cast<sockaddr*>(&bound), &length)) {
+        return 0;
+    }
+    return ntohs(bound.sin_port);
+}
+
+void CDeviceSocket::SendToGroup(std::span<const uint8_t> frame) {
+    if (m_hSocket < 0 || m_dest.sin_family != AF_INET) {
+        return;
+    }
+    SendTo(frame.data(), static_cast<int>(frame.size()), reinterpret_cast<const sockaddr*>(&m_dest),
+           sizeof m_dest);
+}
+
+void CDeviceSocket::SendScanRequest() {
+    SendToGroup(EncodeScanRequest(m_random));
+}
+
+void CDeviceSocket::SendSetNetwork(const DeviceInfo_tag& device) {
+    SendToGroup(EncodeSetNetwork(device, m_random));
+}
+
+void CDeviceSocket::Close() {
+    if (m_hSocket >= 0) {
+        for (const uint32_t joined : m_joinedInterfaces) {
+            const ip_mreqn request = GroupOn(joined);
+            ::setsockopt(m_hSocket, IPPROTO_IP, IP_DROP_MEMBERSHIP, &request, sizeof request);
+        }
+    }
+    m_joinedInterfaces.clear();
+    CAsyncSocket::Close();
+}
+
+void CDeviceSocket::OnReceive(int errorCode) {
+    if (!m_batch) {
+        m_batch = std::make_unique<CDatagramBatch>(kBatchSlots, kReceiveBufferSize);
+        m_drained = std::make_unique<CDatagramQueue>();
+    }
+    m_drained->DrainFrom(m_hSocket, *m_batch, kMaxDatagramsPerWake);
+    ParseDrained();
+    CAsyncSocket::OnReceive(errorCode);
+}
+
+void CDeviceSocket::ParseDrained() {
+    for (size_t i = 0; i < m_drained->Count(); ++i) {
+        const std::span<uint8_t> bytes = m_drained->Bytes(i);
+        if (bytes.empty()) {
+            continue;
+        }
+        CDeviceSocket* owner = g_pDeviceSockets ? g_pDeviceSockets->SocketForArrival(
+                                                      m_drained->EntryAt(i).arrivalIfIndex, this)
+                                                : this;
+        ParseReply(bytes.data(), static_cast<int>(bytes.size()), owner);
+    }
+}

@@ -1,0 +1,82 @@
+#include "protocol/device_socket_list.h"
+
+#include "protocol/device_socket.h"
+#include "state/shared_pointers.h"
+
+CDeviceSocketList::CDeviceSocketList() {
+    g_pDeviceSockets = this;
+}
+
+CDeviceSocketList::~CDeviceSocketList() {
+    for (CDeviceSocket* socket : m_sockets) {
+        delete socket;
+    }
+    m_sockets.clear();
+    if (g_pDeviceSockets == this) {
+        g_pDeviceSockets = nullptr;
+    }
+}
+
+void CDeviceSocketList::CreateSockets() {
+    std::vector<NetworkInfo_tag> interfaces;
+    EnumNetworkInfo(interfaces);
+    CreateSockets(interfaces);
+}
+
+void CDeviceSocketList::CreateSockets(const std::vector<NetworkInfo_tag>& interfaces) {
+    for (const NetworkInfo_tag& network : interfaces) {
+        auto* socket = new CDeviceSocket;
+        m_sockets.push_back(socket);
+        socket->Open(network.ifIndex);
+    }
+    // Devices that answer to the group send to the device port on their own link; only the one
+    // socket bound to that port can read them, so it listens on every interface.
+    for (CDeviceSocket* socket : m_sockets) {
+        if (socket->m_hSocket >= 0 && socket->BoundPort() == PreferredDevicePort()) {
+            for (const NetworkInfo_tag& network : interfaces) {
+                socket->JoinGroupOn(network.ifIndex);
+            }
+            break;
+        }
+    }
+}
+
+void CDeviceSocketList::ScanStart() {
+    for (CDeviceSocket* socket : m_sockets) {
+        socket->m_bScan = 1;
+        socket->m_nScanDelay = 0;
+    }
+}
+
+void CDeviceSocketList::ScanStop() {
+    for (CDeviceSocket* socket : m_sockets) {
+        socket->m_bScan = 0;
+    }
+}
+
+void CDeviceSocketList::ScanStep() {
+    for (CDeviceSocket* socket : m_sockets) {
+        if (!socket->m_bScan) {
+            continue;
+        }
+        if (socket->m_nScanDelay == 0) {
+            socket->m_nScanDelay = 3;
+            socket->SendScanRequest();
+        } else {
+            --socket->m_nScanDelay;
+        }
+    }
+}
+
+CDeviceSocket* CDeviceSocketList::SocketForArrival(uint32_t arrivalIfIndex,
+                                                   CDeviceSocket* receiver) const {
+    if (arrivalIfIndex == 0) {
+        return receiver;
+    }
+    for (CDeviceSocket* socket : m_sockets) {
+        if (socket->m_dwInterfaceIndex == arrivalIfIndex) {
+            return socket;
+        }
+    }
+    return receiver;
+}
