@@ -1,0 +1,19 @@
+#include "platform/dialog/code_page.h"
+
+#include <QStringDecoder>
+#include <algorithm>
+
+QString FromCodePage936(std::span<const char> bytes) {
+    const auto end = std::find(bytes.begin(), bytes.end(), '\0');
+    const QByteArrayView text(bytes.data(), end - bytes.begin());
+    QStringDecoder decoder("GBK");
+    if (!decoder.isValid()) {
+        return QString::fromLatin1(text);
+    }
+    return decoder.decode(text);
+}
+
+QString FromCodePage936(std::span<const uint8_t> bytes) {
+    return FromCodePage936(
+        std::span<const char>(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <span>
+
+// Device texts and image descriptions are code page 936 bytes; they become Unicode only to be
+// shown. The text ends at the first zero byte, if any.
+QString FromCodePage936(std::span<const uint8_t> bytes);
+QString FromCodePage936(std::span<const char> bytes);

@@ -1,0 +1,17 @@
+#include "platform/dialog/message_box.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QMessageBox>
+
+#include "platform/dialog/dialog_template.h"
+
+QString AfxGetAppName() {
+    return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+}
+
+int AfxMessageBox(const QString& text) {
+    QMessageBox box(QMessageBox::Warning, AfxGetAppName(), text, QMessageBox::Ok);
+    box.exec();
+    return IDOK;
+}

@@ -1,0 +1,33 @@
+#include "platform/dialog/win_app.h"
+
+#include <QApplication>
+
+namespace {
+CWinApp* g_application = nullptr;
+}
+
+CWinApp::CWinApp() {
+    g_application = this;
+}
+
+CWinApp::~CWinApp() {
+    if (g_application == this) {
+        g_application = nullptr;
+    }
+}
+
+CWinApp* AfxGetApp() {
+    return g_application;
+}
+
+QWidget* AfxGetMainWnd() {
+    return g_application ? g_application->m_pMainWnd : nullptr;
+}
+
+int AfxWinMain(int argc, char** argv) {
+    QApplication toolkit(argc, argv);
+    if (g_application == nullptr || !g_application->InitInstance()) {
+        return 0;
+    }
+    return QApplication::exec();
+}
