@@ -22,13 +22,19 @@ constexpr size_t kSetNetworkSize = 47;
 constexpr size_t kUpdateOneSize = 32;
 constexpr size_t kUpdateAllSize = 33;
 
+// Each encoder gives the sealed datagram, ready to send. The random source is asked for the seed
+// first, then for the tail. Addresses are copied from the record as they are (network order).
+
 std::array<uint8_t, kScanRequestSize> EncodeScanRequest(const RandomSource& random);
+// Carries the record's mac, ipMode, ip, mask, gateway and the first 16 bytes of its name.
 std::array<uint8_t, kSetNetworkSize> EncodeSetNetwork(const DeviceInfo_tag& device,
                                                       const RandomSource& random);
+// Carries the record's mac, ip, mask and gateway and the firmware service's port.
 std::array<uint8_t, kUpdateOneSize> EncodeUpdateOne(const DeviceInfo_tag& device,
                                                     uint16_t servicePort,
                                                     const RandomSource& random);
-// version is copied only when at most 3 bytes long, applicableModel only when at most 8.
+// version is copied only when at most 3 bytes long, applicableModel only when at most 8; a field
+// not copied stays zero, as do the reserved bytes.
 std::array<uint8_t, kUpdateAllSize> EncodeUpdateAll(uint16_t servicePort,
                                                     std::span<const uint8_t> version,
                                                     std::span<const uint8_t> applicableModel,
