@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 // The firmware service's one-line status (UTF-8) leaves the service through this seam: the main
@@ -8,7 +9,11 @@ class IServiceStatusSink {
 public:
     virtual ~IServiceStatusSink() = default;
     virtual void ShowServiceStatus(std::string_view utf8Line) = 0;
+    // The same progress as the line just shown, for front ends that follow each device on its own.
+    // ip is in network byte order, port in host order.
+    virtual void OnDeviceProgress(uint32_t /*ip*/, uint16_t /*port*/, uint32_t /*percent*/) {}
 };
 
 void SetServiceStatusSink(IServiceStatusSink* sink);  // null: lines are dropped
 void ShowServiceStatus(std::string_view utf8Line);
+void ShowDeviceProgress(uint32_t ip, uint16_t port, uint32_t percent);

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+using ProgressLineBuffer = std::array<char, 100>;
+
+// The status line for one answered piece request, composed in the caller's buffer (UTF-8):
+// "设备[a.b.c.d]升级中 p" below 100 percent, "设备[a.b.c.d]升级完成" from 100 on.
+// ip is in network byte order.
+std::string_view FormatProgressLine(uint32_t ip, uint32_t percent, ProgressLineBuffer& buffer);
