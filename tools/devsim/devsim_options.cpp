@@ -1,0 +1,122 @@
+#include "tools/devsim/devsim_options.h"
+
+#include <charconv>
+#include <cmath>
+#include <string_view>
+
+namespace {
+
+constexpr uint32_t kMaxModules = 1u << 24;  // the MAC carries the index in three bytes
+
+const char kUsage[] =
+    "usage: vemo-devsim [options]\n"
+    "Simulated network modules: they answer scans on UDP 55356 (group 224.0.0.252), apply\n"
+    "set-network commands, and fetch firmware from the PC's firmware service when told to.\n"
+    "\n"
+    "  --count N            number of modules (default 1)\n"
+    "  --seed S             derives every module's MAC, name, model, version, address (default 1)\n"
+    "  --interface NAME     join the group on this interface; repeatable (default: every\n"
+    "                       multicast-capable interface)\n"
+    "  --answer sender|group  reply to the scanner's address and port (default) or to\n"
+    "                       224.0.0.252:55356 out of the interface the scan came in on\n"
+    "  --spread-ms T        spread each scan's replies over T ms (default 0: back to back)\n"
+    "  --log FILE           one JSON line per event (\"-\": standard output)\n"
+    "  --seconds N          stop after N seconds (default: at SIGTERM or SIGINT)\n"
+    "  --fetch-timeout-ms T ask the firmware service again after T ms without reply (200)\n"
+    "  --fetch-attempts N   give a fetch up after N unanswered sends of one request (15)\n"
+    "  --fault NAME         a failure mode; repeatable:\n";
+
+bool ParseUnsigned(std::string_view text, uint32_t& value) {
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    return !text.empty() && error == std::errc() && stop == end;
+}
+
+bool ParseSeconds(std::string_view text, double& value) {
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    return !text.empty() && error == std::errc() && stop == end && std::isfinite(value) &&
+           value >= 0;
+}
+
+// One option with its value; false with a message for a bad value.
+bool ApplyOption(std::string_view name, std::string_view value, DevsimOptions& options,
+                 std::string& message) {
+    uint32_t number = 0;
+    if (name == "--count") {
+        if (!ParseUnsigned(value, options.count) || options.count == 0 ||
+            options.count > kMaxModules) {
+            message = "--count takes 1 to " + std::to_string(kMaxModules);
+            return false;
+        }
+    } else if (name == "--seed") {
+        if (!ParseUnsigned(value, options.seed)) {
+            message = "--seed takes an unsigned 32-bit number";
+            return false;
+        }
+    } else if (name == "--interface") {
+        options.interfaces.emplace_back(value);
+    } else if (name == "--answer") {
+        if (value != "sender" && value != "group") {
+            message = "--answer takes sender or group";
+            return false;
+        }
+        options.answer = value == "group" ? AnswerTarget::kGroup : AnswerTarget::kSender;
+    } else if (name == "--spread-ms") {
+        if (!ParseUnsigned(value, options.spreadMs)) {
+            message = "--spread-ms takes a number of milliseconds";
+            return false;
+        }
+    } else if (name == "--log") {
+        options.logPath = value;
+    } else if (name == "--seconds") {
+        double seconds = 0;
+        if (!ParseSeconds(value, seconds)) {
+            message = "--seconds takes a number of seconds";
+            return false;
+        }
+        options.seconds = seconds;
+    } else if (name == "--fetch-timeout-ms") {
+        if (!ParseUnsigned(value, number) || number == 0) {
+            message = "--fetch-timeout-ms takes a positive number of milliseconds";
+            return false;
+        }
+        options.fetch.replyTimeoutMs = number;
+    } else if (name == "--fetch-attempts") {
+        if (!ParseUnsigned(value, number) || number == 0) {
+            message = "--fetch-attempts takes a positive number";
+            return false;
+        }
+        options.fetch.maxAttempts = static_cast<int>(number);
+    } else if (name == "--fault") {
+        return AddFault(value, options.faults, message);
+    } else {
+        message = "unknown option " + std::string(name);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+ParseResult ParseDevsimOptions(int argc, const char* const* argv, DevsimOptions& options,
+                               std::string& message) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view name = argv[i];
+        if (name == "--help" || name == "-h") {
+            message = std::string(kUsage) + FaultHelp();
+            return ParseResult::kHelp;
+        }
+        if (i + 1 >= argc) {
+            message = name.starts_with("--") ? std::string(name) + " needs a value"
+                                             : "unknown argument " + std::string(name);
+            return ParseResult::kError;
+        }
+        if (!ApplyOption(name, argv[++i], options, message)) {
+            return ParseResult::kError;
+        }
+    }
+    options.fetch.dropEvery = options.faults.dropEvery;
+    options.fetch.pauseAt = options.faults.pauseAt;
+    return ParseResult::kRun;
+}

@@ -1,0 +1,75 @@
+#include "tools/devsim/module_plant.h"
+
+#include <algorithm>
+
+#include "tools/devsim/module_identity.h"
+
+namespace {
+
+uint64_t MacKey(const std::array<uint8_t, 6>& mac) {
+    uint64_t key = 0;
+    for (const uint8_t byte : mac) {
+        key = (key << 8) | byte;
+    }
+    return key;
+}
+
+}  // namespace
+
+ModulePlant::ModulePlant(uint32_t count, uint32_t seed) : m_updates(count) {
+    m_modules.reserve(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        m_modules.push_back(MakeModule(i, seed));
+        m_byMac.emplace(MacKey(m_modules.back().mac), i);
+    }
+    m_leases = m_modules;
+}
+
+std::optional<size_t> ModulePlant::Find(const std::array<uint8_t, 6>& mac) const {
+    const auto found = m_byMac.find(MacKey(mac));
+    if (found == m_byMac.end()) {
+        return std::nullopt;
+    }
+    return found->second;
+}
+
+bool ModulePlant::ApplySetNetwork(const SetNetworkCommand& command) {
+    const auto index = Find(command.mac);
+    if (!index) {
+        return false;
+    }
+    DeviceInfo_tag& module = m_modules[*index];
+    module.ipMode = command.ipMode;
+    if (command.ipMode == 0) {
+        // The PC sends zeros for DHCP; the module then reports the lease it gets, its first
+        // addresses, as a device on a DHCP network would.
+        const DeviceInfo_tag& lease = m_leases[*index];
+        module.ip = lease.ip;
+        module.mask = lease.mask;
+        module.gateway = lease.gateway;
+    } else {
+        module.ip = command.ip;
+        module.mask = command.mask;
+        module.gateway = command.gateway;
+    }
+    module.name.fill(0);
+    std::copy(command.name.begin(), command.name.end(), module.name.begin());
+    return true;
+}
+
+bool ModulePlant::BeginUpdate(size_t module, std::optional<std::array<uint8_t, 3>> newVersion) {
+    UpdateState& update = m_updates[module];
+    if (update.busy) {
+        return false;
+    }
+    update = {true, newVersion};
+    return true;
+}
+
+void ModulePlant::EndUpdate(size_t module, bool succeeded) {
+    UpdateState& update = m_updates[module];
+    if (succeeded && update.newVersion) {
+        m_modules[module].version = *update.newVersion;
+    }
+    update = {};
+}

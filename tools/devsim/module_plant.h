@@ -1,0 +1,41 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "protocol/codec/command_decoder.h"
+#include "protocol/codec/device_info.h"
+
+// The simulated modules of one run and their state: what their replies show, and which of them
+// are fetching firmware.
+class ModulePlant {
+public:
+    ModulePlant(uint32_t count, uint32_t seed);
+
+    const std::vector<DeviceInfo_tag>& Modules() const { return m_modules; }
+    std::optional<size_t> Find(const std::array<uint8_t, 6>& mac) const;
+
+    // False when no module has the command's MAC.
+    bool ApplySetNetwork(const SetNetworkCommand& command);
+
+    // Marks the module as fetching; false when it already is. newVersion is what its replies
+    // show once the fetch has succeeded; without one the version stays.
+    bool BeginUpdate(size_t module, std::optional<std::array<uint8_t, 3>> newVersion);
+    bool Updating(size_t module) const { return m_updates[module].busy; }
+    void EndUpdate(size_t module, bool succeeded);
+
+private:
+    struct UpdateState {
+        bool busy = false;
+        std::optional<std::array<uint8_t, 3>> newVersion;
+    };
+
+    std::vector<DeviceInfo_tag> m_modules;
+    std::vector<DeviceInfo_tag> m_leases;  // the addresses each module gets when set to DHCP
+    std::vector<UpdateState> m_updates;
+    std::unordered_map<uint64_t, size_t> m_byMac;
+};

@@ -1,0 +1,299 @@
+#include "tools/devsim/simulator.h"
+
+#include <arpa/inet.h>
+#include <net/if.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "protocol/codec/commands.h"
+#include "protocol/codec/device_info_text.h"
+#include "tools/devsim/command_handler.h"
+#include "tools/devsim/monotonic_clock.h"
+#include "tools/devsim/scan_answers.h"
+#include "tools/devsim/sha256.h"
+
+namespace {
+
+// Bounds on the work of one wake-up, so no socket starves the others.
+constexpr int kDatagramsPerWake = 4096;
+constexpr int kRepliesPerSessionWake = 64;
+
+std::string EndpointText(const sockaddr_in& address) {
+    return FormatIp(address.sin_addr.s_addr) + ":" + std::to_string(ntohs(address.sin_port));
+}
+
+std::string InterfaceName(unsigned index) {
+    char name[IF_NAMESIZE] = {};
+    return if_indextoname(index, name) != nullptr ? name : std::to_string(index);
+}
+
+Destination GroupOf(unsigned ifIndex) {
+    Destination to;
+    to.address.sin_family = AF_INET;
+    to.address.sin_port = htons(DEVICE_PORT);
+    inet_pton(AF_INET, DISCOVERY_GROUP, &to.address.sin_addr);
+    to.ifIndex = ifIndex;
+    return to;
+}
+
+std::string Join(const std::vector<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names) {
+        text += (text.empty() ? "" : ",") + name;
+    }
+    return text;
+}
+
+}  // namespace
+
+Simulator::Simulator(DevsimOptions options)
+    : m_options(std::move(options)), m_plant(m_options.count, m_options.seed) {}
+
+Simulator::~Simulator() {
+    if (m_signalFd >= 0) {
+        close(m_signalFd);
+    }
+}
+
+bool Simulator::ChooseInterfaces(std::vector<LocalInterface>& chosen, std::string& error) const {
+    if (m_options.interfaces.empty()) {
+        chosen = MulticastInterfaces();
+        if (chosen.empty()) {
+            error = "no multicast-capable interface is up";
+        }
+        return !chosen.empty();
+    }
+    for (const std::string& name : m_options.interfaces) {
+        LocalInterface interface;
+        if (!FindInterface(name, interface)) {
+            error = "no interface named " + name;
+            return false;
+        }
+        chosen.push_back(interface);
+    }
+    return true;
+}
+
+bool Simulator::Open(std::string& error) {
+    m_startMs = MonotonicMs();
+    if (m_options.seconds) {
+        m_endMs = m_startMs + static_cast<int64_t>(*m_options.seconds * 1000);
+    }
+    if (!m_log.Open(m_options.logPath, m_startMs)) {
+        error = "cannot open the log " + m_options.logPath;
+        return false;
+    }
+    sigset_t stops;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGTERM);
+    sigaddset(&stops, SIGINT);
+    sigprocmask(SIG_BLOCK, &stops, nullptr);
+    m_signalFd = signalfd(-1, &stops, SFD_NONBLOCK | SFD_CLOEXEC);
+
+    std::vector<LocalInterface> interfaces;
+    if (!ChooseInterfaces(interfaces, error)) {
+        return false;
+    }
+    std::vector<std::string> skipped;
+    if (!m_endpoint.Open(interfaces, error, skipped)) {
+        return false;
+    }
+    for (const std::string& failure : skipped) {
+        std::fprintf(stderr, "vemo-devsim: could not join on %s\n", failure.c_str());
+    }
+    for (const LocalInterface& interface : interfaces) {
+        m_interfaceNames.push_back(interface.name);
+    }
+    return true;
+}
+
+int Simulator::Run() {
+    std::string error;
+    if (!Open(error)) {
+        std::fprintf(stderr, "vemo-devsim: %s\n", error.c_str());
+        return 1;
+    }
+    JsonLine ready("ready");
+    ready.Number("modules", m_options.count)
+        .Number("port", DEVICE_PORT)
+        .Text("interfaces", Join(m_interfaceNames))
+        .Text("answer", m_options.answer == AnswerTarget::kGroup ? "group" : "sender");
+    m_log.Write(ready, MonotonicMs());
+
+    while (!m_stopping) {
+        LoopOnce();
+    }
+    const int64_t nowMs = MonotonicMs();
+    StopSessions(nowMs);
+    JsonLine exit("exit");
+    m_log.Write(exit.Text("reason", m_stopReason), nowMs);
+    return 0;
+}
+
+int64_t Simulator::NextWakeMs() const {
+    // While the send buffer is full, POLLOUT says when to go on with the replies that are due.
+    int64_t wake = m_outboxBlocked ? m_endMs : std::min(m_endMs, m_endpoint.NextDueMs());
+    for (const auto& session : m_sessions) {
+        wake = std::min(wake, session->Fetch().Deadline());
+    }
+    return wake;
+}
+
+void Simulator::LoopOnce() {
+    std::vector<pollfd> watched;
+    watched.push_back({m_signalFd, POLLIN, 0});
+    watched.push_back(
+        {m_endpoint.Fd(), static_cast<short>(POLLIN | (m_outboxBlocked ? POLLOUT : 0)), 0});
+    for (const auto& session : m_sessions) {
+        watched.push_back({session->Fd(), POLLIN, 0});
+    }
+    const int64_t wait = std::clamp<int64_t>(NextWakeMs() - MonotonicMs(), 0, 60000);
+    poll(watched.data(), watched.size(), static_cast<int>(wait));
+
+    const int64_t nowMs = MonotonicMs();
+    if (watched[0].revents & POLLIN) {
+        m_stopping = true;
+        m_stopReason = "signal";
+        return;
+    }
+    if (nowMs >= m_endMs) {
+        m_stopping = true;
+        return;
+    }
+    if (watched[1].revents & POLLIN) {
+        ReadDiscovery(nowMs);
+    }
+    // Sessions started above are not in watched yet; only those polled are read.
+    for (size_t i = 2; i < watched.size(); ++i) {
+        if (watched[i].revents != 0) {
+            ReadSession(*m_sessions[i - 2], nowMs);
+        }
+    }
+    for (const auto& session : m_sessions) {
+        if (!session->Finished() && session->Fetch().Deadline() <= nowMs) {
+            OnSessionStep(*session, session->OnTime(nowMs), nowMs);
+        }
+    }
+    RemoveFinishedSessions();
+    m_outboxBlocked = m_endpoint.Flush(nowMs);
+}
+
+void Simulator::ReadDiscovery(int64_t nowMs) {
+    ReceivedDatagram datagram;
+    for (int i = 0; i < kDatagramsPerWake && m_endpoint.Receive(datagram); ++i) {
+        const std::string from = EndpointText(datagram.from);
+        DatagramOutcome outcome = HandleDatagram(m_plant, datagram.bytes, datagram.size, from);
+        outcome.log.Text("interface", InterfaceName(datagram.ifIndex));
+        m_log.Write(outcome.log, nowMs);
+        if (outcome.answerScan) {
+            AnswerScan(datagram, nowMs);
+        }
+        if (!outcome.updates.empty()) {
+            StartUpdates(outcome, datagram.from, nowMs);
+        }
+    }
+}
+
+void Simulator::AnswerScan(const ReceivedDatagram& request, int64_t nowMs) {
+    Destination sender;
+    sender.address = request.from;
+    const Destination to =
+        m_options.answer == AnswerTarget::kGroup ? GroupOf(request.ifIndex) : sender;
+    const auto& modules = m_plant.Modules();
+    for (size_t i = 0; i < modules.size(); ++i) {
+        const int64_t due = nowMs + static_cast<int64_t>(m_options.spreadMs * i / modules.size());
+        for (Datagram& reply : ScanAnswers(modules[i], m_options.faults, SystemRandom)) {
+            m_endpoint.Queue(due, std::move(reply), to);
+        }
+    }
+    // Noise goes to the scanner whichever way the replies go.
+    for (Datagram& junk : NoiseDatagrams(m_options.faults.noise, SystemRandom)) {
+        m_endpoint.Queue(nowMs, std::move(junk), sender);
+    }
+}
+
+void Simulator::StartUpdates(const DatagramOutcome& outcome, const sockaddr_in& from,
+                             int64_t nowMs) {
+    sockaddr_in service = from;
+    service.sin_port = htons(outcome.servicePort);
+    for (const size_t module : outcome.updates) {
+        auto session = std::make_unique<UpdateSession>(module, service, m_options.fetch);
+        JsonLine start("update-start");
+        start.Text("mac", FormatMac(m_plant.Modules()[module].mac))
+            .Text("service", EndpointText(service));
+        m_log.Write(start, nowMs);
+        if (!session->Open()) {
+            JsonLine failed("update-failed");
+            m_log.Write(failed.Text("mac", FormatMac(m_plant.Modules()[module].mac))
+                            .Number("offset", 0)
+                            .Text("reason", "socket"),
+                        nowMs);
+            m_plant.EndUpdate(module, false);
+            continue;
+        }
+        session->Start(nowMs);
+        m_sessions.push_back(std::move(session));
+    }
+}
+
+void Simulator::ReadSession(UpdateSession& session, int64_t nowMs) {
+    FetchStep step;
+    for (int i = 0;
+         i < kRepliesPerSessionWake && !session.Finished() && session.ReceiveOne(nowMs, step);
+         ++i) {
+        OnSessionStep(session, step, nowMs);
+    }
+}
+
+void Simulator::OnSessionStep(UpdateSession& session, FetchStep step, int64_t nowMs) {
+    const std::string mac = FormatMac(m_plant.Modules()[session.Module()].mac);
+    if (step.event == FetchStep::kPaused || step.event == FetchStep::kResumed) {
+        JsonLine line(step.event == FetchStep::kPaused ? "update-pause" : "update-resume");
+        m_log.Write(line.Text("mac", mac).Number("offset", session.Fetch().Offset()), nowMs);
+    } else if (step.event == FetchStep::kDone || step.event == FetchStep::kFailed) {
+        LogFetchEnd(session, nowMs);
+        m_plant.EndUpdate(session.Module(), step.event == FetchStep::kDone);
+    }
+}
+
+void Simulator::LogFetchEnd(const UpdateSession& session, int64_t nowMs) {
+    const FirmwareFetch& fetch = session.Fetch();
+    const std::string mac = FormatMac(m_plant.Modules()[session.Module()].mac);
+    if (fetch.State() == FetchState::kDone) {
+        JsonLine done("update-done");
+        m_log.Write(done.Text("mac", mac)
+                        .Number("bytes", static_cast<int64_t>(fetch.Firmware().size()))
+                        .Text("sha256", Sha256Hex(fetch.Firmware()))
+                        .Text("headerSha256", Sha256Hex(fetch.Header()))
+                        .Number("retries", fetch.Retries())
+                        .Number("ignored", fetch.IgnoredReplies()),
+                    nowMs);
+    } else {
+        JsonLine failed("update-failed");
+        m_log.Write(failed.Text("mac", mac)
+                        .Number("offset", fetch.Offset())
+                        .Text("reason", fetch.FailureReason()),
+                    nowMs);
+    }
+}
+
+void Simulator::RemoveFinishedSessions() {
+    std::erase_if(m_sessions, [](const auto& session) { return session->Finished(); });
+}
+
+void Simulator::StopSessions(int64_t nowMs) {
+    for (const auto& session : m_sessions) {
+        JsonLine failed("update-failed");
+        m_log.Write(failed.Text("mac", FormatMac(m_plant.Modules()[session->Module()].mac))
+                        .Number("offset", session->Fetch().Offset())
+                        .Text("reason", "stopped"),
+                    nowMs);
+        m_plant.EndUpdate(session->Module(), false);
+    }
+    m_sessions.clear();
+}
