@@ -2,16 +2,17 @@
 
 #include "firmware/codec/service_datagram.h"
 #include "firmware/progress_line.h"
-#include "firmware/service_batch.h"
+#include "firmware/reply_batch.h"
 #include "firmware/service_status_sink.h"
+#include "platform/net/datagram_batch.h"
 #include "state/shared_pointers.h"
 
 namespace {
 
 uint16_t g_preferredPort = UPDATE_SERVICE_PORT;
 
-// Bounds the work of one wake-up so the event loop stays responsive under a flood; whatever is
-// left waiting raises the next notification.
+// Bounds the work of one wake-up so that the event loop stays responsive under a flood; whatever
+// is left waiting raises the next notification.
 constexpr int kMaxBatchesPerWake = 8;
 
 void ReportProgress(const sockaddr_in& device, uint32_t percent) {
@@ -40,36 +41,43 @@ void SetPreferredServicePort(uint16_t port) {
     g_preferredPort = port;
 }
 
-CUpdateService::CUpdateService() : m_batch(std::make_unique<CServiceBatch>()) {}
+struct CUpdateService::Batches {
+    CDatagramBatch requests{CReplyBatch::kSize, kServiceDatagramMax};
+    CReplyBatch replies;
+    ServiceAnswer answers[CReplyBatch::kSize];
+};
+
+CUpdateService::CUpdateService() : m_batches(std::make_unique<Batches>()) {}
 
 CUpdateService::~CUpdateService() = default;
 
 // Takes every waiting request, a batch at a time. Each gets its own reply, sent to where it came
 // from, and each piece request its own progress line, in the order the requests arrived.
 void CUpdateService::OnReceive(int /*errorCode*/) {
-    CServiceBatch& batch = *m_batch;
+    Batches& batch = *m_batches;
     for (int round = 0; round < kMaxBatchesPerWake; ++round) {
-        const int count = batch.Receive(m_hSocket);
-        ServiceAnswer answers[CServiceBatch::kSize];
+        const int count = batch.requests.Receive(m_hSocket);
         for (int i = 0; i < count; ++i) {
-            if (batch.requestSize(i) < 0) {
-                answers[i] = {};  // longer than any request: a failed receive
-                continue;
+            const Datagram_tag& request = batch.requests[static_cast<size_t>(i)];
+            ServiceAnswer& answer = batch.answers[i];
+            answer = {};
+            if (request.length < 0) {
+                continue;  // longer than any request: a failed receive
             }
-            answers[i] =
-                AnswerServiceRequest(batch.request(i), static_cast<size_t>(batch.requestSize(i)),
-                                     g_pFirmwareImage, batch.reply(i));
-            if (answers[i].replySize > 0) {
-                batch.QueueReply(i, answers[i].replySize);
+            answer = AnswerServiceRequest(request.data, static_cast<size_t>(request.length),
+                                          g_pFirmwareImage, batch.replies.Next());
+            if (answer.replySize > 0) {
+                batch.replies.Queue(answer.replySize, request.from);
             }
         }
-        batch.SendQueued(m_hSocket);
+        batch.replies.Send(m_hSocket);
         for (int i = 0; i < count; ++i) {
-            if (answers[i].progressLine) {
-                ReportProgress(batch.sender(i), answers[i].percent);
+            if (batch.answers[i].progressLine) {
+                ReportProgress(batch.requests[static_cast<size_t>(i)].from,
+                               batch.answers[i].percent);
             }
         }
-        if (count < CServiceBatch::kSize) {
+        if (count < static_cast<int>(CReplyBatch::kSize)) {
             return;  // drained
         }
     }

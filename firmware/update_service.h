@@ -5,8 +5,6 @@
 
 #include "platform/net/async_socket.h"
 
-class CServiceBatch;
-
 // The firmware service: answers the devices' header and piece requests from the loaded image.
 class CUpdateService : public CAsyncSocket {
 public:
@@ -17,7 +15,8 @@ public:
     uint32_t boundPort = 0;  // 0 until started
 
 private:
-    std::unique_ptr<CServiceBatch> m_batch;  // made once, so that draining allocates nothing
+    struct Batches;
+    std::unique_ptr<Batches> m_batches;  // made once, so that draining allocates nothing
 };
 
 // Both write their outcome to the service status seam; g_pUpdateService is non-null exactly while
