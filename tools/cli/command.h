@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QStringList>
+#include <span>
+
+// One subcommand of vemo-cli. `run` gets the arguments after the command's name and answers the
+// process's exit status; it runs inside the application's event loop setup (a QCoreApplication
+// exists).
+struct CliCommand {
+    const char* name;
+    const char* synopsis;  // the arguments, as shown after the name
+    const char* summary;   // one line
+    const char* details;   // options and exit statuses, one per line, indented by the help
+    int (*run)(const QStringList& arguments);
+};
+
+// Every command, in the order the help lists them.
+std::span<const CliCommand* const> CliCommands();
+
+// Exit statuses shared by the commands.
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitInvalidInput = 2;

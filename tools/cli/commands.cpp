@@ -1,0 +1,17 @@
+#include "tools/cli/command.h"
+
+// The command table: one line per command, each defined in its own cmd_<name>.cpp.
+#define VEMO_CLI_COMMANDS(COMMAND) \
+    COMMAND(kScanCommand)          \
+    COMMAND(kSetCommand)           \
+    /* new commands above this line */
+
+#define VEMO_CLI_DECLARE(command) extern const CliCommand command;
+#define VEMO_CLI_ENTRY(command) &command,
+
+VEMO_CLI_COMMANDS(VEMO_CLI_DECLARE)
+
+std::span<const CliCommand* const> CliCommands() {
+    static const CliCommand* const table[] = {VEMO_CLI_COMMANDS(VEMO_CLI_ENTRY)};
+    return table;
+}

@@ -1,0 +1,29 @@
+#include "tools/cli/device_rows.h"
+
+#include "protocol/codec/device_info_text.h"
+#include "tools/cli/gbk_text.h"
+
+DeviceRow RowOf(const DeviceInfo_tag& device, const NetworkInfo_tag* network) {
+    DeviceRow row;
+    if (network != nullptr) {
+        row.interface = QString::fromStdString(network->name);
+        row.ifIndex = network->ifIndex;
+    }
+    row.mac = QString::fromStdString(FormatMac(device.mac));
+    row.name = FromGbk(TextField(device.name));
+    row.model = FromGbk(TextField(device.model));
+    row.version = QString::fromStdString(FormatVersion(device.version));
+    row.ip = QString::fromStdString(FormatIp(device.ip));
+    row.mask = QString::fromStdString(FormatIp(device.mask));
+    row.gateway = QString::fromStdString(FormatIp(device.gateway));
+    row.ipMode = device.ipMode;
+    return row;
+}
+
+std::vector<DeviceRow> RowsOf(const CScanSession& session) {
+    std::vector<DeviceRow> rows;
+    for (const DeviceInfo_tag& device : session.Devices().Records()) {
+        rows.push_back(RowOf(device, session.InterfaceOf(device.socket)));
+    }
+    return rows;
+}

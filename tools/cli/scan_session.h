@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <vector>
+
+#include "protocol/device_sink.h"
+#include "protocol/device_socket_list.h"
+#include "protocol/device_table.h"
+#include "protocol/network_info.h"
+
+// The window's discovery without the window: one device socket per interface, the same scan
+// step on a one-second tick, and every reply merged by (socket, MAC) into a device table.
+class CScanSession : public IDeviceSink {
+public:
+    CScanSession();
+    ~CScanSession() override;
+    CScanSession(const CScanSession&) = delete;
+    CScanSession& operator=(const CScanSession&) = delete;
+
+    // Enumerates the interfaces (only the one named, when a name is given) and opens a socket on
+    // each. False when a name was given and no enumerated interface has it.
+    bool Open(const QString& onlyInterface);
+    // One scan cycle of `ticks` one-second ticks: requests at ticks 1, 5, 9, ...; it ends one
+    // tick after the last, so the last request's answers have a second to arrive.
+    void RunCycle(int ticks);
+    // Refresh: the next cycle starts from an empty table.
+    void ForgetDevices() { m_devices.RemoveAll(); }
+
+    void AddDevice(const DeviceInfo_tag& device) override;
+
+    const CDeviceTable& Devices() const { return m_devices; }
+    // The interface a record's socket belongs to; null for a socket not of this session.
+    const NetworkInfo_tag* InterfaceOf(const CDeviceSocket* socket) const;
+
+private:
+    std::vector<NetworkInfo_tag> m_interfaces;  // socket i belongs to interface i
+    CDeviceSocketList m_sockets;
+    CDeviceTable m_devices;
+};
