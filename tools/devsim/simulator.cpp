@@ -189,32 +189,36 @@ void Simulator::ReadDiscovery(int64_t nowMs) {
         const std::string from = EndpointText(datagram.from);
         DatagramOutcome outcome = HandleDatagram(m_plant, datagram.bytes, datagram.size, from);
         outcome.log.Text("interface", InterfaceName(datagram.ifIndex));
-        m_log.Write(outcome.log, nowMs);
         if (outcome.answerScan) {
-            AnswerScan(datagram, nowMs);
+            outcome.log.Number("replies", static_cast<int64_t>(AnswerScan(datagram, nowMs)));
         }
+        m_log.Write(outcome.log, nowMs);
         if (!outcome.updates.empty()) {
             StartUpdates(outcome, datagram.from, nowMs);
         }
     }
 }
 
-void Simulator::AnswerScan(const ReceivedDatagram& request, int64_t nowMs) {
+size_t Simulator::AnswerScan(const ReceivedDatagram& request, int64_t nowMs) {
     Destination sender;
     sender.address = request.from;
     const Destination to =
         m_options.answer == AnswerTarget::kGroup ? GroupOf(request.ifIndex) : sender;
     const auto& modules = m_plant.Modules();
+    size_t queued = 0;
     for (size_t i = 0; i < modules.size(); ++i) {
         const int64_t due = nowMs + static_cast<int64_t>(m_options.spreadMs * i / modules.size());
         for (Datagram& reply : ScanAnswers(modules[i], m_options.faults, SystemRandom)) {
             m_endpoint.Queue(due, std::move(reply), to);
+            ++queued;
         }
     }
     // Noise goes to the scanner whichever way the replies go.
     for (Datagram& junk : NoiseDatagrams(m_options.faults.noise, SystemRandom)) {
         m_endpoint.Queue(nowMs, std::move(junk), sender);
+        ++queued;
     }
+    return queued;
 }
 
 void Simulator::StartUpdates(const DatagramOutcome& outcome, const sockaddr_in& from,

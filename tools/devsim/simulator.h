@@ -31,7 +31,8 @@ private:
     int64_t NextWakeMs() const;
 
     void ReadDiscovery(int64_t nowMs);
-    void AnswerScan(const ReceivedDatagram& request, int64_t nowMs);
+    // Queues the modules' replies (and any noise); how many datagrams that makes.
+    size_t AnswerScan(const ReceivedDatagram& request, int64_t nowMs);
     void StartUpdates(const DatagramOutcome& outcome, const sockaddr_in& from, int64_t nowMs);
 
     void ReadSession(UpdateSession& session, int64_t nowMs);

@@ -1,0 +1,84 @@
+#include "tests/e2e/discovery/pc_side.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include "protocol/device_socket.h"
+#include "protocol/device_socket_list.h"
+
+PcSide::PcSide() : m_sockets(std::make_unique<CDeviceSocketList>()) {
+    SetDeviceSink(this);
+    m_sockets->CreateSockets();
+}
+
+PcSide::~PcSide() {
+    SetDeviceSink(nullptr);
+}
+
+void PcSide::AddDevice(const DeviceInfo_tag& device) {
+    ++m_received;
+    const Identity identity{device.socket, device.mac};
+    const auto found = m_index.find(identity);
+    if (found == m_index.end()) {
+        m_index.emplace(identity, m_devices.size());
+        m_devices.push_back(device);
+    } else {
+        m_devices[found->second] = device;
+    }
+}
+
+CDeviceSocket* PcSide::Socket(size_t index) const {
+    return index < m_sockets->m_sockets.size() ? m_sockets->m_sockets[index] : nullptr;
+}
+
+void PcSide::Pump(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool PcSide::PumpUntil(const std::function<bool()>& condition, int timeoutMs) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() >= timeoutMs) {
+            return condition();
+        }
+        Pump(10);
+    }
+    return true;
+}
+
+void PcSide::Scan(int ticks, int tickMs, const std::function<void(int)>& afterTick) {
+    m_sockets->ScanStart();
+    for (int tick = 1; tick <= ticks; ++tick) {
+        m_sockets->ScanStep();
+        if (afterTick) {
+            afterTick(tick);
+        }
+        Pump(tickMs);
+    }
+    m_sockets->ScanStop();
+}
+
+bool PcSide::WaitForDevices(size_t count, int timeoutMs) {
+    return PumpUntil([&] { return m_devices.size() >= count; }, timeoutMs);
+}
+
+std::vector<DeviceInfo_tag> PcSide::Devices() const {
+    return m_devices;
+}
+
+const DeviceInfo_tag* PcSide::Find(const CDeviceSocket* socket,
+                                   const std::array<uint8_t, 6>& mac) const {
+    const auto found = m_index.find({socket, mac});
+    return found == m_index.end() ? nullptr : &m_devices[found->second];
+}
+
+void PcSide::Forget() {
+    m_index.clear();
+    m_devices.clear();
+    m_received = 0;
+}
