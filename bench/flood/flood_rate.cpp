@@ -4,6 +4,10 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <thread>
 
 #include "tests/e2e/flood/socket_queue.h"
@@ -11,6 +15,19 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// Datagrams the kernel dropped before any socket saw them (its per-CPU input backlogs were full).
+uint64_t BacklogDrops() {
+    std::ifstream stat("/proc/net/softnet_stat");
+    uint64_t drops = 0;
+    for (std::string line; std::getline(stat, line);) {
+        std::istringstream fields(line);
+        std::string processed, dropped;
+        fields >> processed >> dropped;
+        drops += std::strtoull(dropped.c_str(), nullptr, 16);
+    }
+    return drops;
+}
 
 double SecondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
@@ -21,7 +38,7 @@ double SecondsSince(Clock::time_point start) {
 FloodRate MeasureFlood(const std::vector<std::vector<uint8_t>>& datagrams, int senderCount,
                        const MakeSender& makeSender, int targetFd, double limitSeconds) {
     FloodRate rate;
-    const uint32_t dropsBefore = ReadSocketQueue(targetFd).drops;
+    const uint64_t dropsBefore = ReadSocketQueue(targetFd).drops + BacklogDrops();
     std::vector<SendDatagram> senders;
     for (int i = 0; i < senderCount; ++i) {
         senders.push_back(makeSender());
@@ -51,7 +68,7 @@ FloodRate MeasureFlood(const std::vector<std::vector<uint8_t>>& datagrams, int s
         thread.join();
     }
     rate.sent = sent;
-    rate.dropped = ReadSocketQueue(targetFd).drops - dropsBefore;
+    rate.dropped = ReadSocketQueue(targetFd).drops + BacklogDrops() - dropsBefore;
     return rate;
 }
 

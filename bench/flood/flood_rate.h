@@ -4,8 +4,9 @@
 #include <functional>
 #include <vector>
 
-// What one flood left behind: how many datagrams were offered, how many the kernel dropped at the
-// target because it could not keep up, and how long the target took until its queue was empty.
+// What one flood left behind: how many datagrams were offered, how many the kernel dropped because
+// the target could not keep up (at its socket, or in the input backlog before it), and how long
+// the target took until its queue was empty.
 struct FloodRate {
     uint64_t sent = 0;
     uint64_t dropped = 0;
