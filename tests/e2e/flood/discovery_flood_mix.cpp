@@ -4,7 +4,7 @@
 #include <random>
 
 #include "protocol/codec/frame.h"
-#include "tests/e2e/flood/reply_frame.h"
+#include "protocol/codec/reply_encoder.h"
 
 namespace {
 
@@ -19,6 +19,41 @@ std::vector<uint8_t> RandomBytes(std::mt19937& random, size_t size) {
     return bytes;
 }
 
+struct Element {
+    uint8_t type;
+    std::vector<uint8_t> data;
+};
+
+void AppendAddress(std::vector<uint8_t>& data, uint32_t networkOrder) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&networkOrder);
+    data.insert(data.end(), bytes, bytes + 4);
+}
+
+// The elements that carry every field of the record: MAC, addressing, name, version, model,
+// extended data.
+std::vector<Element> ElementsOf(const DeviceInfo_tag& device) {
+    std::vector<uint8_t> addressing{device.ipMode};
+    AppendAddress(addressing, device.ip);
+    AppendAddress(addressing, device.mask);
+    AppendAddress(addressing, device.gateway);
+    return {
+        {0, {device.mac.begin(), device.mac.end()}},
+        {1, addressing},
+        {2, {device.name.begin(), device.name.begin() + 16}},
+        {3, {device.version.begin(), device.version.end()}},
+        {4, {device.model.begin(), device.model.begin() + 16}},
+        {0xFF, {device.extInfo.begin(), device.extInfo.end()}},
+    };
+}
+
+ReplyBuilder Build(const std::vector<Element>& elements) {
+    ReplyBuilder builder;
+    for (const Element& element : elements) {
+        builder.Element(element.type, element.data);
+    }
+    return builder;
+}
+
 DeviceInfo_tag Phantom(const DeviceInfo_tag& real, std::mt19937& random) {
     DeviceInfo_tag phantom = real;
     phantom.mac[0] = kPhantomMacPrefix;
@@ -27,28 +62,32 @@ DeviceInfo_tag Phantom(const DeviceInfo_tag& real, std::mt19937& random) {
 }
 
 std::vector<uint8_t> RealReplyReordered(const DeviceInfo_tag& device, std::mt19937& random) {
-    std::vector<ReplyElement> elements = ElementsOf(device);
+    std::vector<Element> elements = ElementsOf(device);
     std::shuffle(elements.begin(), elements.end(), random);
     elements.insert(
         elements.begin() + random() % (elements.size() + 1),
         {static_cast<uint8_t>(5 + random() % 0xFA), RandomBytes(random, random() % 20)});
-    return SealReply(elements, random(), random() & 1);
+    ReplyBuilder builder = Build(elements);
+    if (random() & 1) {
+        builder.Terminator();
+    }
+    return builder.Seal(random());
 }
 
 std::vector<uint8_t> WithoutOneRequired(const DeviceInfo_tag& phantom, std::mt19937& random) {
-    std::vector<ReplyElement> elements = ElementsOf(phantom);
+    std::vector<Element> elements = ElementsOf(phantom);
     elements.erase(elements.begin() + random() % 3);
-    return SealReply(elements, random());
+    return Build(elements).Terminator().Seal(random());
 }
 
-// The name element claims more bytes than the datagram holds, so the walk stops before it.
+// The name element, last in the datagram, claims more bytes than are left, so the walk stops
+// before it.
 std::vector<uint8_t> NameRunningPastEnd(const DeviceInfo_tag& phantom, std::mt19937& random) {
-    std::vector<ReplyElement> elements = ElementsOf(phantom);
-    elements.resize(3);  // MAC, addressing, name: the name's 18 bytes end the frame
-    std::vector<uint8_t> frame = ClearReply(elements, false);
-    frame.resize(frame.size() - 1 - random() % 16);
-    SealFrame(frame, random());
-    return frame;
+    std::vector<Element> elements = ElementsOf(phantom);
+    std::vector<uint8_t> name = elements[2].data;
+    name.resize(name.size() - 1 - random() % 16);
+    elements.resize(2);
+    return Build(elements).ElementWithLength(17, 2, name).Seal(random());
 }
 
 std::vector<uint8_t> WithOneByteFlipped(std::vector<uint8_t> frame, std::mt19937& random) {
@@ -59,12 +98,9 @@ std::vector<uint8_t> WithOneByteFlipped(std::vector<uint8_t> frame, std::mt19937
 // A complete phantom reply padded after its terminator past the receive buffer: only a receive
 // that notices the truncation keeps it out.
 std::vector<uint8_t> OversizePhantom(const DeviceInfo_tag& phantom, std::mt19937& random) {
-    std::vector<ReplyElement> elements = ElementsOf(phantom);
-    const size_t padding = kReceiveBufferSize + random() % 400;
-    for (size_t filled = 0; filled < padding; filled += 200) {
-        elements.push_back({0x77, RandomBytes(random, 199)});
-    }
-    return SealReply(elements, random());
+    ReplyBuilder builder = Build(ElementsOf(phantom));
+    builder.Terminator().Raw(RandomBytes(random, kReceiveBufferSize + random() % 400));
+    return builder.Seal(random());
 }
 
 }  // namespace
@@ -88,7 +124,7 @@ DiscoveryFloodDatagram MakeDiscoveryFloodDatagram(uint32_t index,
         case DiscoveryFloodKind::ElementPastEnd:
             return {kind, NameRunningPastEnd(phantom, random)};
         case DiscoveryFloodKind::BadChecksum:
-            return {kind, WithOneByteFlipped(SealReply(ElementsOf(phantom), random()), random)};
+            return {kind, WithOneByteFlipped(Build(ElementsOf(phantom)).Seal(random()), random)};
         case DiscoveryFloodKind::Short:
             return {kind, RandomBytes(random, random() % 7)};
         case DiscoveryFloodKind::Oversize:
