@@ -4,6 +4,9 @@
 #define VEMO_CLI_COMMANDS(COMMAND) \
     COMMAND(kScanCommand)          \
     COMMAND(kSetCommand)           \
+    COMMAND(kUpdateCommand)        \
+    COMMAND(kServeCommand)         \
+    COMMAND(kImageCommand)         \
     /* new commands above this line */
 
 #define VEMO_CLI_DECLARE(command) extern const CliCommand command;

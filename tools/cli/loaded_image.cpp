@@ -34,7 +34,7 @@ bool CLoadedImage::Load(const std::string& path, std::string& info) {
     auto* image = new FirmwareImage_tag;
     std::string gbkInfo;
     const bool loaded = LoadFirmwareImage(path, *image, gbkInfo);
-    info = WithPlainLineEnds(Utf8FromGbk(gbkInfo));
+    info = WithPlainLineEnds(FromGbk(gbkInfo).toUtf8().toStdString());
     if (!loaded) {
         delete image;
         return false;

@@ -1,8 +1,8 @@
 #include "tools/cli/progress_board.h"
 
-#include <arpa/inet.h>
-
 #include <algorithm>
+
+#include "protocol/codec/device_info_text.h"
 
 namespace {
 
@@ -19,6 +19,10 @@ std::string Bar(uint32_t percent) {
 }
 
 }  // namespace
+
+std::string RequesterText(uint32_t ip, uint16_t port) {
+    return FormatIp(ip) + ":" + std::to_string(port);
+}
 
 CProgressBoard::CProgressBoard(FILE* out, bool redrawInPlace, Labeller labeller)
     : m_out(out), m_redrawInPlace(redrawInPlace), m_labeller(std::move(labeller)) {}
@@ -59,10 +63,7 @@ std::string CProgressBoard::Label(const Entry& entry) const {
     if (m_labeller) {
         return m_labeller(entry.ip, entry.port);
     }
-    char address[INET_ADDRSTRLEN] = {};
-    in_addr ip{entry.ip};
-    inet_ntop(AF_INET, &ip, address, sizeof address);
-    return std::string(address) + ":" + std::to_string(entry.port);
+    return RequesterText(entry.ip, entry.port);
 }
 
 void CProgressBoard::PrintLine(const Entry& entry) const {

@@ -29,6 +29,8 @@ public:
     };
 
     CProgressBoard(FILE* out, bool redrawInPlace, Labeller labeller = {});
+    CProgressBoard(const CProgressBoard&) = delete;
+    CProgressBoard& operator=(const CProgressBoard&) = delete;
 
     void ShowServiceStatus(std::string_view utf8Line) override;
     void OnDeviceProgress(uint32_t ip, uint16_t port, uint32_t percent) override;
@@ -50,3 +52,5 @@ private:
     std::unordered_map<uint64_t, size_t> m_index;  // (ip, port) -> entry
     size_t m_linesDrawn = 0;
 };
+
+std::string RequesterText(uint32_t ip, uint16_t port);  // "a.b.c.d:port"

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <memory>
+
+class QEventLoop;
+class QSocketNotifier;
+
+// While it lives, SIGINT and SIGTERM end the given event loop instead of the process, so that a
+// long-running command can stop its service and say how far the devices got.
+class CQuitOnSignal {
+public:
+    explicit CQuitOnSignal(QEventLoop& loop);
+    ~CQuitOnSignal();  // the default actions again
+    CQuitOnSignal(const CQuitOnSignal&) = delete;
+    CQuitOnSignal& operator=(const CQuitOnSignal&) = delete;
+
+    bool Caught() const { return m_caught; }
+
+private:
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    bool m_caught = false;
+};
