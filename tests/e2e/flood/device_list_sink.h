@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -11,8 +12,8 @@
 #include "protocol/device_sink.h"
 
 // Stands in for the main window's list: merges records by (socket, MAC) as the list does, and
-// remembers in which phase of the test each device last answered. A record that arrives for a
-// device already listed but with other contents is counted as a rewrite.
+// remembers in which phases of the test each device answered. A record that arrives for a device
+// already listed but with other contents is counted as a rewrite.
 class DeviceListSink : public IDeviceSink {
 public:
     DeviceListSink() { SetDeviceSink(this); }
@@ -22,16 +23,14 @@ public:
 
     void AddDevice(const DeviceInfo_tag& device) override;
 
-    struct Row {
-        DeviceInfo_tag record;
-        int lastPhase = 0;
-    };
     using Key = std::pair<const CDeviceSocket*, std::array<uint8_t, 6>>;
 
     std::vector<DeviceInfo_tag> Records() const;  // in key order
-    size_t CountSeenInPhase(int phase) const;
+    // The devices that answered at least once while phase had that value.
+    const std::set<Key>& SeenInPhase(int phase) { return seen[phase]; }
 
-    std::map<Key, Row> rows;
+    std::map<Key, DeviceInfo_tag> rows;
+    std::map<int, std::set<Key>> seen;
     int phase = 0;
     uint64_t additions = 0;  // every AddDevice call
     uint64_t rewrites = 0;

@@ -143,7 +143,7 @@ TEST_F(DiscoveryFloodTest, ListHoldsExactlyTheRealModulesWithFlatMemory) {
     // The modules still answer a scan of their own after it.
     m_list.phase = 1;
     Scan();
-    EXPECT_EQ(m_list.CountSeenInPhase(1), kModules);
+    EXPECT_EQ(m_list.SeenInPhase(1).size(), kModules);
     EXPECT_EQ(m_list.Records(), m_expected) << "after a scan that followed the flood";
 }
 
