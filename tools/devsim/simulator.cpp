@@ -2,8 +2,9 @@
 
 #include <arpa/inet.h>
 #include <net/if.h>
-#include <poll.h>
 #include <signal.h>
+#include <sys/epoll.h>
+#include <sys/resource.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
@@ -22,6 +23,21 @@ namespace {
 // Bounds on the work of one wake-up, so no socket starves the others.
 constexpr int kDatagramsPerWake = 4096;
 constexpr int kRepliesPerSessionWake = 64;
+constexpr int kEventsPerWait = 256;
+
+// Keys of what epoll watches; sessions count up from kFirstSessionKey.
+constexpr uint64_t kSignalKey = 0;
+constexpr uint64_t kDiscoveryKey = 1;
+constexpr uint64_t kFirstSessionKey = 2;
+
+// One socket per module that fetches: a plant-wide update needs more than the usual 1024.
+void RaiseDescriptorLimit() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
 
 std::string EndpointText(const sockaddr_in& address) {
     return FormatIp(address.sin_addr.s_addr) + ":" + std::to_string(ntohs(address.sin_port));
@@ -52,12 +68,24 @@ std::string Join(const std::vector<std::string>& names) {
 }  // namespace
 
 Simulator::Simulator(DevsimOptions options)
-    : m_options(std::move(options)), m_plant(m_options.count, m_options.seed) {}
+    : m_options(std::move(options)),
+      m_plant(m_options.count, m_options.seed),
+      m_nextSessionKey(kFirstSessionKey) {}
 
 Simulator::~Simulator() {
-    if (m_signalFd >= 0) {
-        close(m_signalFd);
+    m_sessions.clear();
+    for (const int fd : {m_signalFd, m_epollFd}) {
+        if (fd >= 0) {
+            close(fd);
+        }
     }
+}
+
+void Simulator::Watch(int fd, uint32_t events, uint64_t key, int operation) {
+    epoll_event event{};
+    event.events = events;
+    event.data.u64 = key;
+    epoll_ctl(m_epollFd, operation, fd, &event);
 }
 
 bool Simulator::ChooseInterfaces(std::vector<LocalInterface>& chosen, std::string& error) const {
@@ -94,6 +122,12 @@ bool Simulator::Open(std::string& error) {
     sigaddset(&stops, SIGINT);
     sigprocmask(SIG_BLOCK, &stops, nullptr);
     m_signalFd = signalfd(-1, &stops, SFD_NONBLOCK | SFD_CLOEXEC);
+    m_epollFd = epoll_create1(EPOLL_CLOEXEC);
+    if (m_signalFd < 0 || m_epollFd < 0) {
+        error = "cannot make the event loop";
+        return false;
+    }
+    RaiseDescriptorLimit();
 
     std::vector<LocalInterface> interfaces;
     if (!ChooseInterfaces(interfaces, error)) {
@@ -109,6 +143,8 @@ bool Simulator::Open(std::string& error) {
     for (const LocalInterface& interface : interfaces) {
         m_interfaceNames.push_back(interface.name);
     }
+    Watch(m_signalFd, EPOLLIN, kSignalKey, EPOLL_CTL_ADD);
+    Watch(m_endpoint.Fd(), EPOLLIN, kDiscoveryKey, EPOLL_CTL_ADD);
     return true;
 }
 
@@ -136,51 +172,58 @@ int Simulator::Run() {
 }
 
 int64_t Simulator::NextWakeMs() const {
-    // While the send buffer is full, POLLOUT says when to go on with the replies that are due.
+    // While the send buffer is full, EPOLLOUT says when to go on with the replies that are due.
     int64_t wake = m_outboxBlocked ? m_endMs : std::min(m_endMs, m_endpoint.NextDueMs());
-    for (const auto& session : m_sessions) {
-        wake = std::min(wake, session->Fetch().Deadline());
+    if (!m_deadlines.empty()) {
+        wake = std::min(wake, m_deadlines.top().first);
     }
     return wake;
 }
 
 void Simulator::LoopOnce() {
-    std::vector<pollfd> watched;
-    watched.push_back({m_signalFd, POLLIN, 0});
-    watched.push_back(
-        {m_endpoint.Fd(), static_cast<short>(POLLIN | (m_outboxBlocked ? POLLOUT : 0)), 0});
-    for (const auto& session : m_sessions) {
-        watched.push_back({session->Fd(), POLLIN, 0});
-    }
+    epoll_event events[kEventsPerWait];
     const int64_t wait = std::clamp<int64_t>(NextWakeMs() - MonotonicMs(), 0, 60000);
-    poll(watched.data(), watched.size(), static_cast<int>(wait));
-
+    const int ready = epoll_wait(m_epollFd, events, kEventsPerWait, static_cast<int>(wait));
     const int64_t nowMs = MonotonicMs();
-    if (watched[0].revents & POLLIN) {
-        m_stopping = true;
-        m_stopReason = "signal";
-        return;
+    for (int i = 0; i < ready; ++i) {
+        const uint64_t key = events[i].data.u64;
+        if (key == kSignalKey) {
+            m_stopping = true;
+            m_stopReason = "signal";
+            return;
+        }
+        if (key == kDiscoveryKey) {
+            if (events[i].events & EPOLLIN) {
+                ReadDiscovery(nowMs);
+            }
+        } else {
+            ReadSession(key, nowMs);
+        }
     }
     if (nowMs >= m_endMs) {
         m_stopping = true;
         return;
     }
-    if (watched[1].revents & POLLIN) {
-        ReadDiscovery(nowMs);
-    }
-    // Sessions started above are not in watched yet; only those polled are read.
-    for (size_t i = 2; i < watched.size(); ++i) {
-        if (watched[i].revents != 0) {
-            ReadSession(*m_sessions[i - 2], nowMs);
-        }
-    }
-    for (const auto& session : m_sessions) {
-        if (!session->Finished() && session->Fetch().Deadline() <= nowMs) {
-            OnSessionStep(*session, session->OnTime(nowMs), nowMs);
-        }
-    }
-    RemoveFinishedSessions();
+    OnTimeouts(nowMs);
+    const bool wasBlocked = m_outboxBlocked;
     m_outboxBlocked = m_endpoint.Flush(nowMs);
+    if (m_outboxBlocked != wasBlocked) {
+        const uint32_t events = m_outboxBlocked ? EPOLLIN | EPOLLOUT : EPOLLIN;
+        Watch(m_endpoint.Fd(), events, kDiscoveryKey, EPOLL_CTL_MOD);
+    }
+}
+
+void Simulator::OnTimeouts(int64_t nowMs) {
+    while (!m_deadlines.empty() && m_deadlines.top().first <= nowMs) {
+        const auto [deadline, key] = m_deadlines.top();
+        m_deadlines.pop();
+        const auto found = m_sessions.find(key);
+        if (found == m_sessions.end() || found->second.fetch->Fetch().Deadline() != deadline) {
+            continue;  // ended, or its deadline moved on
+        }
+        found->second.queuedDeadline = INT64_MAX;
+        OnSessionStep(key, found->second.fetch->OnTime(nowMs), nowMs);
+    }
 }
 
 void Simulator::ReadDiscovery(int64_t nowMs) {
@@ -240,28 +283,44 @@ void Simulator::StartUpdates(const DatagramOutcome& outcome, const sockaddr_in& 
             m_plant.EndUpdate(module, false);
             continue;
         }
-        session->Start(nowMs);
-        m_sessions.push_back(std::move(session));
+        const uint64_t key = m_nextSessionKey++;
+        Watch(session->Fd(), EPOLLIN, key, EPOLL_CTL_ADD);
+        const FetchStep step = session->Start(nowMs);
+        m_sessions.emplace(key, Session{std::move(session)});
+        OnSessionStep(key, step, nowMs);
     }
 }
 
-void Simulator::ReadSession(UpdateSession& session, int64_t nowMs) {
-    FetchStep step;
-    for (int i = 0;
-         i < kRepliesPerSessionWake && !session.Finished() && session.ReceiveOne(nowMs, step);
-         ++i) {
-        OnSessionStep(session, step, nowMs);
+void Simulator::ReadSession(uint64_t key, int64_t nowMs) {
+    for (int i = 0; i < kRepliesPerSessionWake; ++i) {
+        const auto found = m_sessions.find(key);
+        FetchStep step;
+        if (found == m_sessions.end() || !found->second.fetch->ReceiveOne(nowMs, step)) {
+            return;
+        }
+        OnSessionStep(key, step, nowMs);
     }
 }
 
-void Simulator::OnSessionStep(UpdateSession& session, FetchStep step, int64_t nowMs) {
+// Logs what the step did, queues the session's new deadline, and ends a finished session.
+void Simulator::OnSessionStep(uint64_t key, FetchStep step, int64_t nowMs) {
+    Session& entry = m_sessions.at(key);
+    UpdateSession& session = *entry.fetch;
     const std::string mac = FormatMac(m_plant.Modules()[session.Module()].mac);
     if (step.event == FetchStep::kPaused || step.event == FetchStep::kResumed) {
         JsonLine line(step.event == FetchStep::kPaused ? "update-pause" : "update-resume");
         m_log.Write(line.Text("mac", mac).Number("offset", session.Fetch().Offset()), nowMs);
-    } else if (step.event == FetchStep::kDone || step.event == FetchStep::kFailed) {
+    }
+    if (session.Finished()) {
         LogFetchEnd(session, nowMs);
-        m_plant.EndUpdate(session.Module(), step.event == FetchStep::kDone);
+        m_plant.EndUpdate(session.Module(), session.Fetch().State() == FetchState::kDone);
+        m_sessions.erase(key);  // closing the socket takes it out of epoll
+        return;
+    }
+    const int64_t deadline = session.Fetch().Deadline();
+    if (deadline != entry.queuedDeadline) {
+        entry.queuedDeadline = deadline;
+        m_deadlines.emplace(deadline, key);
     }
 }
 
@@ -286,18 +345,15 @@ void Simulator::LogFetchEnd(const UpdateSession& session, int64_t nowMs) {
     }
 }
 
-void Simulator::RemoveFinishedSessions() {
-    std::erase_if(m_sessions, [](const auto& session) { return session->Finished(); });
-}
-
 void Simulator::StopSessions(int64_t nowMs) {
-    for (const auto& session : m_sessions) {
+    for (const auto& [key, entry] : m_sessions) {
+        const UpdateSession& session = *entry.fetch;
         JsonLine failed("update-failed");
-        m_log.Write(failed.Text("mac", FormatMac(m_plant.Modules()[session->Module()].mac))
-                        .Number("offset", session->Fetch().Offset())
+        m_log.Write(failed.Text("mac", FormatMac(m_plant.Modules()[session.Module()].mac))
+                        .Number("offset", session.Fetch().Offset())
                         .Text("reason", "stopped"),
                     nowMs);
-        m_plant.EndUpdate(session->Module(), false);
+        m_plant.EndUpdate(session.Module(), false);
     }
     m_sessions.clear();
 }

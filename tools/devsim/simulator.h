@@ -1,7 +1,12 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <queue>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "tools/devsim/devsim_options.h"
@@ -12,8 +17,9 @@
 
 struct DatagramOutcome;
 
-// The simulator's process: one poll loop over the discovery socket, the sockets of the modules
-// that are fetching firmware, and the stop signals; no threads.
+// The simulator's process: one epoll loop over the discovery socket, the sockets of the modules
+// that are fetching firmware, and the stop signals; no threads. The fetches' deadlines wait in a
+// heap, so thousands of modules fetching at once cost nothing per wake-up but their own work.
 class Simulator {
 public:
     explicit Simulator(DevsimOptions options);
@@ -27,27 +33,38 @@ public:
 private:
     bool Open(std::string& error);
     bool ChooseInterfaces(std::vector<LocalInterface>& chosen, std::string& error) const;
+    void Watch(int fd, uint32_t events, uint64_t key, int operation);
     void LoopOnce();
     int64_t NextWakeMs() const;
+    void OnTimeouts(int64_t nowMs);
 
     void ReadDiscovery(int64_t nowMs);
     // Queues the modules' replies (and any noise); how many datagrams that makes.
     size_t AnswerScan(const ReceivedDatagram& request, int64_t nowMs);
     void StartUpdates(const DatagramOutcome& outcome, const sockaddr_in& from, int64_t nowMs);
 
-    void ReadSession(UpdateSession& session, int64_t nowMs);
-    void OnSessionStep(UpdateSession& session, FetchStep step, int64_t nowMs);
+    void ReadSession(uint64_t key, int64_t nowMs);
+    void OnSessionStep(uint64_t key, FetchStep step, int64_t nowMs);
     void LogFetchEnd(const UpdateSession& session, int64_t nowMs);
-    void RemoveFinishedSessions();
     void StopSessions(int64_t nowMs);
+
+    using Deadline = std::pair<int64_t, uint64_t>;  // when, and the session's key
+    struct Session {
+        std::unique_ptr<UpdateSession> fetch;
+        int64_t queuedDeadline = INT64_MAX;  // the latest deadline put into m_deadlines
+    };
 
     DevsimOptions m_options;
     ModulePlant m_plant;
     DiscoveryEndpoint m_endpoint;
     EventLog m_log;
-    std::vector<std::unique_ptr<UpdateSession>> m_sessions;
+    std::unordered_map<uint64_t, Session> m_sessions;
+    // Entries whose session has ended or moved its deadline on are skipped when they come up.
+    std::priority_queue<Deadline, std::vector<Deadline>, std::greater<>> m_deadlines;
+    uint64_t m_nextSessionKey;
     std::vector<std::string> m_interfaceNames;
     int m_signalFd = -1;
+    int m_epollFd = -1;
     int64_t m_startMs = 0;
     int64_t m_endMs = INT64_MAX;
     bool m_stopping = false;

@@ -46,7 +46,7 @@ TEST_F(CliInTheLab, ScanJsonListsEveryModuleOfEveryLinkWithItsFields) {
     GTEST_SKIP() << "vemo-cli is not part of this build";
 #else
     ASSERT_TRUE(MakeLab(2));
-    StartSimulator(1, {"--count", "6", "--seed", "21"});
+    StartSimulator(1, {"--count", "6", "--seed", "21", "--spread-ms", "300"});
     StartSimulator(2, {"--count", "4", "--seed", "22", "--answer", "group"});
     std::string output;
     ASSERT_EQ(m_lab->Run({"pc", VEMO_CLI_PATH, "scan", "--json", "--seconds", "2"}, &output), 0);
