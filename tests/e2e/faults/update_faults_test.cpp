@@ -108,13 +108,21 @@ TEST_P(ImageChangedOnDiskTest, ServiceKeepsServingTheLoadedCopy) {
     ExpectFetched(modules, kModules, image);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Changes, ImageChangedOnDiskTest,
-    ::testing::Values(DiskChange::kRewrittenWithOtherImage, DiskChange::kTruncated,
-                      DiskChange::kRemoved),
-    [](const ::testing::TestParamInfo<DiskChange>& info) {
-        constexpr const char* kNames[] = {"RewrittenWithOtherImage", "Truncated", "Removed"};
-        return std::string(kNames[static_cast<int>(info.param)]);
-    });
+std::string DiskChangeName(const ::testing::TestParamInfo<DiskChange>& info) {
+    switch (info.param) {
+        case DiskChange::kRewrittenWithOtherImage:
+            return "RewrittenWithOtherImage";
+        case DiskChange::kTruncated:
+            return "Truncated";
+        case DiskChange::kRemoved:
+            return "Removed";
+    }
+    return "Unknown";
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, ImageChangedOnDiskTest,
+                         ::testing::Values(DiskChange::kRewrittenWithOtherImage,
+                                           DiskChange::kTruncated, DiskChange::kRemoved),
+                         DiskChangeName);
 
 }  // namespace
