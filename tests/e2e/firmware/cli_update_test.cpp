@@ -1,0 +1,217 @@
+// vemo-cli's firmware commands in the lab: `update` scans, serves and waits; `serve` hands the
+// image out to modules that were told to update by someone else.
+#include <arpa/inet.h>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QElapsedTimer>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+
+#include "protocol/codec/commands.h"
+#include "protocol/codec/device_info_text.h"
+#include "tests/e2e/firmware/firmware_lab_test.h"
+#include "tools/devsim/module_identity.h"
+
+namespace {
+
+constexpr size_t kFirmwareBytes = 150 * 1024 + 5;
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> LinesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// How many progress lines and completion lines each requester ("a.b.c.d:port") got.
+struct LinesPerRequester {
+    std::map<std::string, int> progress;
+    std::map<std::string, int> complete;
+};
+
+LinesPerRequester CountProgressLines(const std::string& output) {
+    static const std::regex progress(R"(^(\S+) (\d+)%$)");
+    static const std::regex complete(R"(^(\S+) complete$)");
+    LinesPerRequester counts;
+    std::smatch match;
+    for (const std::string& line : LinesOf(output)) {
+        if (std::regex_match(line, match, progress)) {
+            ++counts.progress[match[1]];
+        } else if (std::regex_match(line, match, complete)) {
+            ++counts.complete[match[1]];
+        }
+    }
+    return counts;
+}
+
+class CliFirmwareTest : public FirmwareInTheLab {
+protected:
+    // Runs vemo-cli in the PC namespace to its end; its standard output and error together.
+    int RunCli(const std::vector<std::string>& arguments, std::string& output, int timeoutMs) {
+        const std::string path = m_lab->WorkDir() + "/cli-output.txt";
+        std::vector<std::string> command = {"pc", VEMO_CLI_PATH};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        ChildProcess cli(m_lab->LabCommand(command), path);
+        const int status = cli.Wait(timeoutMs);
+        output = ReadFile(path);
+        return status;
+    }
+};
+
+TEST_F(CliFirmwareTest, UpdateAllFinishesEveryModuleTheScanFoundAndSaysSo) {
+#ifndef VEMO_CLI_PATH
+    GTEST_SKIP() << "vemo-cli is not part of this build";
+#else
+    ASSERT_TRUE(MakeLab(2));
+    StartSimulator(1, {"--count", "5", "--seed", "51"});
+    StartSimulator(2, {"--count", "3", "--seed", "52"});
+    const std::string image = WriteImage(kFirmwareBytes);
+    std::string output;
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_EQ(RunCli({"update", "--image", image, "--all", "--seconds", "2", "--timeout", "60"},
+                     output, 90000),
+              0)
+        << output;
+    const double seconds = double(clock.elapsed()) / 1000;
+
+    const auto lines = LinesOf(output);
+    ASSERT_GE(lines.size(), 2u) << output;
+    EXPECT_EQ(lines[0], "8 module(s) to update");
+    EXPECT_EQ(lines[1], "固件更新服务已启动 port 55357");
+    EXPECT_EQ(lines.back(), "all 8 module(s) finished");
+    const LinesPerRequester counts = CountProgressLines(output);
+    EXPECT_EQ(counts.complete.size(), 8u) << output;
+    for (const auto& [requester, count] : counts.complete) {
+        EXPECT_EQ(count, 1) << requester;
+    }
+    for (const auto& [requester, count] : counts.progress) {
+        EXPECT_LE(count, seconds + 1) << requester << ": more than a line a second";
+    }
+    ASSERT_TRUE(WaitForFetches(8, 5000));
+    ExpectEachFetchedTheImage(FinishedFetches());
+#endif
+}
+
+TEST_F(CliFirmwareTest, UpdateOfOneMacUpdatesThatModuleAlone) {
+#ifndef VEMO_CLI_PATH
+    GTEST_SKIP() << "vemo-cli is not part of this build";
+#else
+    ASSERT_TRUE(MakeLab(1));
+    SimulatorRun& simulator = StartSimulator(1, {"--count", "3", "--seed", "53"});
+    const std::string image = WriteImage(kFirmwareBytes);
+    const std::string mac = FormatMac(MakeModule(2, 53).mac);
+    std::string output;
+    ASSERT_EQ(
+        RunCli({"update", "--image", image, "--mac", mac, "--seconds", "2", "--timeout", "60"},
+               output, 90000),
+        0)
+        << output;
+    EXPECT_NE(output.find("all 1 module(s) finished"), std::string::npos) << output;
+    const auto done = simulator.Lines("update-done");
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_EQ(LogText(done[0], "mac"), mac);
+    EXPECT_EQ(simulator.Lines("update-start").size(), 1u);
+#endif
+}
+
+TEST_F(CliFirmwareTest, UpdateThatRunsOutOfTimeFailsAndNamesTheModuleLeft) {
+#ifndef VEMO_CLI_PATH
+    GTEST_SKIP() << "vemo-cli is not part of this build";
+#else
+    ASSERT_TRUE(MakeLab(2));
+    StartSimulator(1, {"--count", "2", "--seed", "54"});
+    StartSimulator(2, {"--count", "1", "--seed", "55", "--fault", "pause-at=10240:60000"});
+    const std::string image = WriteImage(kFirmwareBytes);
+    std::string output;
+    EXPECT_EQ(RunCli({"update", "--image", image, "--all", "--seconds", "2", "--timeout", "4"},
+                     output, 30000),
+              1)
+        << output;
+    EXPECT_NE(output.find("not finished after 4 s"), std::string::npos) << output;
+    EXPECT_NE(output.find(FormatMac(MakeModule(0, 55).mac)), std::string::npos) << output;
+    EXPECT_EQ(output.find("all 3 module(s) finished"), std::string::npos) << output;
+#endif
+}
+
+// The update-all command as another tool would send it, out of lan1 to the group.
+void SendUpdateAllFromElsewhere(uint16_t servicePort) {
+    const uint8_t version[] = {1, 2, 3};
+    const uint8_t model[] = {'V', 'M', '1', '0', '0'};
+    const auto frame = EncodeUpdateAll(servicePort, version, model, SystemRandom);
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    ip_mreqn out{};
+    out.imr_ifindex = static_cast<int>(if_nametoindex("lan1"));
+    setsockopt(fd, IPPROTO_IP, IP_MULTICAST_IF, &out, sizeof out);
+    sockaddr_in group{};
+    group.sin_family = AF_INET;
+    group.sin_port = htons(DEVICE_PORT);
+    inet_pton(AF_INET, DISCOVERY_GROUP, &group.sin_addr);
+    sendto(fd, frame.data(), frame.size(), 0, reinterpret_cast<const sockaddr*>(&group),
+           sizeof group);
+    close(fd);
+}
+
+TEST_F(CliFirmwareTest, ServeOnAFallbackPortHandsTheImageToModulesToldByOthers) {
+#ifndef VEMO_CLI_PATH
+    GTEST_SKIP() << "vemo-cli is not part of this build";
+#else
+    ASSERT_TRUE(MakeLab(1));
+    StartSimulator(1, {"--count", "4", "--seed", "56"});
+    const std::string image = WriteImage(kFirmwareBytes);
+    ASSERT_TRUE(EnterPcNamespace());
+    const int holder = socket(AF_INET, SOCK_DGRAM, 0);  // another program on 55357
+    sockaddr_in held{};
+    held.sin_family = AF_INET;
+    held.sin_port = htons(55357);
+    ASSERT_EQ(bind(holder, reinterpret_cast<const sockaddr*>(&held), sizeof held), 0);
+
+    const std::string path = m_lab->WorkDir() + "/serve-output.txt";
+    ChildProcess serve(
+        m_lab->LabCommand({"pc", VEMO_CLI_PATH, "serve", "--image", image, "--seconds", "60"}),
+        path);
+    std::smatch port;
+    const std::regex firstLine(R"(^固件更新服务已启动 port (\d+)\n)");
+    std::string output;
+    for (int i = 0; i < 100 && !std::regex_search(output, port, firstLine); ++i) {
+        usleep(50 * 1000);
+        output = ReadFile(path);
+    }
+    ASSERT_TRUE(std::regex_search(output, port, firstLine)) << output;
+    const int servicePort = std::stoi(port[1]);
+    EXPECT_NE(servicePort, 55357);
+
+    SendUpdateAllFromElsewhere(static_cast<uint16_t>(servicePort));
+    for (int i = 0; i < 600 && FinishedFetches().size() < 4; ++i) {
+        usleep(50 * 1000);
+    }
+    ASSERT_EQ(FinishedFetches().size(), 4u);
+    ExpectEachFetchedTheImage(FinishedFetches());
+    usleep(300 * 1000);  // the completion lines follow the last replies
+    EXPECT_EQ(serve.Stop(), 0) << "serve ends cleanly when told to stop";
+    close(holder);
+
+    output = ReadFile(path);
+    const LinesPerRequester counts = CountProgressLines(output);
+    EXPECT_EQ(counts.complete.size(), 4u) << output;
+    for (const std::string& source : FetchSources()) {
+        EXPECT_EQ(source, "10.77.1.1:" + std::to_string(servicePort));
+    }
+#endif
+}
+
+}  // namespace

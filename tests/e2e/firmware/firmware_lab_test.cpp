@@ -1,0 +1,80 @@
+#include "tests/e2e/firmware/firmware_lab_test.h"
+
+#include <set>
+
+#include "firmware/codec/firmware_image.h"
+#include "firmware/update_service.h"
+#include "state/shared_pointers.h"
+#include "tools/devsim/sha256.h"
+#include "tools/testkit/image_builder.h"
+
+void FirmwareInTheLab::TearDown() {
+    StopUpdateService();
+    SetServiceStatusSink(nullptr);
+    delete g_pFirmwareImage;
+    g_pFirmwareImage = nullptr;
+    LabTest::TearDown();
+}
+
+std::string FirmwareInTheLab::WriteImage(size_t firmwareBytes) {
+    testkit::ImageContents contents;
+    contents.firmware = testkit::SampleFirmware(firmwareBytes);
+    contents.description = "e2e";
+    const std::string path = m_lab->WorkDir() + "/firmware.bin";
+    EXPECT_TRUE(testkit::WriteBytesToFile(path, testkit::ValidImage(contents).Build()));
+    m_firmwareBytes = firmwareBytes;
+    m_firmwareSha256 = Sha256Hex(contents.firmware);
+    m_headerSha256 = Sha256Hex(testkit::SampleHeaderBlock());
+    return path;
+}
+
+bool FirmwareInTheLab::LoadImage(const std::string& path) {
+    g_pFirmwareImage = new FirmwareImage_tag;
+    std::string info;
+    if (!LoadFirmwareImage(path, *g_pFirmwareImage, info)) {
+        delete g_pFirmwareImage;
+        g_pFirmwareImage = nullptr;
+        return false;
+    }
+    return true;
+}
+
+bool FirmwareInTheLab::WaitForFetches(size_t count, int timeoutMs) {
+    return m_pc->PumpUntil([&] { return FinishedFetches().size() >= count; }, timeoutMs);
+}
+
+std::vector<std::string> FirmwareInTheLab::FinishedFetches() const {
+    std::vector<std::string> lines;
+    for (const auto& simulator : m_simulators) {
+        for (std::string& line : simulator->Lines("update-done")) {
+            lines.push_back(std::move(line));
+        }
+    }
+    return lines;
+}
+
+void FirmwareInTheLab::ExpectEachFetchedTheImage(const std::vector<std::string>& doneLines) const {
+    std::set<std::string> macs;
+    for (const std::string& line : doneLines) {
+        macs.insert(LogText(line, "mac"));
+        EXPECT_EQ(LogField(line, "bytes").toInteger(), static_cast<qint64>(m_firmwareBytes))
+            << line;
+        EXPECT_EQ(LogText(line, "sha256"), m_firmwareSha256) << line;
+        EXPECT_EQ(LogText(line, "headerSha256"), m_headerSha256) << line;
+    }
+    EXPECT_EQ(macs.size(), doneLines.size()) << "a module finished twice";
+}
+
+std::vector<std::string> FirmwareInTheLab::FetchSources() const {
+    std::vector<std::string> sources;
+    for (const auto& simulator : m_simulators) {
+        for (const std::string& line : simulator->Lines("update-start")) {
+            sources.push_back(LogText(line, "service"));
+        }
+    }
+    return sources;
+}
+
+void FirmwareInTheLab::OnDeviceProgress(uint32_t /*ip*/, uint16_t /*port*/, uint32_t percent) {
+    m_completions += percent >= 100 ? 1 : 0;
+}

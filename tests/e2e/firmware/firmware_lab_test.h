@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "firmware/service_status_sink.h"
+#include "tests/e2e/discovery/lab_test.h"
+
+// A firmware update in a lab of its own: an image file in the lab's folder, the program's side in
+// the PC namespace, and what the simulators logged about each module's fetch.
+class FirmwareInTheLab : public LabTest, public IServiceStatusSink {
+protected:
+    void TearDown() override;
+
+    // Writes an image with firmwareBytes of firmware into the lab's folder; answers its path.
+    std::string WriteImage(size_t firmwareBytes);
+    // LoadFirmwareImage into g_pFirmwareImage, as the dialog's "..." button does.
+    bool LoadImage(const std::string& path);
+    // Pumps the PC side until the simulators together logged `count` finished fetches.
+    bool WaitForFetches(size_t count, int timeoutMs);
+    // Every update-done line of every simulator.
+    std::vector<std::string> FinishedFetches() const;
+    // Each line names another module and carries the image's firmware and header block.
+    void ExpectEachFetchedTheImage(const std::vector<std::string>& doneLines) const;
+    // The address and port each module was told to fetch from ("10.77.1.1:55357").
+    std::vector<std::string> FetchSources() const;
+
+    void ShowServiceStatus(std::string_view utf8Line) override { m_lastLine.assign(utf8Line); }
+    void OnDeviceProgress(uint32_t ip, uint16_t port, uint32_t percent) override;
+
+    std::string m_firmwareSha256;
+    std::string m_headerSha256;
+    size_t m_firmwareBytes = 0;
+    std::string m_lastLine;
+    size_t m_completions = 0;  // progress reports of 100
+};
