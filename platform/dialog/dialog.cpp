@@ -68,6 +68,20 @@ void CDialog::BuildControls() {
         const QRect placed = m_units.ToPixels(control.x, control.y, control.cx, control.cy);
         widget->setGeometry(placed);
         m_controls.push_back({&control, widget, placed});
+        ConnectCommandButton(control.id, widget);
+    }
+}
+
+// Buttons numbered IDOK and IDCANCEL send the dialog's own OK and Cancel commands.
+void CDialog::ConnectCommandButton(int id, QWidget* widget) {
+    auto* button = qobject_cast<QPushButton*>(widget);
+    if (button == nullptr) {
+        return;
+    }
+    if (id == IDOK) {
+        connect(button, &QPushButton::clicked, this, [this] { OnOK(); });
+    } else if (id == IDCANCEL) {
+        connect(button, &QPushButton::clicked, this, [this] { OnCancel(); });
     }
 }
 

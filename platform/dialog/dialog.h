@@ -70,6 +70,7 @@ private:
     };
 
     void BuildControls();
+    void ConnectCommandButton(int id, QWidget* widget);
     void ApplyResizeRules();
     void FocusFirstTabStop();
     const PlacedControl* Find(int id) const;

@@ -197,3 +197,22 @@ TEST(SystemMenuStyle, NoMenuWithoutTheTemplatesSystemMenuStyle) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DialogCommands, ButtonsNumberedOkAndCancelEndTheDialogThroughOnOkAndOnCancel) {
+    static constexpr DialogControl kButtons[] = {
+        {IDOK, ControlKind::PushButton, "OK", 5, 5, 40, 14, kTabStop | kDefaultButton, {}},
+        {IDCANCEL, ControlKind::PushButton, "Cancel", 50, 5, 40, 14, kTabStop, {}},
+    };
+    static const DialogTemplate buttons{903, "buttons",   100,     30, "MS Shell Dlg",
+                                        9,   kSystemMenu, kButtons};
+    for (const int pressed : {IDOK, IDCANCEL}) {
+        CDialog dialog(buttons);
+        WhenModal<CDialog>(
+            [pressed](CDialog* shown) { shown->GetDlgItem<QPushButton>(pressed)->click(); });
+        EXPECT_EQ(dialog.DoModal(), pressed);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QLocalServer>
+#include <QString>
+
+class QLocalSocket;
+class QWidget;
+
+// The running copy listens here; a second copy asks it to bring its main window forward.
+class InstanceChannel : public QObject {
+    Q_OBJECT
+public:
+    explicit InstanceChannel(QObject* parent = nullptr);
+    bool Listen(const QString& path);
+
+private:
+    void OnConnection();
+    void OnRequest(QLocalSocket* peer);
+
+    QLocalServer m_server;
+};
+
+// The second copy's side: asks the first copy and waits briefly for its answer (empty when none
+// came).
+QString AskRunningCopyToActivate(const QString& path);
+
+// Moves the window to the top-left corner keeping its size, restores and activates it.
+void BringWindowForward(QWidget* window);

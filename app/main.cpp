@@ -1,0 +1,5 @@
+#include "platform/dialog/win_app.h"
+
+int main(int argc, char** argv) {
+    return AfxWinMain(argc, argv);
+}

@@ -1,0 +1,78 @@
+#include "app/vemo_app.h"
+
+#include <QCoreApplication>
+
+#include "app/app_logging.h"
+#include "app/instance_channel.h"
+#include "app/instance_lock_linux.h"
+#include "app/socket_init_linux.h"
+#include "firmware/codec/firmware_image.h"
+#include "firmware/update_service.h"
+#include "platform/dialog/message_box.h"
+#include "res/resource_ids.h"
+#include "res/string_table.h"
+#include "state/shared_pointers.h"
+#include "ui/main_wnd.h"
+
+Q_LOGGING_CATEGORY(lcApp, "vemo.app", QtWarningMsg)
+
+CvemoApp theApp;
+
+CvemoApp::CvemoApp() = default;
+CvemoApp::~CvemoApp() = default;
+
+bool CvemoApp::InitInstance() {
+    g_pMainWnd = nullptr;
+    g_pFirmwareImage = nullptr;
+    g_pUpdateDlg = nullptr;
+    g_pUpdateService = nullptr;
+    if (!CheckSingleInstance()) {
+        return false;
+    }
+    CWinApp::InitInstance();
+    if (!AfxSocketInit()) {
+        AfxMessageBox(LoadString(IDS_SOCKETS_INIT_FAILED));
+        return false;
+    }
+    // Names where settings would go; nothing is ever stored there.
+    QCoreApplication::setOrganizationName(QStringLiteral("应用程序向导生成的本地应用程序"));
+    {
+        CMainWnd dlg;
+        m_pMainWnd = &dlg;
+        dlg.DoModal();
+        TearDownSharedObjects();
+        m_pMainWnd = nullptr;
+    }
+    return false;
+}
+
+bool CvemoApp::CheckSingleInstance() {
+    const QString title = LoadString(IDS_MAIN_TITLE);
+    const LockResult lock = AcquireInstanceLock(InstanceLockPath(title), m_hMutex);
+    if (lock == LockResult::Failed) {
+        qCDebug(lcApp) << "no single-copy lock could be made";
+        return false;
+    }
+    if (lock == LockResult::Acquired) {
+        m_channel = std::make_unique<InstanceChannel>();
+        if (!m_channel->Listen(InstanceSocketPath(title))) {
+            qCDebug(lcApp) << "a second copy will not be able to reach this one";
+        }
+        return true;
+    }
+    const QString answer = AskRunningCopyToActivate(InstanceSocketPath(title));
+    qCDebug(lcApp).noquote() << "another copy runs; its answer:" << answer;
+    m_hMutex = -1;
+    return false;
+}
+
+// Releases, in this order, the loaded image, the update dialog and the firmware service; the
+// main window and its sockets go after, when the caller's window object is destroyed.
+void CvemoApp::TearDownSharedObjects() {
+    if (g_pFirmwareImage != nullptr) {
+        delete g_pFirmwareImage;
+    }
+    if (g_pUpdateService != nullptr) {
+        delete g_pUpdateService;
+    }
+}

@@ -1,0 +1,27 @@
+#include "res/dialog_templates.h"
+#include "res/resource_ids.h"
+
+namespace {
+constexpr ResizeRule kFixed{Follow::Fixed, Follow::Fixed};
+constexpr ResizeRule kMoveRight{Follow::Move, Follow::Fixed};
+constexpr ResizeRule kGrowBoth{Follow::Grow, Follow::Grow};
+constexpr ResizeRule kGrowRightMoveDown{Follow::Grow, Follow::Move};
+constexpr ResizeRule kMoveRightDown{Follow::Move, Follow::Move};
+
+constexpr DialogControl kControls[] = {
+    {IDC_BTN_START_SCAN, ControlKind::PushButton, "开始扫描", 2, 6, 50, 14, kTabStop, kFixed},
+    {IDC_BTN_STOP_SCAN, ControlKind::PushButton, "停止扫描", 60, 6, 50, 14, kTabStop, kFixed},
+    {IDC_BTN_REFRESH, ControlKind::PushButton, "刷新", 116, 6, 50, 14, kTabStop, kFixed},
+    {IDC_BTN_FIRMWARE_SERVICE, ControlKind::PushButton, "固件更新服务", 358, 6, 55, 14, kTabStop,
+     kMoveRight},
+    {IDC_LIST_DEVICES, ControlKind::ListView, "", 2, 22, 411, 142, kBorder | kTabStop, kGrowBoth},
+    {IDC_STC_SERVICE, ControlKind::Pane, "", 2, 165, 231, 9, kNoStyle, kGrowRightMoveDown},
+    {IDC_STC_SCAN, ControlKind::Pane, "", 235, 165, 73, 9, kNoStyle, kMoveRightDown},
+    {IDC_STC_FOUND, ControlKind::Pane, "", 310, 165, 103, 9, kNoStyle, kMoveRightDown},
+};
+}  // namespace
+
+const DialogTemplate kMainWindowTemplate{
+    IDD_VEMO_DIALOG, "vemo", 417, 176, "MS Shell Dlg", 12, kSystemMenu | kMinMaxBoxes | kResizable,
+    kControls,
+};

@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QSignalSpy>
+#include <cstring>
+#include <memory>
+
+#include "platform/dialog/list_control.h"
+#include "protocol/device_sink.h"
+#include "protocol/device_socket.h"
+#include "res/resource_ids.h"
+#include "ui/main_wnd.h"
+
+namespace {
+
+enum Column { kNumber, kName, kMac, kModel, kVersion, kIp, kMask, kGateway, kMode };
+
+uint32_t Address(uint8_t a, uint8_t b, uint8_t c, uint8_t d) {
+    const uint8_t bytes[4] = {a, b, c, d};
+    uint32_t value = 0;
+    std::memcpy(&value, bytes, sizeof value);
+    return value;
+}
+
+template <size_t N>
+void SetText(std::array<uint8_t, N>& field, const char* text) {
+    field.fill(0);
+    std::memcpy(field.data(), text, std::min(std::strlen(text), N - 1));
+}
+
+// Records reach the window through the protocol layer's seam, as decoded replies do.
+class DeviceList : public testing::Test {
+protected:
+    void SetUp() override {
+        window = std::make_unique<CMainWnd>(nullptr, std::vector<NetworkInfo_tag>{});
+        window->OnInitDialog();
+        window->killTimer(window->m_nTimer);
+        device.socket = &firstSocket;
+        device.mac = {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E};
+        device.ip = Address(192, 168, 1, 200);
+        device.mask = Address(255, 255, 255, 0);
+        device.gateway = Address(192, 168, 1, 1);
+        device.version = {1, 2, 10};
+        SetText(device.name, "DEV-01");
+        SetText(device.model, "M100");
+    }
+
+    QString Cell(int row, int column) const { return window->m_list->GetItemText(row, column); }
+    QString Found() const { return window->GetDlgItem<QLabel>(IDC_STC_FOUND)->text(); }
+    int Rows() const { return window->m_list->GetItemCount(); }
+
+    CDeviceSocket firstSocket;
+    CDeviceSocket secondSocket;
+    std::unique_ptr<CMainWnd> window;
+    DeviceInfo_tag device;
+};
+
+TEST_F(DeviceList, FirstReplyAppendsRowOneWithEveryColumnAndTheFoundCount) {
+    AddDevice(device);
+    ASSERT_EQ(Rows(), 1);
+    EXPECT_EQ(Cell(0, kNumber), QStringLiteral("1"));
+    EXPECT_EQ(Cell(0, kName), QStringLiteral("DEV-01"));
+    EXPECT_EQ(Cell(0, kMac), QStringLiteral("00:1A:2B:3C:4D:5E"));
+    EXPECT_EQ(Cell(0, kModel), QStringLiteral("M100"));
+    EXPECT_EQ(Cell(0, kVersion), QStringLiteral("1.2.10"));
+    EXPECT_EQ(Cell(0, kIp), QStringLiteral("192.168.1.200"));
+    EXPECT_EQ(Cell(0, kMask), QStringLiteral("255.255.255.0"));
+    EXPECT_EQ(Cell(0, kGateway), QStringLiteral("192.168.1.1"));
+    EXPECT_EQ(Cell(0, kMode), QStringLiteral("自动获取"));
+    EXPECT_EQ(window->m_list->GetItemData(0), 0u);
+    EXPECT_EQ(Found(), QStringLiteral("已发现:1"));
+}
+
+TEST_F(DeviceList, RepeatedIdenticalRepliesTouchNothingAfterTheFirst) {
+    AddDevice(device);
+    QSignalSpy changes(window->m_list->model(), &QAbstractItemModel::dataChanged);
+    QSignalSpy inserts(window->m_list->model(), &QAbstractItemModel::rowsInserted);
+    window->GetDlgItem<QLabel>(IDC_STC_FOUND)->setText(QStringLiteral("marker"));
+    EXPECT_EQ(window->AddOrUpdate(device), -1);
+    AddDevice(device);
+    AddDevice(device);
+    EXPECT_EQ(Rows(), 1);
+    EXPECT_EQ(changes.size(), 0);
+    EXPECT_EQ(inserts.size(), 0);
+    EXPECT_EQ(Found(), QStringLiteral("marker"));
+}
+
+TEST_F(DeviceList, ChangedReplyRewritesItsRowInPlace) {
+    AddDevice(device);
+    device.mac[5] = 0x99;
+    AddDevice(device);  // a second device, row 1
+    device.mac[5] = 0x5E;
+    device.ip = Address(10, 0, 0, 5);
+    SetText(device.name, "Renamed");
+    EXPECT_EQ(window->AddOrUpdate(device), 0);
+    device.ipMode = 1;
+    AddDevice(device);
+    ASSERT_EQ(Rows(), 2);
+    EXPECT_EQ(Cell(0, kNumber), QStringLiteral("1"));
+    EXPECT_EQ(Cell(0, kIp), QStringLiteral("10.0.0.5"));
+    EXPECT_EQ(Cell(0, kName), QStringLiteral("Renamed"));
+    EXPECT_EQ(Cell(0, kMode), QStringLiteral("静态设置"));
+    EXPECT_EQ(Cell(1, kMac), QStringLiteral("00:1A:2B:3C:4D:99"));
+    EXPECT_EQ(Found(), QStringLiteral("已发现:2"));
+}
+
+TEST_F(DeviceList, RecordsAreComparedWholeIncludingBytesNoOneShows) {
+    AddDevice(device);
+    DeviceInfo_tag afterTerminator = device;
+    afterTerminator.name[10] = 'x';  // behind the zero that ends "DEV-01"
+    EXPECT_EQ(window->AddOrUpdate(afterTerminator), 0);
+    DeviceInfo_tag opaque = afterTerminator;
+    opaque.extInfo[47] = 1;
+    EXPECT_EQ(window->AddOrUpdate(opaque), 0);
+    EXPECT_EQ(window->AddOrUpdate(opaque), -1);
+    EXPECT_EQ(window->m_devices.GetSize(), 1);
+}
+
+TEST_F(DeviceList, IdentityIsSocketAndMac) {
+    AddDevice(device);
+    device.socket = &secondSocket;
+    AddDevice(device);  // the same module seen on another interface
+    device.socket = &firstSocket;
+    device.mac[0] = 0x02;
+    AddDevice(device);  // another module on the first interface
+    ASSERT_EQ(Rows(), 3);
+    EXPECT_EQ(window->m_devices[1].socket, &secondSocket);
+    EXPECT_EQ(Cell(1, kMac), QStringLiteral("00:1A:2B:3C:4D:5E"));
+    EXPECT_EQ(Cell(2, kMac), QStringLiteral("02:1A:2B:3C:4D:5E"));
+    EXPECT_EQ(Cell(2, kNumber), QStringLiteral("3"));
+    EXPECT_EQ(window->m_list->GetItemData(2), 2u);
+    EXPECT_EQ(Found(), QStringLiteral("已发现:3"));
+}
+
+TEST_F(DeviceList, AnyNonzeroModeIsStatic) {
+    for (const uint8_t mode : {0, 1, 2, 255}) {
+        device.ipMode = mode;
+        device.mac[5] = mode;
+        AddDevice(device);
+    }
+    EXPECT_EQ(Cell(0, kMode), QStringLiteral("自动获取"));
+    EXPECT_EQ(Cell(1, kMode), QStringLiteral("静态设置"));
+    EXPECT_EQ(Cell(2, kMode), QStringLiteral("静态设置"));
+    EXPECT_EQ(Cell(3, kMode), QStringLiteral("静态设置"));
+}
+
+TEST_F(DeviceList, FullSixteenByteTextsShowWhole) {
+    SetText(device.name, "ABCDEFGHIJKLMNOP");
+    SetText(device.model, "0123456789abcdef");
+    AddDevice(device);
+    EXPECT_EQ(Cell(0, kName), QStringLiteral("ABCDEFGHIJKLMNOP"));
+    EXPECT_EQ(Cell(0, kModel), QStringLiteral("0123456789abcdef"));
+}
+
+TEST_F(DeviceList, NamesInCodePage936AreShownAsChinese) {
+    SetText(device.name, "\xC4\xA3\xBF\xE9");  // 模块
+    AddDevice(device);
+    EXPECT_EQ(Cell(0, kName), QStringLiteral("模块"));
+}
+
+TEST_F(DeviceList, RefreshNumbersFromOneAgain) {
+    AddDevice(device);
+    device.mac[5] = 1;
+    AddDevice(device);
+    window->OnRefresh();
+    EXPECT_EQ(Rows(), 0);
+    EXPECT_EQ(Found(), QStringLiteral("已发现:2"));
+    AddDevice(device);
+    EXPECT_EQ(Cell(0, kNumber), QStringLiteral("1"));
+    EXPECT_EQ(Found(), QStringLiteral("已发现:1"));
+}
+
+TEST_F(DeviceList, WindowLeavesTheSeamWhenDestroyed) {
+    window.reset();
+    AddDevice(device);  // dropped, not delivered to a dead window
+    SUCCEED();
+}
+
+}  // namespace

@@ -1,0 +1,125 @@
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTest>
+
+#include "platform/dialog/list_control.h"
+#include "tests/ui/main_window/main_window_fixture.h"
+#include "tests/ui/support/loopback_capture.h"
+
+namespace {
+
+struct Tick {
+    bool sent;
+    int scanDelay;
+    int scanTicks;
+    const char* pane;
+};
+
+// One scan of ten ticks, as one socket and the scan pane see it.
+constexpr Tick kScanTicks[] = {
+    {true, 3, 9, "正在扫描9"},  {false, 2, 8, "正在扫描8"}, {false, 1, 7, "正在扫描7"},
+    {false, 0, 6, "正在扫描6"}, {true, 3, 5, "正在扫描5"},  {false, 2, 4, "正在扫描4"},
+    {false, 1, 3, "正在扫描3"}, {false, 0, 2, "正在扫描2"}, {true, 3, 1, "正在扫描1"},
+    {false, 2, 0, "扫描完成"},
+};
+
+class ScanCycle : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        socket = capture.NewDeviceSocket();
+        window->m_sockets.m_sockets.push_back(socket);  // the list owns it from here
+        window->OnStartScan();
+    }
+
+    void ExpectTicks(std::span<const Tick> ticks) {
+        int number = 1;
+        for (const Tick& tick : ticks) {
+            window->OnTimer(1);
+            EXPECT_EQ(capture.Take().size(), tick.sent ? 1u : 0u) << "tick " << number;
+            EXPECT_EQ(socket->m_nScanDelay, tick.scanDelay) << "tick " << number;
+            EXPECT_EQ(window->m_nScanTicks, tick.scanTicks) << "tick " << number;
+            EXPECT_EQ(PaneText(IDC_STC_SCAN), QString::fromUtf8(tick.pane)) << "tick " << number;
+            ++number;
+        }
+    }
+
+    void Click(int id) { QTest::mouseClick(window->GetDlgItem(id), Qt::LeftButton); }
+
+    LoopbackCapture capture;
+    CDeviceSocket* socket = nullptr;
+};
+
+TEST_F(MainWindowTest, StartsScanningAtOnceWithAnEmptyScanPane) {
+    EXPECT_EQ(window->m_nScanTicks, 10);
+    EXPECT_TRUE(PaneText(IDC_STC_SCAN).isEmpty());
+    EXPECT_TRUE(PaneText(IDC_STC_FOUND).isEmpty());
+    EXPECT_TRUE(PaneText(IDC_STC_SERVICE).isEmpty());
+}
+
+TEST_F(ScanCycle, TenTicksSendOnTheFirstFifthAndNinthThenStop) {
+    ExpectTicks(kScanTicks);
+    EXPECT_EQ(socket->m_bScan, 0);
+    window->OnTimer(1);  // idle ticks send nothing and keep the pane
+    EXPECT_TRUE(capture.Take().empty());
+    EXPECT_EQ(PaneText(IDC_STC_SCAN), QStringLiteral("扫描完成"));
+}
+
+TEST_F(ScanCycle, StartDuringAScanRestartsTheCountAndSendsOnTheNextTick) {
+    ExpectTicks(std::span(kScanTicks).first(2));
+    Click(IDC_BTN_START_SCAN);
+    EXPECT_EQ(window->m_nScanTicks, 10);
+    EXPECT_EQ(socket->m_bScan, 1);
+    EXPECT_EQ(socket->m_nScanDelay, 0);
+    ExpectTicks(kScanTicks);
+}
+
+TEST_F(ScanCycle, StopEndsTheScanAndWritesCompleteEvenWhenIdle) {
+    ExpectTicks(std::span(kScanTicks).first(3));
+    Click(IDC_BTN_STOP_SCAN);
+    EXPECT_EQ(window->m_nScanTicks, 0);
+    EXPECT_EQ(socket->m_bScan, 0);
+    EXPECT_EQ(PaneText(IDC_STC_SCAN), QStringLiteral("扫描完成"));
+    window->GetDlgItem<QLabel>(IDC_STC_SCAN)->setText(QStringLiteral("other"));
+    Click(IDC_BTN_STOP_SCAN);
+    EXPECT_EQ(PaneText(IDC_STC_SCAN), QStringLiteral("扫描完成"));
+    window->OnTimer(1);
+    EXPECT_TRUE(capture.Take().empty());
+}
+
+TEST_F(ScanCycle, RefreshEmptiesTheListKeepsTheFoundCountAndStartsANewScan) {
+    DeviceInfo_tag device;
+    device.socket = socket;
+    for (uint8_t last : {1, 2}) {
+        device.mac = {0, 1, 2, 3, 4, last};
+        window->AddDevice(device);
+    }
+    ExpectTicks(std::span(kScanTicks).first(4));
+    Click(IDC_BTN_REFRESH);
+    EXPECT_EQ(window->m_list->GetItemCount(), 0);
+    EXPECT_EQ(window->m_devices.GetSize(), 0);
+    EXPECT_EQ(window->m_devices.Capacity(), 0u) << "the storage is released";
+    EXPECT_EQ(PaneText(IDC_STC_FOUND), QStringLiteral("已发现:2"));
+    EXPECT_EQ(window->m_nScanTicks, 10);
+    ExpectTicks(std::span(kScanTicks).first(1));
+
+    device.mac = {9, 9, 9, 9, 9, 9};
+    window->AddDevice(device);
+    EXPECT_EQ(window->m_list->GetItemText(0, 0), QStringLiteral("1"));
+    EXPECT_EQ(PaneText(IDC_STC_FOUND), QStringLiteral("已发现:1"));
+}
+
+TEST(MainWindowTimer, FirstTickComesAboutASecondAfterInitialisation) {
+    CMainWnd window(nullptr, std::vector<NetworkInfo_tag>{});
+    QElapsedTimer clock;
+    clock.start();
+    window.OnInitDialog();
+    ASSERT_NE(window.m_nTimer, 0);
+    while (window.m_nScanTicks == 10 && clock.elapsed() < 5000) {
+        QTest::qWait(10);
+    }
+    EXPECT_EQ(window.m_nScanTicks, 9);
+    EXPECT_GE(clock.elapsed(), 900);
+}
+
+}  // namespace
