@@ -1,0 +1,17 @@
+#pragma once
+
+#include <functional>
+
+#include "bench/burst/burst_result.h"
+#include "bench/burst/replayer.h"
+
+// One scan through the program's own discovery path, in the calling thread's namespace: the
+// device socket list over the enumerated interfaces, the scan step on a timer of tickMs, every
+// reply into the installed sink. `found` reads how many devices the sink lists and `lastRowNs`
+// when it added the last one.
+struct SocketPathProbe {
+    std::function<size_t()> found;
+    std::function<int64_t()> lastRowNs;
+};
+
+BurstResult RunSocketPathScan(const CReplayer& replayer, int tickMs, const SocketPathProbe& probe);

@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include <QProcess>
+
+namespace {
+
+struct CliRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+// Runs vemo-cli with arguments that never reach the network.
+CliRun RunCli(const QStringList& arguments) {
+    QProcess process;
+    process.start(QStringLiteral(VEMO_CLI_PATH), arguments);
+    process.waitForFinished(10000);
+    return {process.exitCode(), process.readAllStandardOutput().toStdString(),
+            process.readAllStandardError().toStdString()};
+}
+
+TEST(VemoCli, HelpDescribesEveryCommand) {
+    const CliRun run = RunCli({QStringLiteral("--help")});
+    EXPECT_EQ(run.status, 0);
+    for (const char* command : {"vemo-cli scan", "vemo-cli set MAC", "--json", "--csv", "--wait",
+                                "--dhcp", "--interface"}) {
+        EXPECT_NE(run.out.find(command), std::string::npos) << command;
+    }
+}
+
+TEST(VemoCli, SetRefusesAnInvalidNameWithTheDialogsMessageBeforeScanning) {
+    const CliRun run = RunCli({QStringLiteral("set"), QStringLiteral("00:1A:2B:3C:4D:5E"),
+                            QStringLiteral("--name"), QStringLiteral("DEV-01")});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "模块名包含了非法字符\n可用的字符为：数字(0~9)、字母(a~z,A~Z)、下划线(_)\n");
+    EXPECT_TRUE(run.out.empty());
+}
+
+TEST(VemoCli, InvalidArgumentsExitWithTwo) {
+    const QStringList cases[] = {
+        {QStringLiteral("scan"), QStringLiteral("--json"), QStringLiteral("--csv")},
+        {QStringLiteral("scan"), QStringLiteral("--seconds"), QStringLiteral("0")},
+        {QStringLiteral("set"), QStringLiteral("00:1A:2B:3C:4D")},
+        {QStringLiteral("set"), QStringLiteral("00:1A:2B:3C:4D:5E"), QStringLiteral("--dhcp"),
+         QStringLiteral("--ip"), QStringLiteral("10.0.0.1")},
+        {QStringLiteral("set"), QStringLiteral("00:1A:2B:3C:4D:5E"), QStringLiteral("--ip"),
+         QStringLiteral("10.0.0.300")},
+        {QStringLiteral("nosuch")},
+        {},
+    };
+    for (const QStringList& arguments : cases) {
+        EXPECT_EQ(RunCli(arguments).status, 2) << arguments.join(u' ').toStdString();
+    }
+}
+
+}  // namespace
