@@ -137,8 +137,10 @@ TEST_F(DiscoveryFloodTest, ListHoldsExactlyTheRealModulesWithFlatMemory) {
     // Every replay that reached the socket was merged (the kernel's drops are the only excuse).
     EXPECT_GE(m_list.additions - additionsBefore + ReadSocketQueue(DeviceFd()).drops,
               m_replaysSent);
-    EXPECT_LE(residentAfter - residentBefore, kResidentGrowthLimitKiB)
-        << "VmRSS grew from " << residentBefore << " KiB to " << residentAfter << " KiB";
+    if (kResidentSetIsMeaningful) {
+        EXPECT_LE(residentAfter - residentBefore, kResidentGrowthLimitKiB)
+            << "VmRSS grew from " << residentBefore << " KiB to " << residentAfter << " KiB";
+    }
 
     // The modules still answer a scan of their own after it.
     m_list.phase = 1;

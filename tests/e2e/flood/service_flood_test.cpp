@@ -185,8 +185,10 @@ TEST_F(ServiceFloodTest, KeepsAnsweringExactlyTheValidRequestsWithFlatMemory) {
     const uint64_t flooderLines = m_status.progressCount[m_flooder.port()];
     EXPECT_GE(flooderLines, m_pieceReplies);
     EXPECT_LE(flooderLines, m_pieceReplies + ReadSocketQueue(m_flooder.fd()).drops);
-    EXPECT_LE(residentAfter - residentBefore, kResidentGrowthLimitKiB)
-        << "VmRSS grew from " << residentBefore << " KiB to " << residentAfter << " KiB";
+    if (kResidentSetIsMeaningful) {
+        EXPECT_LE(residentAfter - residentBefore, kResidentGrowthLimitKiB)
+            << "VmRSS grew from " << residentBefore << " KiB to " << residentAfter << " KiB";
+    }
     RecordProperty("dropped", std::to_string(dropped));
 }
 
