@@ -1,36 +1,29 @@
 #include "ui/device_row_text.h"
 
-#include <array>
-#include <cstring>
-
 #include "platform/dialog/code_page.h"
+#include "protocol/codec/device_info_text.h"
+
+namespace {
+QString FromAscii(const std::string& text) {
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString FromTextField(const std::array<uint8_t, 17>& field) {
+    const std::string bytes = TextField(field);
+    return FromCodePage936(std::span<const char>(bytes.data(), bytes.size()));
+}
+}  // namespace
 
 QString AddressText(uint32_t networkOrder) {
-    std::array<uint8_t, 4> octets{};
-    std::memcpy(octets.data(), &networkOrder, octets.size());
-    return QStringLiteral("%1.%2.%3.%4")
-        .arg(octets[0])
-        .arg(octets[1])
-        .arg(octets[2])
-        .arg(octets[3]);
+    return FromAscii(FormatIp(networkOrder));
 }
 
 QString MacText(const DeviceInfo_tag& device) {
-    QString text;
-    for (size_t i = 0; i < device.mac.size(); ++i) {
-        if (i > 0) {
-            text += QLatin1Char(':');
-        }
-        text += QStringLiteral("%1").arg(device.mac[i], 2, 16, QLatin1Char('0')).toUpper();
-    }
-    return text;
+    return FromAscii(FormatMac(device.mac));
 }
 
 QString VersionText(const DeviceInfo_tag& device) {
-    return QStringLiteral("%1.%2.%3")
-        .arg(device.version[0])
-        .arg(device.version[1])
-        .arg(device.version[2]);
+    return FromAscii(FormatVersion(device.version));
 }
 
 QString AddressModeText(const DeviceInfo_tag& device) {
@@ -38,9 +31,9 @@ QString AddressModeText(const DeviceInfo_tag& device) {
 }
 
 QString NameText(const DeviceInfo_tag& device) {
-    return FromCodePage936(device.name);
+    return FromTextField(device.name);
 }
 
 QString ModelText(const DeviceInfo_tag& device) {
-    return FromCodePage936(device.model);
+    return FromTextField(device.model);
 }

@@ -38,6 +38,7 @@ constexpr ColumnSpec kColumns[] = {
 };
 
 enum Column { kNumber, kName, kMac, kModel, kVersion, kIp, kMask, kGateway, kMode };
+
 }  // namespace
 
 CMainWnd::CMainWnd(QWidget* parent, std::optional<std::vector<NetworkInfo_tag>> interfaces)
@@ -173,7 +174,7 @@ void CMainWnd::DestroyWindow() {
 int CMainWnd::AddOrUpdate(const DeviceInfo_tag& device) {
     for (int i = 0; i < m_devices.GetSize(); ++i) {
         DeviceInfo_tag& stored = m_devices[i];
-        if (stored.mac == device.mac && stored.socket == device.socket) {
+        if (SameDevice(stored, device)) {
             if (stored == device) {
                 return -1;
             }

@@ -8,10 +8,34 @@ namespace {
 
 constexpr int kStartLimitMs = 15000;
 
+// The program scans every interface it finds as soon as it starts, so each copy runs in a network
+// namespace of its own, where there is nothing to scan. Empty when no namespace can be made here.
+QStringList IsolatedPrefix() {
+    for (const QStringList& prefix :
+         {QStringList{QStringLiteral("unshare"), QStringLiteral("--net")},
+          QStringList{QStringLiteral("unshare"), QStringLiteral("--net"),
+                      QStringLiteral("--map-root-user")}}) {
+        QProcess probe;
+        probe.start(prefix[0], prefix.mid(1) + QStringList{QStringLiteral("true")});
+        if (probe.waitForFinished(5000) && probe.exitStatus() == QProcess::NormalExit &&
+            probe.exitCode() == 0) {
+            return prefix;
+        }
+    }
+    return {};
+}
+
 // The built program, on the offscreen platform, with its own runtime directory so that the lock
 // and the socket are this test's alone.
 class SingleInstance : public testing::Test {
 protected:
+    void SetUp() override {
+        isolation = IsolatedPrefix();
+        if (isolation.isEmpty()) {
+            GTEST_SKIP() << "no network namespace can be made here (needs root or user namespaces)";
+        }
+    }
+
     void Start(QProcess& copy) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -19,7 +43,8 @@ protected:
         environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("vemo.*.debug=true"));
         copy.setProcessEnvironment(environment);
         copy.setProcessChannelMode(QProcess::SeparateChannels);
-        copy.start(QStringLiteral(VEMO_EXECUTABLE), QStringList{});
+        copy.start(isolation[0], isolation.mid(1) + QStringList{QStringLiteral("--"),
+                                                                QStringLiteral(VEMO_EXECUTABLE)});
         ASSERT_TRUE(copy.waitForStarted(kStartLimitMs));
     }
 
@@ -43,6 +68,7 @@ protected:
         }
     }
 
+    QStringList isolation;
     QTemporaryDir runtime;
 };
 
