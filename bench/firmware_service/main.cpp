@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int kRunsOneClient = 15;
+constexpr int kRunsOneClient = 25;
 constexpr int kRunsManyClients = 7;
 constexpr int kManyClients = 32;
 
@@ -184,6 +184,11 @@ int main(int argc, char** argv) {
     std::printf("goals (ratios of medians):\n");
     PrintGoal("one device: time / limit's time (at most 1.10)",
               ours.medianSeconds / a.medianSeconds, ours.medianSeconds <= 1.1 * a.medianSeconds);
+    PrintGoal("one device, best runs: time / limit's time (at most 1.10)",
+              ours.bestSeconds / a.bestSeconds, ours.bestSeconds <= 1.1 * a.bestSeconds);
+    PrintGoal("one device: time / tftpd-hpa's time (below 1)",
+              ours.medianSeconds / one[2].medianSeconds,
+              ours.medianSeconds < one[2].medianSeconds);
     PrintGoal("32 devices: request rate / limit's (at least 0.90)",
               manyOurs.medianRate / manyA.medianRate,
               manyOurs.medianRate >= 0.9 * manyA.medianRate);
