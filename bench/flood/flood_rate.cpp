@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "tests/e2e/flood/process_memory.h"
 #include "tests/e2e/flood/socket_queue.h"
 
 namespace {
@@ -38,6 +39,7 @@ double SecondsSince(Clock::time_point start) {
 FloodRate MeasureFlood(const std::vector<std::vector<uint8_t>>& datagrams, int senderCount,
                        const MakeSender& makeSender, int targetFd, double limitSeconds) {
     FloodRate rate;
+    const int64_t residentBefore = ResidentKiB();
     const uint64_t dropsBefore = ReadSocketQueue(targetFd).drops + BacklogDrops();
     std::vector<SendDatagram> senders;
     for (int i = 0; i < senderCount; ++i) {
@@ -69,11 +71,15 @@ FloodRate MeasureFlood(const std::vector<std::vector<uint8_t>>& datagrams, int s
     }
     rate.sent = sent;
     rate.dropped = ReadSocketQueue(targetFd).drops + BacklogDrops() - dropsBefore;
+    rate.residentGrowthKiB = ResidentKiB() - residentBefore;
     return rate;
 }
 
 void PrintFloodRate(const char* target, const FloodRate& rate) {
-    std::printf("%-28s %8llu sent  %7.0f/s offered  %7.0f/s handled  %5.1f %% dropped\n", target,
-                static_cast<unsigned long long>(rate.sent), rate.OfferedPerSecond(),
-                rate.HandledPerSecond(), 100.0 * rate.dropped / std::max<uint64_t>(rate.sent, 1));
+    std::printf(
+        "%-30s %8llu sent  %8.0f/s offered  %8.0f/s handled  %5.1f %% dropped  %+6lld KiB "
+        "resident\n",
+        target, static_cast<unsigned long long>(rate.sent), rate.OfferedPerSecond(),
+        rate.HandledPerSecond(), 100.0 * rate.dropped / std::max<uint64_t>(rate.sent, 1),
+        static_cast<long long>(rate.residentGrowthKiB));
 }

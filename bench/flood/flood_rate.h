@@ -10,8 +10,9 @@
 struct FloodRate {
     uint64_t sent = 0;
     uint64_t dropped = 0;
-    double sendSeconds = 0;   // the sender's own time
-    double drainSeconds = 0;  // first send to the target's queue running empty
+    double sendSeconds = 0;         // the sender's own time
+    double drainSeconds = 0;        // first send to the target's queue running empty
+    int64_t residentGrowthKiB = 0;  // of this process, over the flood
 
     double HandledPerSecond() const { return (sent - dropped) / drainSeconds; }
     double OfferedPerSecond() const { return sent / sendSeconds; }
