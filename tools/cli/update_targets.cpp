@@ -1,28 +1,27 @@
 #include "tools/cli/update_targets.h"
 
-#include <algorithm>
-
 #include "protocol/codec/device_info_text.h"
 
 CUpdateTargets::CUpdateTargets(std::vector<DeviceInfo_tag> targets)
-    : m_targets(std::move(targets)), m_finished(m_targets.size(), false) {}
+    : m_targets(std::move(targets)), m_finished(m_targets.size(), false) {
+    for (size_t i = 0; i < m_targets.size(); ++i) {
+        m_byIp.emplace(m_targets[i].ip, i);
+    }
+}
 
 void CUpdateTargets::OnProgress(uint32_t ip, uint16_t port, uint32_t percent) {
     if (percent < 100) {
         return;
     }
-    bool named = false;
-    for (size_t i = 0; i < m_targets.size(); ++i) {
-        if (m_targets[i].ip == ip) {
-            named = true;
-            if (!m_finished[i]) {
-                m_finished[i] = true;
-                ++m_finishedCount;
-            }
-        }
-    }
-    if (!named) {
+    const auto [first, last] = m_byIp.equal_range(ip);
+    if (first == last) {
         m_unnamedFinishers.insert({ip, port});
+    }
+    for (auto it = first; it != last; ++it) {
+        if (!m_finished[it->second]) {
+            m_finished[it->second] = true;
+            ++m_finishedCount;
+        }
     }
 }
 
@@ -41,9 +40,8 @@ std::vector<std::string> CUpdateTargets::Unfinished() const {
 }
 
 const DeviceInfo_tag* CUpdateTargets::TargetAt(uint32_t ip) const {
-    const auto found = std::find_if(m_targets.begin(), m_targets.end(),
-                                    [ip](const DeviceInfo_tag& target) { return target.ip == ip; });
-    return found == m_targets.end() ? nullptr : &*found;
+    const auto found = m_byIp.find(ip);
+    return found == m_byIp.end() ? nullptr : &m_targets[found->second];
 }
 
 std::vector<DeviceInfo_tag> OnePerMac(const std::vector<DeviceInfo_tag>& records) {

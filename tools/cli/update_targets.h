@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "protocol/codec/device_info.h"
@@ -27,6 +28,7 @@ public:
 
 private:
     std::vector<DeviceInfo_tag> m_targets;
+    std::unordered_multimap<uint32_t, size_t> m_byIp;  // reported address -> target
     std::vector<bool> m_finished;
     size_t m_finishedCount = 0;
     std::set<std::pair<uint32_t, uint16_t>> m_unnamedFinishers;
