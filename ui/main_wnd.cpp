@@ -14,6 +14,7 @@
 #include "res/string_table.h"
 #include "state/shared_pointers.h"
 #include "ui/about_dlg.h"
+#include "ui/device_dlg.h"
 #include "ui/device_row_text.h"
 #include "ui/ui_logging.h"
 
@@ -225,7 +226,15 @@ void CMainWnd::ShowServiceStatus(std::string_view utf8Line) {
 
 void CMainWnd::OnFirmwareService() {}
 
-void CMainWnd::OnDblClkDeviceList() {}
+// Acts on the selection, not on the row under the pointer.
+void CMainWnd::OnDblClkDeviceList() {
+    if (m_list->GetSelectedCount() != 1) {
+        return;
+    }
+    const uintptr_t record = m_list->GetItemData(m_list->GetSelectedRows().front());
+    CDeviceDlg dialog(&m_devices[static_cast<int>(record)]);
+    dialog.DoModal();
+}
 
 void CMainWnd::resizeEvent(QResizeEvent* event) {
     CDialog::resizeEvent(event);

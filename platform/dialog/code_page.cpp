@@ -1,6 +1,7 @@
 #include "platform/dialog/code_page.h"
 
 #include <QStringDecoder>
+#include <QStringEncoder>
 #include <algorithm>
 
 QString FromCodePage936(std::span<const char> bytes) {
@@ -16,4 +17,12 @@ QString FromCodePage936(std::span<const char> bytes) {
 QString FromCodePage936(std::span<const uint8_t> bytes) {
     return FromCodePage936(
         std::span<const char>(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+QByteArray ToCodePage936(const QString& text) {
+    QStringEncoder encoder("GBK");
+    if (!encoder.isValid()) {
+        return text.toLatin1();
+    }
+    return encoder.encode(text);
 }

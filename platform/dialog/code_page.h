@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
 #include <span>
@@ -8,3 +9,6 @@
 // shown. The text ends at the first zero byte, if any.
 QString FromCodePage936(std::span<const uint8_t> bytes);
 QString FromCodePage936(std::span<const char> bytes);
+
+// Unicode text as code page 936 bytes; characters it cannot hold become '?'.
+QByteArray ToCodePage936(const QString& text);

@@ -9,8 +9,17 @@ namespace {
 constexpr int kPollMs = 5;
 }
 
+QObject& PendingWatchers() {
+    static QObject watchers;
+    return watchers;
+}
+
+void CancelPendingWatchers() {
+    qDeleteAll(PendingWatchers().children());
+}
+
 void WhenTrue(std::function<bool()> matchAndAct, int timeoutMs) {
-    auto* poll = new QTimer;
+    auto* poll = new QTimer(&PendingWatchers());
     auto remaining = std::make_shared<int>(std::max(1, timeoutMs / kPollMs));
     QObject::connect(poll, &QTimer::timeout, poll, [poll, remaining, matchAndAct] {
         if (matchAndAct() || --*remaining <= 0) {

@@ -10,6 +10,9 @@
 // before a call that blocks in a modal loop.
 void WhenTrue(std::function<bool()> matchAndAct, int timeoutMs);
 
+// Stops every watcher still polling; each test ends with this, so none outlives its test.
+void CancelPendingWatchers();
+
 // Runs action once on the first visible modal window of type Window.
 template <typename Window>
 void WhenModal(std::function<void(Window*)> action, int timeoutMs = 5000) {

@@ -2,6 +2,15 @@
 
 #include <QApplication>
 
+#include "tests/ui/support/modal_helpers.h"
+
+namespace {
+// A watcher left behind by a test that failed early would act on the next test's windows.
+class WatcherCleanup : public testing::EmptyTestEventListener {
+    void OnTestEnd(const testing::TestInfo&) override { CancelPendingWatchers(); }
+};
+}  // namespace
+
 int main(int argc, char** argv) {
     // The listing run during test discovery has no display either.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
@@ -9,5 +18,6 @@ int main(int argc, char** argv) {
     }
     QApplication application(argc, argv);
     testing::InitGoogleTest(&argc, argv);
+    testing::UnitTest::GetInstance()->listeners().Append(new WatcherCleanup);
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,260 @@
+#include <QTest>
+
+#include "firmware/codec/firmware_image.h"
+#include "firmware/update_service.h"
+#include "state/shared_pointers.h"
+#include "tests/ui/device_dialog/device_dialog_fixture.h"
+
+namespace {
+
+struct ModeCase {
+    uint8_t ipMode;
+    bool dhcp;
+    bool fixed;
+};
+
+class OpensWithMode : public DeviceDialogTest, public testing::WithParamInterface<ModeCase> {};
+
+TEST_P(OpensWithMode, SelectsTheRadioButtonOfTheRecordsMode) {
+    device.ipMode = GetParam().ipMode;
+    bool dhcp = false;
+    bool fixed = false;
+    Run([&](CDeviceDlg& dialog) {
+        dhcp = dialog.GetDlgItem<QRadioButton>(IDC_RADIO_DHCP)->isChecked();
+        fixed = dialog.GetDlgItem<QRadioButton>(IDC_RADIO_STATIC)->isChecked();
+    });
+    EXPECT_EQ(dhcp, GetParam().dhcp);
+    EXPECT_EQ(fixed, GetParam().fixed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, OpensWithMode,
+                         testing::Values(ModeCase{0, true, false}, ModeCase{1, false, true},
+                                         ModeCase{2, false, false}, ModeCase{255, false, false}));
+
+TEST_F(DeviceDialogTest, OpensWithTheCaptionFieldsAndFocusOfTheRecord) {
+    SetText(device.name, "DEV-01");
+    QString caption;
+    QString name;
+    uint32_t ip = 0;
+    uint32_t mask = 0;
+    uint32_t gateway = 0;
+    QWidget* focus = nullptr;
+    Run([&](CDeviceDlg& dialog) {
+        caption = dialog.windowTitle();
+        name = Name(dialog)->text();
+        dialog.GetDlgItem<CIPAddressCtrl>(IDC_IPADDRESS)->GetAddress(ip);
+        dialog.GetDlgItem<CIPAddressCtrl>(IDC_SUBNET_MASK)->GetAddress(mask);
+        dialog.GetDlgItem<CIPAddressCtrl>(IDC_GATEWAY)->GetAddress(gateway);
+        focus = dialog.focusWidget();
+        EXPECT_EQ(focus, dialog.GetDlgItem<CIPAddressCtrl>(IDC_IPADDRESS)->Field(0));
+    });
+    EXPECT_EQ(caption, QStringLiteral("网络参数设置 - DEV-01"));
+    EXPECT_EQ(name, QStringLiteral("DEV-01"));
+    EXPECT_EQ(ip, 0x0A000005u);
+    EXPECT_EQ(mask, 0xFFFFFF00u);
+    EXPECT_EQ(gateway, 0x0A000001u);
+}
+
+TEST_F(DeviceDialogTest, NoModeChosenShowsTheRangeMessageAndSendsNothing) {
+    device.ipMode = 2;
+    MessageBoxRecorder boxes;
+    Run([&](CDeviceDlg& dialog) { Click(dialog, IDC_BTN_APPLY_NETWORK); });
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(boxes.Texts(), QStringList{QStringLiteral("请输入一个 0 至 1 之间的整数。")});
+    EXPECT_TRUE(Sent().empty());
+}
+
+TEST_F(DeviceDialogTest, DhcpSendsZeroAddressesWhateverTheFieldsShow) {
+    device.ipMode = 1;
+    const int result = Run([&](CDeviceDlg& dialog) {
+        dialog.GetDlgItem<QRadioButton>(IDC_RADIO_DHCP)->click();
+        Click(dialog, IDC_BTN_APPLY_NETWORK);
+    });
+    EXPECT_EQ(result, IDOK);
+    const auto sent = Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    const auto& command = std::get<SetNetworkCommand>(sent[0]);
+    EXPECT_EQ(command.mac, device.mac);
+    EXPECT_EQ(command.ipMode, 0);
+    EXPECT_EQ(command.ip, 0u);
+    EXPECT_EQ(command.mask, 0u);
+    EXPECT_EQ(command.gateway, 0u);
+}
+
+TEST_F(DeviceDialogTest, FixedAddressIsSentFirstOctetFirst) {
+    Run([&](CDeviceDlg& dialog) {
+        dialog.GetDlgItem<QRadioButton>(IDC_RADIO_STATIC)->click();
+        SetAddress(dialog, IDC_IPADDRESS, 0xC0A801C8);  // 192.168.1.200
+        SetAddress(dialog, IDC_SUBNET_MASK, 0xFFFF0000);
+        SetAddress(dialog, IDC_GATEWAY, 0xC0A80101);
+        Name(dialog)->setText(QStringLiteral("Line_7"));
+        Click(dialog, IDC_BTN_APPLY_NETWORK);
+    });
+    const auto sent = Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    const auto& command = std::get<SetNetworkCommand>(sent[0]);
+    EXPECT_EQ(command.ipMode, 1);
+    EXPECT_EQ(command.ip, NetworkOrder(192, 168, 1, 200));
+    EXPECT_EQ(command.mask, NetworkOrder(255, 255, 0, 0));
+    EXPECT_EQ(command.gateway, NetworkOrder(192, 168, 1, 1));
+    const std::array<uint8_t, 16> name = {'L', 'i', 'n', 'e', '_', '7'};
+    EXPECT_EQ(command.name, name);
+}
+
+TEST_F(DeviceDialogTest, ReceivedNameWithAHyphenIsRefusedWithTheFieldSelected) {
+    SetText(device.name, "DEV-01");
+    MessageBoxRecorder boxes;
+    QWidget* focus = nullptr;
+    QString selected;
+    Run([&](CDeviceDlg& dialog) {
+        Click(dialog, IDC_BTN_APPLY_NETWORK);
+        focus = dialog.focusWidget();
+        selected = Name(dialog)->selectedText();
+        EXPECT_EQ(focus, Name(dialog));
+    });
+    EXPECT_TRUE(stayedOpen);
+    ASSERT_EQ(boxes.Texts().size(), 1);
+    EXPECT_EQ(boxes.Texts()[0],
+              QStringLiteral("模块名包含了非法字符\n"
+                             "可用的字符为：数字(0~9)、字母(a~z,A~Z)、下划线(_)"));
+    EXPECT_EQ(boxes.Boxes()[0].icon, QMessageBox::Warning);
+    EXPECT_EQ(selected, QStringLiteral("DEV-01"));
+    EXPECT_TRUE(Sent().empty());
+}
+
+class AcceptedName : public DeviceDialogTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(AcceptedName, IsSentInTheSixteenNameBytes) {
+    const QString typed = QString::fromLatin1(GetParam());
+    MessageBoxRecorder boxes;
+    Run([&](CDeviceDlg& dialog) {
+        Name(dialog)->setText(typed);
+        Click(dialog, IDC_BTN_APPLY_NETWORK);
+    });
+    EXPECT_TRUE(boxes.Texts().isEmpty());
+    const auto sent = Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    std::array<uint8_t, 16> expected{};
+    std::memcpy(expected.data(), GetParam(), std::strlen(GetParam()));
+    EXPECT_EQ(std::get<SetNetworkCommand>(sent[0]).name, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, AcceptedName,
+                         testing::Values("Dev_01", "A", "abcdefghijklmnop", ""));
+
+TEST_F(DeviceDialogTest, TheNameFieldRefusesASeventeenthCharacter) {
+    QString name;
+    Run([&](CDeviceDlg& dialog) {
+        Name(dialog)->clear();
+        QTest::keyClicks(Name(dialog), QStringLiteral("abcdefghijklmnopq"));
+        name = Name(dialog)->text();
+    });
+    EXPECT_EQ(name, QStringLiteral("abcdefghijklmnop"));
+}
+
+TEST_F(DeviceDialogTest, EnterWithAValidNameClosesWithoutSending) {
+    const int result =
+        Run([&](CDeviceDlg& dialog) { QTest::keyClick(Name(dialog), Qt::Key_Return); });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_FALSE(stayedOpen);
+    EXPECT_TRUE(Sent().empty());
+}
+
+TEST_F(DeviceDialogTest, EnterWithAnIllegalNameWarnsAndStaysOpen) {
+    MessageBoxRecorder boxes;
+    Run([&](CDeviceDlg& dialog) {
+        Name(dialog)->setText(QStringLiteral("名字"));
+        QTest::keyClick(Name(dialog), Qt::Key_Return);
+    });
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(boxes.Texts(), QStringList{IllegalModuleNameMessage()});
+    EXPECT_TRUE(Sent().empty());
+}
+
+TEST_F(DeviceDialogTest, EscapeCancelsWithoutValidating) {
+    SetText(device.name, "DEV-01");
+    MessageBoxRecorder boxes;
+    const int result =
+        Run([&](CDeviceDlg& dialog) { QTest::keyClick(Name(dialog), Qt::Key_Escape); });
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_TRUE(boxes.Texts().isEmpty());
+    EXPECT_TRUE(Sent().empty());
+}
+
+TEST_F(DeviceDialogTest, BrowserOpensTheReceivedAddressAndTheDialogStaysOpen) {
+    Run([&](CDeviceDlg& dialog) {
+        SetAddress(dialog, IDC_IPADDRESS, 0xC0A80001);
+        Click(dialog, IDC_BTN_OPEN_BROWSER);
+    });
+    EXPECT_TRUE(stayedOpen);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], QUrl(QStringLiteral("http://10.0.0.5")));
+    EXPECT_TRUE(Sent().empty());
+}
+
+// The update button reads the two shared pointers as the dialog opens.
+class FirmwareButton : public DeviceDialogTest {
+protected:
+    void TearDown() override {
+        delete g_pUpdateService;
+        g_pUpdateService = nullptr;
+        delete g_pFirmwareImage;
+        g_pFirmwareImage = nullptr;
+    }
+    void Service() {
+        g_pUpdateService = new CUpdateService;
+        g_pUpdateService->boundPort = 40123;  // only carried in the command
+    }
+    void Image() { g_pFirmwareImage = new FirmwareImage_tag; }
+    bool EnabledAtOpen() {
+        bool enabled = false;
+        Run([&](CDeviceDlg& dialog) {
+            enabled = dialog.GetDlgItem<QPushButton>(IDC_BTN_UPDATE_FIRMWARE)->isEnabled();
+        });
+        return enabled;
+    }
+};
+
+TEST_F(FirmwareButton, IsEnabledOnlyWithTheServiceRunningAndAnImageLoaded) {
+    EXPECT_FALSE(EnabledAtOpen());
+    Image();
+    EXPECT_FALSE(EnabledAtOpen()) << "image, no service";
+    delete g_pFirmwareImage;
+    g_pFirmwareImage = nullptr;
+    Service();
+    EXPECT_FALSE(EnabledAtOpen()) << "service, no image";
+    Image();
+    EXPECT_TRUE(EnabledAtOpen());
+}
+
+TEST_F(FirmwareButton, SendsTheAddressesShownEvenForDhcpAndTheServicePort) {
+    Service();
+    Image();
+    device.ipMode = 0;
+    const int result = Run([&](CDeviceDlg& dialog) {
+        SetAddress(dialog, IDC_IPADDRESS, 0xC0A801C8);
+        Click(dialog, IDC_BTN_UPDATE_FIRMWARE);
+    });
+    EXPECT_EQ(result, IDOK);
+    const auto sent = Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    const auto& command = std::get<UpdateOneCommand>(sent[0]);
+    EXPECT_EQ(command.mac, device.mac);
+    EXPECT_EQ(command.ip, NetworkOrder(192, 168, 1, 200));
+    EXPECT_EQ(command.mask, device.mask);
+    EXPECT_EQ(command.gateway, device.gateway);
+    EXPECT_EQ(command.port, 40123);
+}
+
+TEST_F(FirmwareButton, ValidatesTheModeAsApplyDoes) {
+    Service();
+    Image();
+    device.ipMode = 3;
+    MessageBoxRecorder boxes;
+    Run([&](CDeviceDlg& dialog) { Click(dialog, IDC_BTN_UPDATE_FIRMWARE); });
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(boxes.Texts(), QStringList{QStringLiteral("请输入一个 0 至 1 之间的整数。")});
+    EXPECT_TRUE(Sent().empty());
+}
+
+}  // namespace

@@ -1,0 +1,129 @@
+#include "ui/device_dlg.h"
+
+#include <arpa/inet.h>
+
+#include <QDesktopServices>
+#include <QPushButton>
+#include <algorithm>
+
+#include "platform/dialog/code_page.h"
+#include "platform/dialog/data_exchange.h"
+#include "platform/dialog/message_box.h"
+#include "protocol/device_socket.h"
+#include "res/dialog_templates.h"
+#include "res/resource_ids.h"
+#include "state/shared_pointers.h"
+#include "ui/device_row_text.h"
+
+namespace {
+constexpr int kModuleNameMax = 16;
+
+bool IsModuleNameCharacter(QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u == '_';
+}
+}  // namespace
+
+QString IllegalModuleNameMessage() {
+    return QStringLiteral(
+        "模块名包含了非法字符\n可用的字符为：数字(0~9)、字母(a~z,A~Z)、下划线(_)");
+}
+
+void DDV_ModuleName(CDataExchange* dx, const QString& name) {
+    DDV_MaxChars(dx, name, kModuleNameMax);
+    if (dx->Failed() || !dx->m_bSaveAndValidate) {
+        return;
+    }
+    if (!std::all_of(name.begin(), name.end(), IsModuleNameCharacter)) {
+        AfxMessageBox(IllegalModuleNameMessage());
+        dx->Fail();
+    }
+}
+
+CDeviceDlg::CDeviceDlg(const DeviceInfo_tag* device, QWidget* parent)
+    : CDialog(kDeviceDialogTemplate, parent),
+      m_device(*device),
+      m_openUrl([](const QUrl& url) { QDesktopServices::openUrl(url); }) {
+    const auto onClick = [this](int id, void (CDeviceDlg::*handler)()) {
+        connect(GetDlgItem<QPushButton>(id), &QPushButton::clicked, this, handler);
+    };
+    onClick(IDC_BTN_APPLY_NETWORK, &CDeviceDlg::OnApplyNetworkSettings);
+    onClick(IDC_BTN_OPEN_BROWSER, &CDeviceDlg::OnOpenInBrowser);
+    onClick(IDC_BTN_UPDATE_FIRMWARE, &CDeviceDlg::OnUpdateFirmware);
+}
+
+void CDeviceDlg::DoDataExchange(CDataExchange* dx) {
+    CDialog::DoDataExchange(dx);
+    DDX_Radio(dx, IDC_RADIO_DHCP, m_nAddressMode);
+    DDV_MinMaxInt(dx, m_nAddressMode, 0, 1);
+    DDX_IPAddress(dx, IDC_IPADDRESS, m_dwIp);
+    DDX_IPAddress(dx, IDC_SUBNET_MASK, m_dwMask);
+    DDX_IPAddress(dx, IDC_GATEWAY, m_dwGateway);
+    DDX_Text(dx, IDC_EDIT_MODULE_NAME, m_strModuleName);
+    DDV_ModuleName(dx, m_strModuleName);
+    DDX_Control(dx, IDC_BTN_UPDATE_FIRMWARE, m_btnUpdate);
+}
+
+bool CDeviceDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+    const QString name = NameText(m_device);
+    SetWindowText(QStringLiteral("网络参数设置 - ") + name);
+    m_nAddressMode = m_device.ipMode;
+    m_strModuleName = name;
+    m_dwIp = htonl(m_device.ip);
+    m_dwGateway = htonl(m_device.gateway);
+    m_dwMask = htonl(m_device.mask);
+    UpdateData(false);
+    return true;
+}
+
+bool CDeviceDlg::TakeModeAndName() {
+    if (!UpdateData(true)) {
+        return false;
+    }
+    m_device.ipMode = static_cast<uint8_t>(m_nAddressMode);
+    m_device.name.fill(0);
+    const QByteArray name = ToCodePage936(m_strModuleName);
+    std::copy_n(name.begin(), std::min<qsizetype>(name.size(), kModuleNameMax),
+                m_device.name.begin());
+    return true;
+}
+
+void CDeviceDlg::OnApplyNetworkSettings() {
+    if (!TakeModeAndName()) {
+        return;
+    }
+    const bool fixedAddress = m_nAddressMode != 0;
+    m_device.ip = fixedAddress ? htonl(m_dwIp) : 0;
+    m_device.mask = fixedAddress ? htonl(m_dwMask) : 0;
+    m_device.gateway = fixedAddress ? htonl(m_dwGateway) : 0;
+    if (m_device.socket != nullptr) {
+        m_device.socket->SendSetNetwork(m_device);
+    }
+    OnOK();
+}
+
+void CDeviceDlg::OnUpdateFirmware() {
+    if (!TakeModeAndName()) {
+        return;
+    }
+    m_device.ip = htonl(m_dwIp);
+    m_device.mask = htonl(m_dwMask);
+    m_device.gateway = htonl(m_dwGateway);
+    if (m_device.socket != nullptr) {
+        m_device.socket->SendUpdate(m_device);
+    }
+    OnOK();
+}
+
+void CDeviceDlg::OnOpenInBrowser() {
+    // The address the device reported, not whatever the fields show now.
+    m_openUrl(QUrl(QStringLiteral("http://") + AddressText(m_device.ip)));
+}
+
+void CDeviceDlg::OnShowWindow(bool show) {
+    CDialog::OnShowWindow(show);
+    if (m_btnUpdate != nullptr) {
+        m_btnUpdate->setEnabled(g_pUpdateService != nullptr && g_pFirmwareImage != nullptr);
+    }
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+#include <cstdint>
+#include <functional>
+
+#include "platform/dialog/dialog.h"
+#include "protocol/codec/device_info.h"
+
+class QPushButton;
+
+// The settings of one discovered device: DHCP or a fixed address, the module name, a firmware
+// update from the running service, and its web page. Commands leave through the socket on which
+// the device was found; the stored records are never touched.
+class CDeviceDlg : public CDialog {
+    Q_OBJECT
+public:
+    using UrlOpener = std::function<void(const QUrl&)>;
+
+    explicit CDeviceDlg(const DeviceInfo_tag* device, QWidget* parent = nullptr);
+
+    bool OnInitDialog() override;
+    void OnApplyNetworkSettings();
+    void OnUpdateFirmware();
+    void OnOpenInBrowser();
+    // The desktop's URL opener by default; tests put their own in its place.
+    void SetUrlOpener(UrlOpener opener) { m_openUrl = std::move(opener); }
+
+    DeviceInfo_tag m_device;
+    int m_nAddressMode = 0;
+    uint32_t m_dwIp = 0;
+    uint32_t m_dwMask = 0;
+    uint32_t m_dwGateway = 0;
+    QString m_strModuleName;
+    QPushButton* m_btnUpdate = nullptr;
+
+protected:
+    void DoDataExchange(CDataExchange* dx) override;
+    void OnShowWindow(bool show) override;
+
+private:
+    // Validates the fields and writes the mode and the name into m_device; false leaves it alone.
+    bool TakeModeAndName();
+
+    UrlOpener m_openUrl;
+};
+
+// The module name's own validation: at most 16 characters, and when reading from the controls
+// only digits, ASCII letters and the underscore.
+void DDV_ModuleName(CDataExchange* dx, const QString& name);
+
+// The message shown for a name with any other character.
+QString IllegalModuleNameMessage();
