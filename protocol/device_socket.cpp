@@ -2,6 +2,8 @@
 
 #include <arpa/inet.h>
 
+#include <QElapsedTimer>
+#include <QTimer>
 #include <algorithm>
 
 #include "platform/net/datagram_batch.h"
@@ -16,7 +18,8 @@ namespace {
 
 constexpr size_t kReceiveBufferSize = 1024;  // a longer datagram is a failed receive
 constexpr size_t kBatchSlots = 256;
-constexpr size_t kMaxDatagramsPerWake = 65536;         // what is left raises the next notification
+constexpr size_t kMaxPendingDatagrams = 65536;         // read but not yet parsed; the rest waits
+constexpr qint64 kParseSliceMs = 16;                   // about one frame of the screen
 constexpr int kBurstReceiveBuffer = 32 * 1024 * 1024;  // room for every module of a big plant
 constexpr int kMulticastTtl = 7;
 
@@ -130,25 +133,45 @@ void CDeviceSocket::Close() {
     CAsyncSocket::Close();
 }
 
-void CDeviceSocket::OnReceive(int errorCode) {
-    if (!m_batch) {
-        m_batch = std::make_unique<CDatagramBatch>(kBatchSlots, kReceiveBufferSize);
-        m_drained = std::make_unique<CDatagramQueue>();
+void CDeviceSocket::EnsureReceiveQueue() {
+    if (m_batch) {
+        return;
     }
-    m_drained->DrainFrom(m_hSocket, *m_batch, kMaxDatagramsPerWake);
-    ParseDrained();
+    m_batch = std::make_unique<CDatagramBatch>(kBatchSlots, kReceiveBufferSize);
+    m_drained = std::make_unique<CDatagramQueue>();
+    m_parseLater = std::make_unique<QTimer>();
+    m_parseLater->setSingleShot(true);
+    m_parseLater->setInterval(0);
+    QObject::connect(m_parseLater.get(), &QTimer::timeout, [this] { ParseSlice(); });
+}
+
+void CDeviceSocket::OnReceive(int errorCode) {
+    EnsureReceiveQueue();
+    const size_t pending = m_drained->Count() - m_nextToParse;
+    if (pending < kMaxPendingDatagrams) {
+        m_drained->DrainFrom(m_hSocket, *m_batch, kMaxPendingDatagrams - pending);
+    }
+    if (!m_parseLater->isActive()) {
+        ParseSlice();
+    }
     CAsyncSocket::OnReceive(errorCode);
 }
 
-void CDeviceSocket::ParseDrained() {
-    for (size_t i = 0; i < m_drained->Count(); ++i) {
-        const std::span<uint8_t> bytes = m_drained->Bytes(i);
-        if (bytes.empty()) {
-            continue;
+void CDeviceSocket::ParseSlice() {
+    QElapsedTimer slice;
+    slice.start();
+    while (m_nextToParse < m_drained->Count()) {
+        if (slice.elapsed() >= kParseSliceMs) {
+            m_parseLater->start();
+            return;
         }
+        const size_t i = m_nextToParse++;
+        const std::span<uint8_t> bytes = m_drained->Bytes(i);
         CDeviceSocket* owner = g_pDeviceSockets ? g_pDeviceSockets->SocketForArrival(
                                                       m_drained->EntryAt(i).arrivalIfIndex, this)
                                                 : this;
         ParseReply(bytes.data(), static_cast<int>(bytes.size()), owner);
     }
+    m_drained->Clear();
+    m_nextToParse = 0;
 }

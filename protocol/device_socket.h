@@ -11,6 +11,7 @@
 
 class CDatagramBatch;
 class CDatagramQueue;
+class QTimer;
 
 // The discovery socket of one local interface: joins 224.0.0.252 there, multicasts requests and
 // commands out of it, and receives the devices' replies.
@@ -25,8 +26,9 @@ public:
     void SendUpdate(const DeviceInfo_tag& device);
     void SendUpdateAll();
     void Close() override;
-    // Drains every waiting datagram, then parses each one; a reply is tied to the socket of the
-    // interface it arrived on (see CDeviceSocketList::SocketForArrival).
+    // Drains every waiting datagram into memory, then parses them in arrival order; a reply is
+    // tied to the socket of the interface it arrived on (see CDeviceSocketList::SocketForArrival).
+    // A burst too big to parse at once is parsed in slices, so the event loop keeps drawing.
     void OnReceive(int errorCode) override;
 
     // Also receives the group's traffic on another interface. Only the socket that holds the
@@ -49,12 +51,15 @@ protected:
 
 private:
     void ConfigureMulticast();
-    void ParseDrained();
+    void EnsureReceiveQueue();
+    void ParseSlice();
 
     RandomSource m_random;
     std::vector<uint32_t> m_joinedInterfaces;  // memberships to drop on Close
     std::unique_ptr<CDatagramBatch> m_batch;   // made at the first notification
     std::unique_ptr<CDatagramQueue> m_drained;
+    size_t m_nextToParse = 0;              // in m_drained
+    std::unique_ptr<QTimer> m_parseLater;  // the next slice of a big burst
 };
 
 // The port Open tries first (55356, the devices' port); tests and benchmarks on the host's own

@@ -11,6 +11,11 @@
 #include "bench/burst/plain_loop.h"
 #include "bench/burst/replayer.h"
 #include "bench/burst/socket_path_scan.h"
+#ifdef VEMO_BENCH_WINDOW
+#include <QApplication>
+
+#include "bench/burst/window_scan.h"
+#endif
 #include "tools/lab/lab_network.h"
 
 // Burst benchmark: a plant of N modules in a device namespace answers every scan request at once
@@ -18,7 +23,10 @@
 // must list every one of them after one scan. A plain select-and-recvfrom loop runs the same burst
 // for comparison.
 //
-//   burst_bench [--modules 500,2000,10000] [--tick-ms 1000] [--group]
+//   burst_bench [--modules 500,2000,10000] [--tick-ms 1000] [--group] [--window]
+//
+// --window runs the bursts into the real main window (offscreen unless a display is set) in place
+// of a counting sink; its timer ticks once a second, so --tick-ms does not apply to it.
 
 namespace {
 
@@ -26,6 +34,7 @@ struct BenchOptions {
     std::vector<size_t> modules{500, 2000, 10000};
     int tickMs = 1000;
     bool toGroup = false;
+    bool window = false;
 };
 
 bool ParseOptions(int argc, char** argv, BenchOptions& options) {
@@ -40,6 +49,8 @@ bool ParseOptions(int argc, char** argv, BenchOptions& options) {
             options.tickMs = std::atoi(argv[++i]);
         } else if (argument == "--group") {
             options.toGroup = true;
+        } else if (argument == "--window") {
+            options.window = true;
         } else {
             return false;
         }
@@ -61,6 +72,21 @@ std::unique_ptr<CReplayer> StartPlant(const LabNetwork& lab, size_t modules, int
     return replayer;
 }
 
+BurstResult ScanWithCountingSink(const CReplayer& plant, const BenchOptions& options) {
+    CCountingSink sink;
+    return RunSocketPathScan(plant, options.tickMs,
+                             {[&] { return sink.Found(); }, [&] { return sink.LastNewRowNs(); }});
+}
+
+BurstResult ScanWithWindow(const CReplayer& plant) {
+#ifdef VEMO_BENCH_WINDOW
+    return RunWindowScan(plant);
+#else
+    (void)plant;
+    return {};
+#endif
+}
+
 void PrintHeader() {
     std::printf("%-8s %7s | %-22s %-14s | %-10s | %9s %9s %8s\n", "answers", "modules",
                 "found after 1st burst", "after scan", "plain loop", "last->row", "stall", "RSS");
@@ -73,10 +99,7 @@ bool RunScenario(const LabNetwork& lab, const BenchOptions& options, size_t modu
         if (!plant) {
             return false;
         }
-        CCountingSink sink;
-        result =
-            RunSocketPathScan(*plant, options.tickMs,
-                              {[&] { return sink.Found(); }, [&] { return sink.LastNewRowNs(); }});
+        result = options.window ? ScanWithWindow(*plant) : ScanWithCountingSink(*plant, options);
     }
     size_t plain = 0;
     {
@@ -115,15 +138,30 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "burst_bench: %s\n", unavailable.c_str());
         return 2;
     }
+#ifdef VEMO_BENCH_WINDOW
+    if (options.window && qEnvironmentVariableIsEmpty("DISPLAY")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    std::unique_ptr<QCoreApplication> app = options.window
+                                                ? std::make_unique<QApplication>(argc, argv)
+                                                : std::make_unique<QCoreApplication>(argc, argv);
+#else
+    if (options.window) {
+        std::fprintf(stderr, "burst_bench: built without the main window (vemo_ui)\n");
+        return 2;
+    }
     QCoreApplication app(argc, argv);
+#endif
     LabNetwork lab(1);
     NamespaceScope pc(lab.PcNamespace());
     if (!lab.Up() || !pc.Entered()) {
         std::fprintf(stderr, "burst_bench: could not build the lab\n");
         return 1;
     }
-    std::printf("replies %s; one scan = 10 ticks of %d ms\n",
-                options.toGroup ? "to the group" : "to the sender", options.tickMs);
+    std::printf("replies %s; into %s; one scan = 10 ticks of %d ms\n",
+                options.toGroup ? "to the group" : "to the sender",
+                options.window ? "the main window" : "a counting sink",
+                options.window ? 1000 : options.tickMs);
     PrintHeader();
     for (const int spreadMs : {0, 1000}) {
         for (const size_t modules : options.modules) {

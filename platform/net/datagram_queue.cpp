@@ -10,9 +10,12 @@ void CDatagramQueue::Append(const Datagram_tag& datagram) {
     m_entries.push_back(entry);
 }
 
-size_t CDatagramQueue::DrainFrom(int socket, CDatagramBatch& batch, size_t limit) {
+void CDatagramQueue::Clear() {
     m_bytes.clear();
     m_entries.clear();
+}
+
+size_t CDatagramQueue::DrainFrom(int socket, CDatagramBatch& batch, size_t limit) {
     size_t read = 0;
     while (read < limit) {
         const int count = batch.Receive(socket);

@@ -9,8 +9,8 @@
 
 // Everything a socket had waiting, copied out of the kernel in one go so that a burst is off the
 // receive queue before the slower work on each datagram begins. Only whole datagrams are kept:
-// truncated ones are consumed and dropped. Reused from wake to wake, so it allocates only while
-// it grows.
+// truncated ones are consumed and dropped. Cleared and reused, so it allocates only while it
+// grows.
 class CDatagramQueue {
 public:
     struct Entry {
@@ -20,9 +20,10 @@ public:
         uint32_t arrivalIfIndex = 0;
     };
 
-    // Empties the queue, then reads through the batch until the socket has nothing waiting or
+    // Appends what the socket has waiting, read through the batch, until nothing is waiting or
     // `limit` datagrams were read (whole or not). Answers the number of datagrams read.
     size_t DrainFrom(int socket, CDatagramBatch& batch, size_t limit);
+    void Clear();  // keeps the storage
 
     size_t Count() const { return m_entries.size(); }
     const Entry& EntryAt(size_t i) const { return m_entries[i]; }

@@ -93,7 +93,10 @@ TEST_F(DrainFixture, DrainStopsAtItsLimitAndLeavesTheRestWaiting) {
     EXPECT_EQ(queue.DrainFrom(m_socket.m_hSocket, batch, 16), 16u);
     EXPECT_EQ(NumberOf(queue.Bytes(15)), 15);
     EXPECT_EQ(queue.DrainFrom(m_socket.m_hSocket, batch, 100), 24u);
-    EXPECT_EQ(NumberOf(queue.Bytes(0)), 16) << "a new drain starts empty";
+    ASSERT_EQ(queue.Count(), 40u) << "a drain appends";
+    EXPECT_EQ(NumberOf(queue.Bytes(16)), 16);
+    queue.Clear();
+    EXPECT_EQ(queue.Count(), 0u);
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 #include <net/if.h>
 
+#include <QThread>
+#include <QTimer>
+#include <algorithm>
+
 #include "platform/net/receive_options.h"
 #include "protocol/codec/reply_encoder.h"
 #include "protocol/device_socket_list.h"
@@ -68,6 +72,37 @@ TEST_F(ReceiveFixture, EveryReplyOfABurstSentBeforeTheLoopRunsIsParsed) {
     ASSERT_TRUE(PumpUntil([&] { return m_sink.devices.size() == kBurst; }));
     for (uint16_t i = 0; i < kBurst; ++i) {
         EXPECT_EQ(m_sink.devices[i].mac, SampleDevice(i).mac) << "in arrival order";
+    }
+}
+
+// A sink as slow as a window that draws every row.
+class SlowSink : public RecordingSink {
+public:
+    void AddDevice(const DeviceInfo_tag& device) override {
+        RecordingSink::AddDevice(device);
+        QThread::msleep(1);
+    }
+};
+
+TEST(CDeviceSocket, ABurstTooBigForOneSliceLetsTheEventLoopRunBetweenSlices) {
+    SlowSink sink;
+    CDeviceSocket socket;
+    ASSERT_TRUE(OpenOnLoopback(socket));
+    LoopbackUdp device;
+    constexpr uint16_t kBurst = 80;  // about 80 ms of work, five slices
+    for (uint16_t i = 0; i < kBurst; ++i) {
+        device.SendTo(socket.BoundPort(), EncodeReply(SampleDevice(i), i));
+    }
+    std::vector<size_t> seenAtTimer;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { seenAtTimer.push_back(sink.devices.size()); });
+    timer.start(1);
+    ASSERT_TRUE(PumpUntil([&] { return sink.devices.size() == kBurst; }));
+    EXPECT_TRUE(std::any_of(seenAtTimer.begin(), seenAtTimer.end(), [](size_t seen) {
+        return seen > 0 && seen < kBurst;
+    })) << "the loop ran while the burst was being parsed";
+    for (uint16_t i = 0; i < kBurst; ++i) {
+        EXPECT_EQ(sink.devices[i].mac, SampleDevice(i).mac) << "in arrival order";
     }
 }
 
