@@ -7,9 +7,10 @@
 #include <unistd.h>
 
 #include <QElapsedTimer>
+#include <algorithm>
 #include <fstream>
 #include <map>
-#include <regex>
+#include <optional>
 #include <sstream>
 
 #include "protocol/codec/commands.h"
@@ -43,19 +44,38 @@ struct LinesPerRequester {
     std::map<std::string, int> complete;
 };
 
+bool AllDigits(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), ::isdigit);
+}
+
+// Lines "a.b.c.d:port 42%" and "a.b.c.d:port complete".
 LinesPerRequester CountProgressLines(const std::string& output) {
-    static const std::regex progress(R"(^(\S+) (\d+)%$)");
-    static const std::regex complete(R"(^(\S+) complete$)");
     LinesPerRequester counts;
-    std::smatch match;
     for (const std::string& line : LinesOf(output)) {
-        if (std::regex_match(line, match, progress)) {
-            ++counts.progress[match[1]];
-        } else if (std::regex_match(line, match, complete)) {
-            ++counts.complete[match[1]];
+        const size_t space = line.rfind(' ');
+        if (space == std::string::npos || line.find(' ') != space) {
+            continue;
+        }
+        const std::string requester = line.substr(0, space);
+        const std::string_view rest = std::string_view(line).substr(space + 1);
+        if (rest == "complete") {
+            ++counts.complete[requester];
+        } else if (rest.ends_with('%') && AllDigits(rest.substr(0, rest.size() - 1))) {
+            ++counts.progress[requester];
         }
     }
     return counts;
+}
+
+// The port of serve's first line "固件更新服务已启动 port N", once the whole line is there.
+std::optional<int> ServicePortOf(const std::string& output) {
+    static const std::string kStarted = "固件更新服务已启动 port ";
+    const size_t end = output.find('\n');
+    if (!output.starts_with(kStarted) || end == std::string::npos ||
+        !AllDigits(std::string_view(output).substr(kStarted.size(), end - kStarted.size()))) {
+        return std::nullopt;
+    }
+    return std::stoi(output.substr(kStarted.size(), end - kStarted.size()));
 }
 
 class CliFirmwareTest : public FirmwareInTheLab {
@@ -184,22 +204,17 @@ TEST_F(CliFirmwareTest, ServeOnAFallbackPortHandsTheImageToModulesToldByOthers) 
     ChildProcess serve(
         m_lab->LabCommand({"pc", VEMO_CLI_PATH, "serve", "--image", image, "--seconds", "60"}),
         path);
-    std::smatch port;
-    const std::regex firstLine(R"(^固件更新服务已启动 port (\d+)\n)");
     std::string output;
-    for (int i = 0; i < 100 && !std::regex_search(output, port, firstLine); ++i) {
+    for (int i = 0; i < 100 && !ServicePortOf(output); ++i) {
         usleep(50 * 1000);
         output = ReadFile(path);
     }
-    ASSERT_TRUE(std::regex_search(output, port, firstLine)) << output;
-    const int servicePort = std::stoi(port[1]);
+    ASSERT_TRUE(ServicePortOf(output)) << output;
+    const int servicePort = *ServicePortOf(output);
     EXPECT_NE(servicePort, 55357);
 
     SendUpdateAllFromElsewhere(static_cast<uint16_t>(servicePort));
-    for (int i = 0; i < 600 && FinishedFetches().size() < 4; ++i) {
-        usleep(50 * 1000);
-    }
-    ASSERT_EQ(FinishedFetches().size(), 4u);
+    ASSERT_TRUE(WaitForFetches(4, 30000));
     ExpectEachFetchedTheImage(FinishedFetches());
     usleep(300 * 1000);  // the completion lines follow the last replies
     EXPECT_EQ(serve.Stop(), 0) << "serve ends cleanly when told to stop";

@@ -1,5 +1,7 @@
 #include "tests/e2e/firmware/firmware_lab_test.h"
 
+#include <unistd.h>
+
 #include <set>
 
 #include "firmware/codec/firmware_image.h"
@@ -40,7 +42,15 @@ bool FirmwareInTheLab::LoadImage(const std::string& path) {
 }
 
 bool FirmwareInTheLab::WaitForFetches(size_t count, int timeoutMs) {
-    return m_pc->PumpUntil([&] { return FinishedFetches().size() >= count; }, timeoutMs);
+    const auto done = [&] { return FinishedFetches().size() >= count; };
+    if (m_pc) {
+        return m_pc->PumpUntil(done, timeoutMs);  // the service runs in this process
+    }
+    constexpr int kStepMs = 50;
+    for (int waited = 0; waited < timeoutMs && !done(); waited += kStepMs) {
+        usleep(kStepMs * 1000);
+    }
+    return done();
 }
 
 std::vector<std::string> FirmwareInTheLab::FinishedFetches() const {

@@ -16,7 +16,8 @@ protected:
     std::string WriteImage(size_t firmwareBytes);
     // LoadFirmwareImage into g_pFirmwareImage, as the dialog's "..." button does.
     bool LoadImage(const std::string& path);
-    // Pumps the PC side until the simulators together logged `count` finished fetches.
+    // Waits (pumping the PC side, when there is one) until the simulators together logged
+    // `count` finished fetches.
     bool WaitForFetches(size_t count, int timeoutMs);
     // Every update-done line of every simulator.
     std::vector<std::string> FinishedFetches() const;
