@@ -1,15 +1,17 @@
-// 200,000 mixed valid and invalid datagrams at the discovery socket, in a lab of the test's own
-// (the socket binds the fixed device port), while simulated modules answer the scans that go on.
+// 200,000 mixed valid and invalid datagrams at the main window's discovery socket, in a lab of
+// the test's own (the socket binds the fixed device port), while simulated modules answer the
+// scans that go on. The window's own list must hold exactly the real modules.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <memory>
 #include <vector>
 
+#include "platform/dialog/list_control.h"
 #include "protocol/codec/commands.h"
+#include "protocol/device_sink.h"
 #include "protocol/device_socket.h"
-#include "protocol/device_socket_list.h"
-#include "tests/e2e/flood/device_list_sink.h"
 #include "tests/e2e/flood/discovery_flood_mix.h"
 #include "tests/e2e/flood/event_pump.h"
 #include "tests/e2e/flood/process_memory.h"
@@ -17,6 +19,7 @@
 #include "tests/e2e/flood/udp_endpoint.h"
 #include "tools/devsim/module_identity.h"
 #include "tools/lab/lab_network.h"
+#include "ui/main_wnd.h"
 
 namespace {
 
@@ -25,7 +28,7 @@ using std::chrono::milliseconds;
 constexpr uint32_t kFloodCount = 200000;
 constexpr uint32_t kWarmUpCount = 20000;
 constexpr uint32_t kBurst = 64;               // flood datagrams between two turns of the loop
-constexpr uint32_t kDatagramsPerTick = 4000;  // a scan tick every so many flood datagrams
+constexpr uint32_t kDatagramsPerTick = 4000;  // a timer tick every so many flood datagrams
 constexpr uint32_t kModules = 40;
 constexpr uint32_t kSeed = 0x5EED;
 constexpr int64_t kResidentGrowthLimitKiB = 1024;
@@ -35,6 +38,21 @@ uint32_t Address(const char* dotted) {
     inet_pton(AF_INET, dotted, &address);
     return address.s_addr;
 }
+
+// Counts the records on their way into the window's list.
+class CountingSink : public IDeviceSink {
+public:
+    explicit CountingSink(CMainWnd& window) : m_window(window) { SetDeviceSink(this); }
+    ~CountingSink() override { SetDeviceSink(&m_window); }
+    void AddDevice(const DeviceInfo_tag& device) override {
+        ++additions;
+        m_window.AddDevice(device);
+    }
+    uint64_t additions = 0;
+
+private:
+    CMainWnd& m_window;
+};
 
 class DiscoveryFloodTest : public ::testing::Test {
 protected:
@@ -58,32 +76,48 @@ protected:
         ASSERT_TRUE(m_flooder->ok());
         m_pc = std::make_unique<NamespaceScope>(m_lab->PcNamespace());
         ASSERT_TRUE(m_pc->Entered());
-        m_sockets = std::make_unique<CDeviceSocketList>();
-        m_sockets->CreateSockets();
-        ASSERT_EQ(m_sockets->m_sockets.size(), 1u) << "the lab's PC namespace has one link";
-        ASSERT_EQ(m_sockets->m_sockets[0]->BoundPort(), DEVICE_PORT);
+        // The window as the program runs it, on the interfaces it finds; the test steps its timer.
+        m_window = std::make_unique<CMainWnd>();
+        m_window->OnInitDialog();
+        m_window->killTimer(m_window->m_nTimer);
+        m_window->show();
+        m_counting = std::make_unique<CountingSink>(*m_window);
+        ASSERT_EQ(m_window->m_sockets.m_sockets.size(), 1u)
+            << "the lab's PC namespace has one link";
+        ASSERT_EQ(Socket().BoundPort(), DEVICE_PORT);
         for (uint32_t i = 0; i < kModules; ++i) {
             m_expected.push_back(MakeModule(i, kSeed));
-            m_expected.back().socket = m_sockets->m_sockets[0];
+            m_expected.back().socket = &Socket();
         }
     }
 
     void TearDown() override {
-        m_sockets.reset();  // closes the socket inside the lab's namespace
+        m_counting.reset();
+        m_window.reset();  // closes its socket inside the lab's namespace
         m_pc.reset();
         m_flooder.reset();
         m_modules.reset();
         m_lab.reset();
     }
 
-    // One whole scan: ten ticks, as the main window runs them.
-    void Scan() {
-        m_sockets->ScanStart();
-        for (int tick = 0; tick < 10; ++tick) {
-            m_sockets->ScanStep();
+    CDeviceSocket& Socket() const { return *m_window->m_sockets.m_sockets[0]; }
+
+    // The window's list: its stored records in the order found, and its rows.
+    std::vector<DeviceInfo_tag> Listed() const {
+        std::vector<DeviceInfo_tag> records;
+        for (int i = 0; i < m_window->m_devices.GetSize(); ++i) {
+            records.push_back(m_window->m_devices[i]);
+        }
+        EXPECT_EQ(m_window->m_list->GetItemCount(), m_window->m_devices.GetSize());
+        return records;
+    }
+
+    // The rest of a scan: ticks until the window says it is complete.
+    void FinishScan() {
+        for (int tick = 0; tick < 10 && m_window->m_nScanTicks > 0; ++tick) {
+            m_window->OnTimer(m_window->m_nTimer);
             PumpFor(milliseconds(30));
         }
-        m_sockets->ScanStop();
         PumpFor(milliseconds(100));
     }
 
@@ -98,44 +132,42 @@ protected:
                 ++m_replaysSent;
             }
             if (index % kDatagramsPerTick == 0) {
-                m_sockets->ScanStep();
+                m_window->OnTimer(m_window->m_nTimer);
             }
             if (index % kBurst == kBurst - 1) {
-                PumpUntil([&] { return ReadSocketQueue(DeviceFd()).queuedBytes == 0; },
+                PumpUntil([&] { return ReadSocketQueue(Socket().m_hSocket).queuedBytes == 0; },
                           milliseconds(500));
             }
         }
     }
 
-    int DeviceFd() const { return m_sockets->m_sockets[0]->m_hSocket; }
-
     std::unique_ptr<LabNetwork> m_lab;
     std::unique_ptr<SimulatorRun> m_modules;
     std::unique_ptr<UdpEndpoint> m_flooder;
     std::unique_ptr<NamespaceScope> m_pc;
-    std::unique_ptr<CDeviceSocketList> m_sockets;
+    std::unique_ptr<CMainWnd> m_window;
+    std::unique_ptr<CountingSink> m_counting;
     std::vector<DeviceInfo_tag> m_expected;
-    DeviceListSink m_list;
     uint64_t m_replaysSent = 0;
 };
 
-TEST_F(DiscoveryFloodTest, ListHoldsExactlyTheRealModulesWithFlatMemory) {
-    Scan();
-    ASSERT_EQ(m_list.Records(), m_expected) << "before the flood";
+TEST_F(DiscoveryFloodTest, WindowListsExactlyTheRealModulesWithFlatMemory) {
+    FinishScan();  // the one the window starts itself
+    ASSERT_EQ(Listed(), m_expected) << "before the flood";
 
-    m_sockets->ScanStart();  // the scan goes on through the flood
-    const uint64_t additionsBefore = m_list.additions;
+    m_window->OnStartScan();  // scanning goes on through the flood
+    const uint64_t additionsBefore = m_counting->additions;
     Flood(0, kWarmUpCount);
     const int64_t residentBefore = ResidentKiB();
     Flood(kWarmUpCount, kFloodCount);
-    PumpUntil([&] { return ReadSocketQueue(DeviceFd()).queuedBytes == 0; }, milliseconds(2000));
+    PumpUntil([&] { return ReadSocketQueue(Socket().m_hSocket).queuedBytes == 0; },
+              milliseconds(2000));
     const int64_t residentAfter = ResidentKiB();
-    m_sockets->ScanStop();
 
-    EXPECT_EQ(m_list.Records(), m_expected) << "after the flood";
-    EXPECT_EQ(m_list.rewrites, 0u) << "a listed module's record changed";
+    EXPECT_EQ(Listed(), m_expected) << "after the flood";
+    EXPECT_EQ(m_window->m_stcFound->text(), QStringLiteral("已发现:%1").arg(kModules));
     // Every replay that reached the socket was merged (the kernel's drops are the only excuse).
-    EXPECT_GE(m_list.additions - additionsBefore + ReadSocketQueue(DeviceFd()).drops,
+    EXPECT_GE(m_counting->additions - additionsBefore + ReadSocketQueue(Socket().m_hSocket).drops,
               m_replaysSent);
     if (kResidentSetIsMeaningful) {
         EXPECT_LE(residentAfter - residentBefore, kResidentGrowthLimitKiB)
@@ -143,10 +175,9 @@ TEST_F(DiscoveryFloodTest, ListHoldsExactlyTheRealModulesWithFlatMemory) {
     }
 
     // The modules still answer a scan of their own after it.
-    m_list.phase = 1;
-    Scan();
-    EXPECT_EQ(m_list.SeenInPhase(1).size(), kModules);
-    EXPECT_EQ(m_list.Records(), m_expected) << "after a scan that followed the flood";
+    m_window->OnRefresh();
+    FinishScan();
+    EXPECT_EQ(Listed(), m_expected) << "after a refresh that followed the flood";
 }
 
 }  // namespace
