@@ -13,6 +13,7 @@
 #include "res/string_table.h"
 #include "state/shared_pointers.h"
 #include "ui/main_wnd.h"
+#include "ui/update_dlg.h"
 
 Q_LOGGING_CATEGORY(lcApp, "vemo.app", QtWarningMsg)
 
@@ -71,6 +72,9 @@ bool CvemoApp::CheckSingleInstance() {
 void CvemoApp::TearDownSharedObjects() {
     if (g_pFirmwareImage != nullptr) {
         delete g_pFirmwareImage;
+    }
+    if (g_pUpdateDlg != nullptr) {
+        delete g_pUpdateDlg;
     }
     if (g_pUpdateService != nullptr) {
         delete g_pUpdateService;

@@ -17,6 +17,7 @@
 #include "ui/device_dlg.h"
 #include "ui/device_row_text.h"
 #include "ui/ui_logging.h"
+#include "ui/update_dlg.h"
 
 namespace {
 constexpr int kScanPeriodMs = 1000;
@@ -224,7 +225,13 @@ void CMainWnd::ShowServiceStatus(std::string_view utf8Line) {
     }
 }
 
-void CMainWnd::OnFirmwareService() {}
+// One dialog for the program's life, so that it keeps the chosen path and info between openings.
+void CMainWnd::OnFirmwareService() {
+    if (g_pUpdateDlg == nullptr) {
+        g_pUpdateDlg = new CUpdateDlg();
+    }
+    g_pUpdateDlg->DoModal();
+}
 
 // Acts on the selection, not on the row under the pointer.
 void CMainWnd::OnDblClkDeviceList() {

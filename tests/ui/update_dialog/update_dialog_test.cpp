@@ -1,0 +1,276 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <fstream>
+#include <memory>
+
+#include "firmware/codec/firmware_image.h"
+#include "firmware/update_service.h"
+#include "protocol/codec/command_decoder.h"
+#include "res/resource_ids.h"
+#include "state/shared_pointers.h"
+#include "tests/ui/support/loopback_capture.h"
+#include "tests/ui/support/modal_helpers.h"
+#include "tools/testkit/image_builder.h"
+#include "ui/main_wnd.h"
+#include "ui/update_dlg.h"
+
+namespace {
+
+struct EnableStates {
+    bool browse;
+    bool start;
+    bool stop;
+    bool updateAll;
+    friend bool operator==(const EnableStates&, const EnableStates&) = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const EnableStates& s) {
+    return out << "browse " << s.browse << " start " << s.start << " stop " << s.stop
+               << " update-all " << s.updateAll;
+}
+
+constexpr EnableStates kStopped{true, false, false, false};
+constexpr EnableStates kLoaded{true, true, false, false};
+constexpr EnableStates kServing{false, false, true, true};
+
+// The main window (no interfaces, two loopback device sockets) hosts the service's status pane
+// and the socket list; image files are made by the test kit.
+class UpdateDialog : public testing::Test {
+protected:
+    void SetUp() override {
+        SetPreferredServicePort(0);
+        window = std::make_unique<CMainWnd>(nullptr, std::vector<NetworkInfo_tag>{});
+        window->OnInitDialog();
+        window->killTimer(window->m_nTimer);
+        window->m_sockets.m_sockets.push_back(capture.NewDeviceSocket());
+        window->m_sockets.m_sockets.push_back(capture.NewDeviceSocket());
+        goodImage =
+            Write("good.bin", testkit::ImageBuilder()
+                                  .Description("\xB2\xE2\xCA\xD4\xB9\xCC\xBC\xFE")  // 测试固件
+                                  .Version(1, 2, 3)
+                                  .HeaderBlock(std::vector<uint8_t>(128, 0x11))
+                                  .Firmware(std::vector<uint8_t>(3000, 0x22))
+                                  .ApplicableModel("M100")
+                                  .Build());
+        badImage = Write(
+            "bad.bin", testkit::ImageBuilder()
+                           .Version(4, 5, 6)
+                           .BadCrcSection(testkit::kFirmwareSection, std::vector<uint8_t>(64, 0x33))
+                           .Build());
+    }
+
+    void TearDown() override {
+        StopUpdateService();
+        delete g_pUpdateDlg;
+        g_pUpdateDlg = nullptr;
+        delete g_pFirmwareImage;
+        g_pFirmwareImage = nullptr;
+        window.reset();
+    }
+
+    QString Write(const char* name, const std::vector<uint8_t>& bytes) {
+        const QString path = files.filePath(QString::fromLatin1(name));
+        std::ofstream(path.toStdString(), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+        return path;
+    }
+
+    // Opens the window's update dialog as its button does; act works on it while it is open.
+    void Open(const std::function<void(CUpdateDlg&)>& act) {
+        stayedOpen = false;
+        WhenModal<CUpdateDlg>([&](CUpdateDlg* shown) {
+            act(*shown);
+            if (shown->isVisible()) {
+                stayedOpen = true;
+                shown->EndDialog(IDCANCEL);
+            }
+        });
+        window->GetDlgItem<QPushButton>(IDC_BTN_FIRMWARE_SERVICE)->click();
+    }
+
+    static EnableStates States(CUpdateDlg& dialog) {
+        const auto enabled = [&](int id) { return dialog.GetDlgItem(id)->isEnabled(); };
+        return {enabled(IDC_BTN_BROWSE), enabled(IDC_BTN_START_SERVICE),
+                enabled(IDC_BTN_STOP_SERVICE), enabled(IDC_BTN_UPDATE_ALL)};
+    }
+    static void Choose(CUpdateDlg& dialog, const QString& path) {
+        dialog.SetFileChooser([path] { return path; });
+        dialog.GetDlgItem<QPushButton>(IDC_BTN_BROWSE)->click();
+    }
+    static void Click(CUpdateDlg& dialog, int id) { dialog.GetDlgItem<QPushButton>(id)->click(); }
+    static QString PathShown(CUpdateDlg& dialog) {
+        return dialog.GetDlgItem<QLineEdit>(IDC_EDIT_FILE_PATH)->text();
+    }
+    static QString InfoShown(CUpdateDlg& dialog) {
+        return dialog.GetDlgItem<QPlainTextEdit>(IDC_EDIT_FILE_INFO)->toPlainText();
+    }
+
+    std::vector<DeviceCommand> Sent() {
+        std::vector<DeviceCommand> commands;
+        for (std::vector<uint8_t>& datagram : capture.Take()) {
+            if (auto command = DecodeCommand(datagram.data(), datagram.size())) {
+                commands.push_back(*command);
+            }
+        }
+        return commands;
+    }
+
+    QTemporaryDir files;
+    QString goodImage;
+    QString badImage;
+    LoopbackCapture capture;
+    std::unique_ptr<CMainWnd> window;
+    bool stayedOpen = false;
+};
+
+TEST_F(UpdateDialog, EnableRulesFollowTheImageAndTheService) {
+    std::vector<EnableStates> seen;
+    Open([&](CUpdateDlg& dialog) {
+        seen.push_back(States(dialog));
+        Choose(dialog, goodImage);
+        seen.push_back(States(dialog));
+        Click(dialog, IDC_BTN_START_SERVICE);
+        seen.push_back(States(dialog));
+        Click(dialog, IDC_BTN_STOP_SERVICE);
+        seen.push_back(States(dialog));
+        Choose(dialog, badImage);
+        seen.push_back(States(dialog));
+    });
+    EXPECT_EQ(seen, (std::vector<EnableStates>{kStopped, kLoaded, kServing, kLoaded, kStopped}));
+}
+
+TEST_F(UpdateDialog, ServiceWithoutAnImageStillAllowsOnlyStopAndUpdateAll) {
+    g_pUpdateService = new CUpdateService;
+    EnableStates seen{};
+    Open([&](CUpdateDlg& dialog) { seen = States(dialog); });
+    EXPECT_EQ(seen, kServing);
+    delete g_pUpdateService;
+    g_pUpdateService = nullptr;
+}
+
+TEST_F(UpdateDialog, LoadingShowsThePathAndTheDecodedInfo) {
+    QString path;
+    QString info;
+    Open([&](CUpdateDlg& dialog) {
+        Choose(dialog, goodImage);
+        path = PathShown(dialog);
+        info = InfoShown(dialog);
+    });
+    EXPECT_EQ(path, goodImage);
+    EXPECT_TRUE(info.contains(QStringLiteral("测试固件"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QStringLiteral("软件版本:1.2.3"))) << info.toStdString();
+    EXPECT_FALSE(info.contains(QLatin1Char('\r')));
+    ASSERT_NE(g_pFirmwareImage, nullptr);
+    EXPECT_TRUE(g_pFirmwareImage->firmware.present);
+}
+
+TEST_F(UpdateDialog, CancellingTheFileDialogChangesNothing) {
+    QString pathBefore, pathAfter, infoBefore, infoAfter;
+    const FirmwareImage_tag* imageBefore = nullptr;
+    EnableStates statesAfter{};
+    Open([&](CUpdateDlg& dialog) {
+        Choose(dialog, goodImage);
+        pathBefore = PathShown(dialog);
+        infoBefore = InfoShown(dialog);
+        imageBefore = g_pFirmwareImage;
+        Choose(dialog, QString());
+        pathAfter = PathShown(dialog);
+        infoAfter = InfoShown(dialog);
+        statesAfter = States(dialog);
+    });
+    EXPECT_EQ(pathAfter, pathBefore);
+    EXPECT_EQ(infoAfter, infoBefore);
+    EXPECT_EQ(g_pFirmwareImage, imageBefore);
+    EXPECT_EQ(statesAfter, kLoaded);
+}
+
+TEST_F(UpdateDialog, ABadFileShowsTheLinesBeforeTheFaultAndLeavesNoImage) {
+    QString info;
+    EnableStates states{};
+    Open([&](CUpdateDlg& dialog) {
+        Choose(dialog, goodImage);
+        Choose(dialog, badImage);
+        info = InfoShown(dialog);
+        states = States(dialog);
+    });
+    EXPECT_EQ(info, QStringLiteral("软件版本:4.5.6\n文件数据错误\n"));
+    EXPECT_EQ(g_pFirmwareImage, nullptr);
+    EXPECT_EQ(states, kStopped);
+}
+
+TEST_F(UpdateDialog, StartingShowsTheServicesLineInTheMainWindow) {
+    Open([&](CUpdateDlg& dialog) {
+        Choose(dialog, goodImage);
+        Click(dialog, IDC_BTN_START_SERVICE);
+    });
+    ASSERT_NE(g_pUpdateService, nullptr);
+    EXPECT_NE(g_pUpdateService->boundPort, 0u);
+    EXPECT_EQ(window->ServiceStatusText(), QStringLiteral("固件更新服务已启动"));
+    const QLabel* pane = window->GetDlgItem<QLabel>(IDC_STC_SERVICE);
+    for (int i = 0; i < 100 && pane->text().isEmpty(); ++i) {
+        QTest::qWait(10);  // the pane catches up at the screen's pace
+    }
+    EXPECT_EQ(pane->text(), QStringLiteral("固件更新服务已启动"));
+}
+
+TEST_F(UpdateDialog, ReopeningWhileTheServiceRunsShowsTheSameDialogPathAndInfo) {
+    CUpdateDlg* first = nullptr;
+    QString path, info;
+    Open([&](CUpdateDlg& dialog) {
+        first = &dialog;
+        Choose(dialog, goodImage);
+        Click(dialog, IDC_BTN_START_SERVICE);
+        path = PathShown(dialog);
+        info = InfoShown(dialog);
+    });
+    ASSERT_NE(g_pUpdateService, nullptr) << "closing the dialog leaves the service running";
+    Open([&](CUpdateDlg& dialog) {
+        EXPECT_EQ(&dialog, first);
+        EXPECT_EQ(PathShown(dialog), path);
+        EXPECT_EQ(InfoShown(dialog), info);
+        EXPECT_EQ(States(dialog), kServing);
+    });
+    EXPECT_EQ(g_pUpdateDlg, first);
+}
+
+TEST_F(UpdateDialog, UpdateAllGoesThroughEverySocketAndCloses) {
+    bool serving = false;
+    Open([&](CUpdateDlg& dialog) {
+        Choose(dialog, goodImage);
+        Click(dialog, IDC_BTN_START_SERVICE);
+        serving = g_pUpdateService != nullptr;
+        Click(dialog, IDC_BTN_UPDATE_ALL);
+    });
+    ASSERT_TRUE(serving);
+    EXPECT_FALSE(stayedOpen);
+    const auto sent = Sent();
+    ASSERT_EQ(sent.size(), 2u);
+    for (const DeviceCommand& command : sent) {
+        const auto& all = std::get<UpdateAllCommand>(command);
+        EXPECT_EQ(all.port, g_pUpdateService->boundPort);
+        EXPECT_EQ(all.version, (std::array<uint8_t, 3>{1, 2, 3}));
+    }
+    EXPECT_NE(g_pUpdateService, nullptr);
+}
+
+TEST_F(UpdateDialog, UpdateAllWithoutASocketListDoesNothingAndStaysOpen) {
+    CDeviceSocketList* sockets = g_pDeviceSockets;
+    Open([&](CUpdateDlg& dialog) {
+        Choose(dialog, goodImage);
+        Click(dialog, IDC_BTN_START_SERVICE);
+        g_pDeviceSockets = nullptr;
+        Click(dialog, IDC_BTN_UPDATE_ALL);
+        g_pDeviceSockets = sockets;
+    });
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_TRUE(Sent().empty());
+}
+
+}  // namespace

@@ -1,0 +1,113 @@
+#include "ui/update_dlg.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QPushButton>
+#include <string>
+
+#include "firmware/codec/firmware_image.h"
+#include "firmware/update_service.h"
+#include "platform/dialog/code_page.h"
+#include "platform/dialog/data_exchange.h"
+#include "protocol/device_socket.h"
+#include "protocol/device_socket_list.h"
+#include "res/dialog_templates.h"
+#include "res/resource_ids.h"
+#include "state/shared_pointers.h"
+
+namespace {
+// The loader ends lines with "\r\n"; the edit shows a line per "\n".
+QString InfoForDisplay(const std::string& info) {
+    QString text = FromCodePage936(std::span<const char>(info.data(), info.size()));
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return text;
+}
+}  // namespace
+
+QString ChooseFirmwareFile() {
+    QFileDialog dialog(nullptr);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setNameFilter(QStringLiteral("固件更新文件 (*.bin)"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return {};
+    }
+    return dialog.selectedFiles().constFirst();
+}
+
+CUpdateDlg::CUpdateDlg(QWidget* parent)
+    : CDialog(kUpdateDialogTemplate, parent), m_chooseFile(ChooseFirmwareFile) {
+    const auto onClick = [this](int id, void (CUpdateDlg::*handler)()) {
+        connect(GetDlgItem<QPushButton>(id), &QPushButton::clicked, this, handler);
+    };
+    onClick(IDC_BTN_BROWSE, &CUpdateDlg::OnBrowse);
+    onClick(IDC_BTN_START_SERVICE, &CUpdateDlg::OnStartService);
+    onClick(IDC_BTN_STOP_SERVICE, &CUpdateDlg::OnStopService);
+    onClick(IDC_BTN_UPDATE_ALL, &CUpdateDlg::OnUpdateAllDevices);
+}
+
+void CUpdateDlg::DoDataExchange(CDataExchange* dx) {
+    CDialog::DoDataExchange(dx);
+    DDX_Control(dx, IDC_BTN_START_SERVICE, m_btnStart);
+    DDX_Control(dx, IDC_BTN_STOP_SERVICE, m_btnStop);
+    DDX_Text(dx, IDC_EDIT_FILE_PATH, filePath);
+    DDX_Text(dx, IDC_EDIT_FILE_INFO, fileInfo);
+    DDX_Control(dx, IDC_BTN_BROWSE, m_btnBrowse);
+    DDX_Control(dx, IDC_BTN_UPDATE_ALL, m_btnUpdateAll);
+}
+
+void CUpdateDlg::OnShowWindow(bool show) {
+    CDialog::OnShowWindow(show);
+    RefreshEnableStates();
+}
+
+void CUpdateDlg::OnBrowse() {
+    const QString chosen = m_chooseFile();
+    if (chosen.isEmpty()) {
+        return;
+    }
+    filePath = chosen;
+    if (g_pFirmwareImage == nullptr) {
+        g_pFirmwareImage = new FirmwareImage_tag;
+    }
+    std::string info;
+    if (!LoadFirmwareImage(QFile::encodeName(filePath).toStdString(), *g_pFirmwareImage, info)) {
+        delete g_pFirmwareImage;
+        g_pFirmwareImage = nullptr;
+    }
+    fileInfo = InfoForDisplay(info);
+    UpdateData(false);
+    RefreshEnableStates();
+}
+
+void CUpdateDlg::OnStartService() {
+    StartUpdateService();
+    RefreshEnableStates();
+}
+
+void CUpdateDlg::OnStopService() {
+    StopUpdateService();
+    RefreshEnableStates();
+}
+
+void CUpdateDlg::OnUpdateAllDevices() {
+    if (g_pDeviceSockets == nullptr) {
+        return;
+    }
+    for (CDeviceSocket* socket : g_pDeviceSockets->m_sockets) {
+        socket->SendUpdateAll();
+    }
+    OnOK();
+}
+
+void CUpdateDlg::RefreshEnableStates() {
+    if (m_btnBrowse == nullptr) {
+        return;  // not initialised yet
+    }
+    const bool serviceRuns = g_pUpdateService != nullptr;
+    const bool imageLoaded = g_pFirmwareImage != nullptr;
+    m_btnBrowse->setEnabled(!serviceRuns);
+    m_btnStart->setEnabled(imageLoaded && !serviceRuns);
+    m_btnStop->setEnabled(serviceRuns);
+    m_btnUpdateAll->setEnabled(serviceRuns);
+}
