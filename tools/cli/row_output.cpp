@@ -1,7 +1,7 @@
 #include "tools/cli/row_output.h"
 
-#include <algorithm>
 #include <QStringList>
+#include <algorithm>
 #include <array>
 
 namespace {

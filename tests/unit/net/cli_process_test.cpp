@@ -30,7 +30,7 @@ TEST(VemoCli, HelpDescribesEveryCommand) {
 
 TEST(VemoCli, SetRefusesAnInvalidNameWithTheDialogsMessageBeforeScanning) {
     const CliRun run = RunCli({QStringLiteral("set"), QStringLiteral("00:1A:2B:3C:4D:5E"),
-                            QStringLiteral("--name"), QStringLiteral("DEV-01")});
+                               QStringLiteral("--name"), QStringLiteral("DEV-01")});
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, "模块名包含了非法字符\n可用的字符为：数字(0~9)、字母(a~z,A~Z)、下划线(_)\n");
     EXPECT_TRUE(run.out.empty());

@@ -71,7 +71,7 @@ TEST_F(DrainFixture, DrainReadsEveryWaitingDatagramInOrderAcrossManyBatches) {
 
 TEST_F(DrainFixture, TruncatedDatagramsAreConsumedAndDroppedTheRestKept) {
     SendAll({Numbered(1, 30), Numbered(2, kSlotSize + 1), Numbered(3, kSlotSize), Numbered(4, 3000),
-             Numbered(5, 1)});
+             Numbered(5, 2)});
     CDatagramBatch batch(4, kSlotSize);
     CDatagramQueue queue;
     EXPECT_EQ(queue.DrainFrom(m_socket.m_hSocket, batch, 100), 5u);
@@ -79,7 +79,7 @@ TEST_F(DrainFixture, TruncatedDatagramsAreConsumedAndDroppedTheRestKept) {
     EXPECT_EQ(NumberOf(queue.Bytes(0)), 1);
     EXPECT_EQ(NumberOf(queue.Bytes(1)), 3);
     EXPECT_EQ(queue.Bytes(1).size(), kSlotSize) << "exactly the slot size is whole";
-    EXPECT_EQ(queue.Bytes(2).size(), 1u);
+    EXPECT_EQ(queue.Bytes(2).size(), 2u);
 }
 
 TEST_F(DrainFixture, DrainStopsAtItsLimitAndLeavesTheRestWaiting) {
