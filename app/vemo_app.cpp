@@ -33,6 +33,7 @@ bool CvemoApp::InitInstance() {
     CWinApp::InitInstance();
     if (!AfxSocketInit()) {
         AfxMessageBox(LoadString(IDS_SOCKETS_INIT_FAILED));
+        m_channel.reset();
         return false;
     }
     // Names where settings would go; nothing is ever stored there.
@@ -44,6 +45,8 @@ bool CvemoApp::InitInstance() {
         TearDownSharedObjects();
         m_pMainWnd = nullptr;
     }
+    // The listener goes while the toolkit is still up; the lock stays held until the process ends.
+    m_channel.reset();
     return false;
 }
 
