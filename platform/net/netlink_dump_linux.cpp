@@ -12,6 +12,7 @@ namespace {
 constexpr size_t kMaxFamilyHeader = 64;
 constexpr int kMaxReads = 100000;  // a dump of this many parts is not a real system
 constexpr size_t kReadSize = 64 * 1024;
+constexpr size_t kMaxReadSize = 16 * 1024 * 1024;
 
 class NetlinkSocket {
 public:
@@ -50,6 +51,21 @@ bool SendDumpRequest(int fd, uint16_t type, uint8_t family, size_t headerSize, u
                     sizeof kernel) == static_cast<ssize_t>(header.nlmsg_len);
 }
 
+// Makes room for the next part: a part longer than the buffer is read once more into a buffer of
+// exactly its size, as the kernel reports it.
+bool FitNextPart(int fd, std::vector<uint64_t>& buffer) {
+    const ssize_t waiting =
+        ::recv(fd, buffer.data(), buffer.size() * sizeof(uint64_t), MSG_PEEK | MSG_TRUNC);
+    if (waiting <= 0 || static_cast<size_t>(waiting) > kMaxReadSize) {
+        return false;
+    }
+    const size_t words = (static_cast<size_t>(waiting) + sizeof(uint64_t) - 1) / sizeof(uint64_t);
+    if (words > buffer.size()) {
+        buffer.resize(words);
+    }
+    return true;
+}
+
 enum class PartResult { kMore, kDone, kFailed };
 
 PartResult VisitPart(const uint8_t* data, size_t length, uint32_t seq,
@@ -85,10 +101,13 @@ bool DumpRouteNetlink(uint16_t type, uint8_t family, size_t headerSize,
         return false;
     }
     std::vector<uint64_t> buffer(kReadSize / sizeof(uint64_t));  // aligned for nlmsghdr
-    auto* bytes = reinterpret_cast<uint8_t*>(buffer.data());
     for (int read = 0; read < kMaxReads; ++read) {
+        if (!FitNextPart(socket.fd(), buffer)) {
+            return false;
+        }
+        auto* bytes = reinterpret_cast<uint8_t*>(buffer.data());
         sockaddr_nl from{};
-        iovec vector{bytes, kReadSize};
+        iovec vector{bytes, buffer.size() * sizeof(uint64_t)};
         msghdr header{};
         header.msg_name = &from;
         header.msg_namelen = sizeof from;
