@@ -58,27 +58,34 @@ TEST_P(LinkFlapTest, ModulesShowAgainOnceTheLinkIsBackWithinTheSameScan) {
     ASSERT_NE(SocketOfLink(1), nullptr);
     const int handleBefore = SocketOfLink(1)->m_hSocket;
 
-    // Requests go out at ticks 1, 5 and 9: the one at 5 finds link 1 down.
-    bool downWorked = false;
-    bool upWorked = false;
-    Scan(milliseconds(150), [&](int tick) {
-        if (tick == 2) {
-            downWorked = m_lab->SetLink(1, false);
-            m_list.phase = 1;
-        } else if (tick == 6) {
-            upWorked = m_lab->SetLink(1, true);
-            m_list.phase = 2;
-            PumpFor(milliseconds(300));
-        }
-    });
-    PumpFor(milliseconds(300));
-    ASSERT_TRUE(downWorked && upWorked);
-
     std::vector<DeviceInfo_tag> all = flapping;
     all.insert(all.end(), steady.begin(), steady.end());
     std::sort(all.begin(), all.end(), [](const DeviceInfo_tag& a, const DeviceInfo_tag& b) {
         return std::pair{a.socket, a.mac} < std::pair{b.socket, b.mac};
     });
+    const auto seenInPhase = [&](int phase, size_t count) {
+        return PumpUntil([&] { return m_list.SeenInPhase(phase).size() >= count; },
+                         milliseconds(5000));
+    };
+
+    // Requests go out at ticks 1, 5 and 9: the one at 5 finds link 1 down.
+    bool downWorked = false;
+    bool upWorked = false;
+    Scan(milliseconds(100), [&](int tick) {
+        if (tick == 2) {
+            seenInPhase(0, all.size());
+            downWorked = m_lab->SetLink(1, false);
+            m_list.phase = 1;
+        } else if (tick == 6) {
+            seenInPhase(1, steady.size());
+            upWorked = m_lab->SetLink(1, true);
+            m_list.phase = 2;
+            PumpFor(milliseconds(300));
+        }
+    });
+    seenInPhase(2, all.size());
+    ASSERT_TRUE(downWorked && upWorked);
+
     EXPECT_EQ(m_list.Records(), all) << "every module listed once, with its exact fields";
     EXPECT_EQ(m_list.rewrites, 0u);
     EXPECT_EQ(m_list.SeenInPhase(0), KeysOf(all)) << "before the flap";

@@ -112,13 +112,15 @@ protected:
         return records;
     }
 
-    // The rest of a scan: ticks until the window says it is complete.
+    // The rest of a scan: ticks until the window says it is complete, then time for the
+    // modules' last answers.
     void FinishScan() {
         for (int tick = 0; tick < 10 && m_window->m_nScanTicks > 0; ++tick) {
             m_window->OnTimer(m_window->m_nTimer);
             PumpFor(milliseconds(30));
         }
-        PumpFor(milliseconds(100));
+        PumpUntil([&] { return m_window->m_devices.GetSize() >= static_cast<int>(kModules); },
+                  milliseconds(5000));
     }
 
     void Flood(uint32_t from, uint32_t to) {
