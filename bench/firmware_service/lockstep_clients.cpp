@@ -51,11 +51,13 @@ bool Drain(Client& client) {
         client.resends = 0;
         client.requestSize =
             client.fetch->Next(reply.data(), static_cast<size_t>(n), client.request.data());
-        if (client.requestSize == 0 || client.fetch->failed) {
+        if (client.requestSize > 0 && !client.fetch->failed) {
+            SendRequest(client);
+        }
+        if (client.requestSize == 0 || client.fetch->failed || client.fetch->lastRequest) {
             client.done = true;
             return false;
         }
-        SendRequest(client);
     }
 }
 

@@ -16,10 +16,12 @@ public:
     // Fills the first request and answers its length.
     virtual size_t Start(uint8_t* request) = 0;
     // Takes one reply; fills the next request and answers its length, 0 once the transfer is
-    // done. A reply it cannot use sets failed.
+    // done. A reply it cannot use sets failed. A last request that nothing answers (TFTP's final
+    // ACK) comes with lastRequest set.
     virtual size_t Next(const uint8_t* reply, size_t size, uint8_t* request) = 0;
 
     bool failed = false;
+    bool lastRequest = false;
     uint64_t requests = 0;  // requests answered, counted by the driver
 };
 

@@ -187,8 +187,7 @@ int main(int argc, char** argv) {
     PrintGoal("one device, best runs: time / limit's time (at most 1.10)",
               ours.bestSeconds / a.bestSeconds, ours.bestSeconds <= 1.1 * a.bestSeconds);
     PrintGoal("one device: time / tftpd-hpa's time (below 1)",
-              ours.medianSeconds / one[2].medianSeconds,
-              ours.medianSeconds < one[2].medianSeconds);
+              ours.medianSeconds / one[2].medianSeconds, ours.medianSeconds < one[2].medianSeconds);
     PrintGoal("32 devices: request rate / limit's (at least 0.90)",
               manyOurs.medianRate / manyA.medianRate,
               manyOurs.medianRate >= 0.9 * manyA.medianRate);

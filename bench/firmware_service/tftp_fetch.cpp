@@ -44,9 +44,9 @@ size_t CTftpFetch::Next(const uint8_t* reply, size_t size, uint8_t* request) {
     WriteBe16(request + 2, m_block);
     if (data < kBlockSize) {
         failed = m_received != m_expectedLength;
-        // The final ACK still goes out, so the server's transfer ends cleanly; it is not counted
-        // as a request since nothing answers it.
-        return 0;
+        // The final ACK still goes out, so that the server's transfer ends at once instead of
+        // sending its last block again to a port a later client may have been given.
+        lastRequest = true;
     }
     return 4;
 }
