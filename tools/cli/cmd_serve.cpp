@@ -50,9 +50,13 @@ int RunServe(const QStringList& arguments) {
     if (!ReadServeArguments(arguments, options)) {
         return kExitInvalidInput;
     }
+    CLoadedImage image;
+    if (!LoadServiceImage(image, options.image, "serve")) {
+        return kExitFailed;
+    }
     CProgressBoard board(stdout, false);
     CServiceSession service(board);
-    if (!service.Start(options.image, "serve")) {
+    if (!service.Start("serve")) {
         return kExitFailed;
     }
     QEventLoop loop;

@@ -153,6 +153,10 @@ int RunUpdate(const QStringList& arguments) {
     if (!ReadUpdateArguments(arguments, options)) {
         return kExitInvalidInput;
     }
+    CLoadedImage image;  // before the scan, so that a bad file is said at once
+    if (!LoadServiceImage(image, options.image, "update")) {
+        return kExitFailed;
+    }
     CScanSession session;
     if (!session.Open(options.scan.interface)) {
         PrintError(QStringLiteral("vemo-cli update: no usable interface named '%1'\n")
@@ -179,7 +183,7 @@ int RunUpdate(const QStringList& arguments) {
     QEventLoop loop;
     CUpdateWatch watch(board, targets, loop);
     CServiceSession service(watch);
-    if (!service.Start(options.image, "update")) {
+    if (!service.Start("update")) {
         return kExitFailed;
     }
     SendUpdates(chosen, options.all);

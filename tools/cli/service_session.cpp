@@ -7,6 +7,17 @@
 #include "state/shared_pointers.h"
 #include "tools/cli/scan_options.h"
 
+bool LoadServiceImage(CLoadedImage& image, const QString& path, const char* command) {
+    std::string info;
+    if (image.Load(QFile::encodeName(path).toStdString(), info)) {
+        return true;
+    }
+    std::fputs(info.c_str(), stderr);
+    PrintError(QStringLiteral("vemo-cli %1: '%2' is not a usable firmware image\n")
+                   .arg(QLatin1String(command), path));
+    return false;
+}
+
 CServiceSession::CServiceSession(IServiceStatusSink& sink) {
     SetServiceStatusSink(&sink);
 }
@@ -16,14 +27,7 @@ CServiceSession::~CServiceSession() {
     SetServiceStatusSink(nullptr);
 }
 
-bool CServiceSession::Start(const QString& imagePath, const char* command) {
-    std::string info;
-    if (!m_image.Load(QFile::encodeName(imagePath).toStdString(), info)) {
-        std::fputs(info.c_str(), stderr);
-        PrintError(QStringLiteral("vemo-cli %1: '%2' is not a usable firmware image\n")
-                       .arg(QLatin1String(command), imagePath));
-        return false;
-    }
+bool CServiceSession::Start(const char* command) {
     if (!StartUpdateService()) {
         PrintError(
             QStringLiteral("vemo-cli %1: 固件更新服务启动失败\n").arg(QLatin1String(command)));

@@ -6,19 +6,21 @@
 #include "firmware/service_status_sink.h"
 #include "tools/cli/loaded_image.h"
 
-// The loaded image and the running firmware service of one command: both end with it.
+// Loads the image a command hands out; false, with the info text and the reason on standard
+// error, for a bad file.
+bool LoadServiceImage(CLoadedImage& image, const QString& path, const char* command);
+
+// The running firmware service of one command, reporting to the given sink; it stops with the
+// object.
 class CServiceSession {
 public:
-    explicit CServiceSession(IServiceStatusSink& sink);  // the service reports to sink
+    explicit CServiceSession(IServiceStatusSink& sink);
     ~CServiceSession();
     CServiceSession(const CServiceSession&) = delete;
     CServiceSession& operator=(const CServiceSession&) = delete;
 
-    // Loads the image and starts the service, then prints the port on a line of its own. False,
-    // with the reason on standard error, when either fails.
-    bool Start(const QString& imagePath, const char* command);
+    // Starts the service, then prints its port on a line of its own. False, with the reason on
+    // standard error, when it cannot start.
+    bool Start(const char* command);
     uint16_t Port() const;
-
-private:
-    CLoadedImage m_image;
 };
