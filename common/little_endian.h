@@ -2,7 +2,8 @@
 
 #include <cstdint>
 
-// The discovery frame stores its integers little-endian, whatever the host.
+// The discovery frame, the image file and the firmware datagrams store integers little-endian,
+// whatever the host.
 
 inline uint16_t ReadLe16(const uint8_t* bytes) {
     return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);

@@ -13,7 +13,7 @@
 
 #include "protocol/codec/command_decoder.h"
 #include "protocol/codec/commands.h"
-#include "protocol/codec/little_endian.h"
+#include "common/little_endian.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "protocol/codec/frame.h"
-#include "protocol/codec/little_endian.h"
+#include "common/little_endian.h"
 #include "protocol/codec/reply_decoder.h"
 #include "protocol/codec/reply_encoder.h"
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstddef>
 
-#include "firmware/codec/little_endian.h"
+#include "common/little_endian.h"
 
 namespace {
 

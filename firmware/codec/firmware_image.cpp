@@ -2,7 +2,7 @@
 
 #include "firmware/codec/firmware_crc32.h"
 #include "firmware/codec/image_info_text.h"
-#include "firmware/codec/little_endian.h"
+#include "common/little_endian.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "firmware/codec/firmware_crc32.h"
-#include "firmware/codec/little_endian.h"
+#include "common/little_endian.h"
 
 // Both directions of the firmware service share one layout: crc (4) over everything after it,
 // length (2) of what follows the type, type (1), payload.

@@ -6,7 +6,7 @@
 #include "protocol/codec/command_layout.h"
 #include "protocol/codec/commands.h"
 #include "protocol/codec/frame.h"
-#include "protocol/codec/little_endian.h"
+#include "common/little_endian.h"
 
 namespace layout = command_layout;
 

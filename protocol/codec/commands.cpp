@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "protocol/codec/command_layout.h"
-#include "protocol/codec/little_endian.h"
+#include "common/little_endian.h"
 
 namespace layout = command_layout;
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "protocol/codec/little_endian.h"
+#include "common/little_endian.h"
 
 namespace {
 

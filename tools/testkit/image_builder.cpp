@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "firmware/codec/firmware_crc32.h"
-#include "firmware/codec/little_endian.h"
+#include "common/little_endian.h"
 
 namespace testkit {
 
