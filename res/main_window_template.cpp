@@ -22,6 +22,12 @@ constexpr DialogControl kControls[] = {
 }  // namespace
 
 const DialogTemplate kMainWindowTemplate{
-    IDD_VEMO_DIALOG, "vemo", 417, 176, "MS Shell Dlg", 12, kSystemMenu | kMinMaxBoxes | kResizable,
+    IDD_VEMO_DIALOG,
+    "vemo",
+    417,
+    176,
+    "MS Shell Dlg",
+    12,
+    kSystemMenu | kMinMaxBoxes | kResizable | kAppWindow,
     kControls,
 };

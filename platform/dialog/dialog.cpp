@@ -9,12 +9,13 @@
 
 #include "platform/dialog/control_factory.h"
 #include "platform/dialog/data_exchange.h"
-#include "platform/dialog/win_app.h"
 
 namespace {
 
 Qt::WindowFlags FlagsFor(unsigned styles) {
-    Qt::WindowFlags flags = Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint;
+    // An application window has a taskbar button of its own; a dialog belongs to its owner.
+    const Qt::WindowType type = (styles & kAppWindow) != 0 ? Qt::Window : Qt::Dialog;
+    Qt::WindowFlags flags = type | Qt::WindowTitleHint | Qt::CustomizeWindowHint;
     if ((styles & kSystemMenu) != 0) {
         flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     }

@@ -56,6 +56,7 @@ enum WindowStyle : unsigned {
     kSystemMenu = 1u << 0,
     kMinMaxBoxes = 1u << 1,
     kResizable = 1u << 2,
+    kAppWindow = 1u << 3,  // a taskbar button of its own
 };
 
 struct DialogTemplate {

@@ -16,14 +16,6 @@ CWinApp::~CWinApp() {
     }
 }
 
-CWinApp* AfxGetApp() {
-    return g_application;
-}
-
-QWidget* AfxGetMainWnd() {
-    return g_application ? g_application->m_pMainWnd : nullptr;
-}
-
 int AfxWinMain(int argc, char** argv) {
     QApplication toolkit(argc, argv);
     if (g_application == nullptr || !g_application->InitInstance()) {

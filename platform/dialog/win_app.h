@@ -17,9 +17,6 @@ public:
     QWidget* m_pMainWnd = nullptr;
 };
 
-CWinApp* AfxGetApp();
-QWidget* AfxGetMainWnd();
-
 // Brings up the toolkit, then runs the application object's InitInstance and, only when that
 // answers true, an event loop. Answers the process's exit status.
 int AfxWinMain(int argc, char** argv);

@@ -50,6 +50,8 @@ QRect Initial(const CMainWnd& window, int id) {
 TEST_F(MainWindowTest, HasTheTitleIconControlsAndTextsOfItsTemplate) {
     EXPECT_EQ(window->windowTitle(), QStringLiteral("网络模块搜索与编程"));
     EXPECT_FALSE(window->windowIcon().isNull());
+    EXPECT_EQ(window->windowType(), Qt::Window) << "a taskbar button of its own";
+    EXPECT_TRUE(window->windowFlags() & Qt::WindowMinMaxButtonsHint);
     EXPECT_EQ(window->size(), window->DialogUnitsToPixels(QRect(0, 0, 417, 176)).size());
     EXPECT_EQ(window->font().pointSize(), 12);
     for (const Placement& placement : kControls) {
