@@ -11,6 +11,14 @@ void CDatagramQueue::Append(const Datagram_tag& datagram) {
 }
 
 void CDatagramQueue::Clear() {
+    // A flood can grow the queue to tens of megabytes; once it has been worked off, that memory
+    // goes back rather than staying with the socket for its whole life.
+    constexpr size_t kKeptBytes = size_t{1} << 20;
+    if (m_bytes.capacity() > kKeptBytes) {
+        std::vector<uint8_t>().swap(m_bytes);
+        std::vector<Entry>().swap(m_entries);
+        return;
+    }
     m_bytes.clear();
     m_entries.clear();
 }

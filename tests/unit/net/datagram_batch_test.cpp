@@ -99,4 +99,27 @@ TEST_F(DrainFixture, DrainStopsAtItsLimitAndLeavesTheRestWaiting) {
     EXPECT_EQ(queue.Count(), 0u);
 }
 
+TEST_F(DrainFixture, StorageGrownByAFloodIsGivenBackWhenCleared) {
+    CDatagramBatch batch(64, kSlotSize);
+    CDatagramQueue queue;
+    // Small rounds, so that no round needs more than the default receive buffer.
+    for (uint16_t round = 0; round < 15; ++round) {
+        std::vector<std::vector<uint8_t>> sent;
+        for (uint16_t i = 0; i < 100; ++i) {
+            sent.push_back(Numbered(i, kSlotSize));
+        }
+        SendAll(sent);
+        ASSERT_EQ(queue.DrainFrom(m_socket.m_hSocket, batch, 100000), sent.size());
+    }
+    EXPECT_GT(queue.StorageBytes(), size_t{1} << 20);
+    queue.Clear();
+    EXPECT_LE(queue.StorageBytes(), size_t{1} << 20);
+
+    SendAll({Numbered(7, 100)});
+    ASSERT_EQ(queue.DrainFrom(m_socket.m_hSocket, batch, 100), 1u);
+    const size_t smallStorage = queue.StorageBytes();
+    queue.Clear();
+    EXPECT_EQ(queue.StorageBytes(), smallStorage) << "a small queue keeps its storage for reuse";
+}
+
 }  // namespace
