@@ -51,6 +51,15 @@ CIPAddressCtrl::CIPAddressCtrl(QWidget* parent) : QWidget(parent) {
     setFocusProxy(m_fields[0]);
 }
 
+// The octet fields outlive this part of the object: QWidget's destructor takes their focus away
+// and so emits editingFinished, which must no longer reach a control that is half gone.
+CIPAddressCtrl::~CIPAddressCtrl() {
+    for (QLineEdit* field : m_fields) {
+        field->removeEventFilter(this);
+        disconnect(field, nullptr, this, nullptr);
+    }
+}
+
 int CIPAddressCtrl::GetAddress(uint32_t& address) const {
     address = 0;
     int filled = 0;

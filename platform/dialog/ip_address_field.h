@@ -12,6 +12,7 @@ class CIPAddressCtrl : public QWidget {
     Q_OBJECT
 public:
     explicit CIPAddressCtrl(QWidget* parent = nullptr);
+    ~CIPAddressCtrl() override;
 
     // Answers the number of fields that are not blank.
     int GetAddress(uint32_t& address) const;
