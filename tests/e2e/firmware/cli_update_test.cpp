@@ -142,6 +142,8 @@ TEST_F(CliFirmwareTest, UpdateOfOneMacUpdatesThatModuleAlone) {
         0)
         << output;
     EXPECT_NE(output.find("all 1 module(s) finished"), std::string::npos) << output;
+    // The module logs its completion after the last reply, which may be after the tool has ended.
+    simulator.WaitForLines("update-done", 1, 5000);
     const auto done = simulator.Lines("update-done");
     ASSERT_EQ(done.size(), 1u);
     EXPECT_EQ(LogText(done[0], "mac"), mac);
