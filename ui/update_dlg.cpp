@@ -9,6 +9,7 @@
 #include "firmware/update_service.h"
 #include "platform/dialog/code_page.h"
 #include "platform/dialog/data_exchange.h"
+#include "platform/dialog/window_owner.h"
 #include "protocol/device_socket.h"
 #include "protocol/device_socket_list.h"
 #include "res/dialog_templates.h"
@@ -26,6 +27,7 @@ QString InfoForDisplay(const std::string& info) {
 
 QString ChooseFirmwareFile() {
     QFileDialog dialog(nullptr);
+    TakeSafeOwner(&dialog);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setNameFilter(QStringLiteral("固件更新文件 (*.bin)"));

@@ -9,6 +9,7 @@
 
 #include "platform/dialog/control_factory.h"
 #include "platform/dialog/data_exchange.h"
+#include "platform/dialog/window_owner.h"
 
 namespace {
 
@@ -87,6 +88,7 @@ void CDialog::ConnectCommandButton(int id, QWidget* widget) {
 }
 
 int CDialog::DoModal() {
+    TakeSafeOwner(this);
     if (OnInitDialog()) {
         FocusFirstTabStop();
     }

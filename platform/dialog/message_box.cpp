@@ -5,6 +5,7 @@
 #include <QMessageBox>
 
 #include "platform/dialog/dialog_template.h"
+#include "platform/dialog/window_owner.h"
 
 QString AfxGetAppName() {
     return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
@@ -12,6 +13,7 @@ QString AfxGetAppName() {
 
 int AfxMessageBox(const QString& text) {
     QMessageBox box(QMessageBox::Warning, AfxGetAppName(), text, QMessageBox::Ok);
+    TakeSafeOwner(&box);
     box.exec();
     return IDOK;
 }
