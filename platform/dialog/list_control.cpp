@@ -98,7 +98,10 @@ void CListCtrl::SetExtendedStyle(unsigned styles) {
 
 void CListCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
     QTableView::mouseDoubleClickEvent(event);
-    emit itemDoubleClicked(indexAt(event->position().toPoint()).row());
+    // A list's double-click is the left button's; other buttons only select.
+    if (event->button() == Qt::LeftButton) {
+        emit itemDoubleClicked(indexAt(event->position().toPoint()).row());
+    }
 }
 
 void CListCtrl::mousePressEvent(QMouseEvent* event) {

@@ -34,7 +34,7 @@ public:
     unsigned GetExtendedStyle() const { return m_extendedStyle; }
 
 signals:
-    void itemDoubleClicked(int row);  // -1 when the click landed below the rows
+    void itemDoubleClicked(int row);  // left button; -1 when the click landed below the rows
     void itemClicked(int row);
 
 protected:

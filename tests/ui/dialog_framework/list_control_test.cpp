@@ -96,4 +96,15 @@ TEST_F(ReportList, DoubleClickReportsTheRowUnderThePointer) {
     EXPECT_EQ(doubleClicks[0][0].toInt(), 2);
 }
 
+TEST_F(ReportList, OnlyTheLeftButtonMakesADoubleClick) {
+    list.show();
+    AddRows(3);
+    QSignalSpy doubleClicks(&list, &CListCtrl::itemDoubleClicked);
+    for (const Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
+        QTest::mouseDClick(list.viewport(), button, Qt::NoModifier,
+                           list.visualRect(list.model()->index(1, 0)).center());
+    }
+    EXPECT_EQ(doubleClicks.size(), 0);
+}
+
 }  // namespace
