@@ -5,30 +5,16 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
 
 #include "platform/dialog/ip_address_field.h"
-#include "protocol/codec/command_decoder.h"
 #include "res/resource_ids.h"
+#include "tests/ui/support/device_test_support.h"
 #include "tests/ui/support/loopback_capture.h"
 #include "tests/ui/support/modal_helpers.h"
 #include "ui/device_dlg.h"
-
-inline uint32_t NetworkOrder(uint8_t a, uint8_t b, uint8_t c, uint8_t d) {
-    const uint8_t bytes[4] = {a, b, c, d};
-    uint32_t value = 0;
-    std::memcpy(&value, bytes, sizeof value);
-    return value;
-}
-
-template <size_t N>
-void SetText(std::array<uint8_t, N>& field, const char* text) {
-    field.fill(0);
-    std::memcpy(field.data(), text, std::min(std::strlen(text), N - 1));
-}
 
 // A device found on a loopback socket, so that what the dialog sends can be read back.
 class DeviceDialogTest : public testing::Test {
@@ -58,15 +44,7 @@ protected:
         return dialog.DoModal();
     }
 
-    std::vector<DeviceCommand> Sent() {
-        std::vector<DeviceCommand> commands;
-        for (std::vector<uint8_t>& datagram : capture.Take()) {
-            if (auto command = DecodeCommand(datagram.data(), datagram.size())) {
-                commands.push_back(*command);
-            }
-        }
-        return commands;
-    }
+    std::vector<DeviceCommand> Sent() { return SentCommands(capture); }
 
     static void Click(CDeviceDlg& dialog, int id) { dialog.GetDlgItem<QPushButton>(id)->click(); }
     static QLineEdit* Name(CDeviceDlg& dialog) {

@@ -2,6 +2,7 @@
 
 #include "platform/dialog/list_control.h"
 #include "tests/ui/device_dialog/device_dialog_fixture.h"
+#include "tests/ui/support/idle_main_window.h"
 #include "ui/main_wnd.h"
 
 namespace {
@@ -11,9 +12,7 @@ class OpenFromList : public DeviceDialogTest {
 protected:
     void SetUp() override {
         DeviceDialogTest::SetUp();
-        window = std::make_unique<CMainWnd>(nullptr, std::vector<NetworkInfo_tag>{});
-        window->OnInitDialog();
-        window->killTimer(window->m_nTimer);
+        window = NewIdleMainWindow();
         window->show();
         for (uint8_t last : {0x01, 0x02, 0x03}) {
             device.mac[5] = last;

@@ -2,44 +2,30 @@
 
 #include <QLabel>
 #include <QSignalSpy>
-#include <cstring>
 #include <memory>
 
 #include "platform/dialog/list_control.h"
 #include "protocol/device_sink.h"
 #include "protocol/device_socket.h"
 #include "res/resource_ids.h"
+#include "tests/ui/support/device_test_support.h"
+#include "tests/ui/support/idle_main_window.h"
 #include "ui/main_wnd.h"
 
 namespace {
 
 enum Column { kNumber, kName, kMac, kModel, kVersion, kIp, kMask, kGateway, kMode };
 
-uint32_t Address(uint8_t a, uint8_t b, uint8_t c, uint8_t d) {
-    const uint8_t bytes[4] = {a, b, c, d};
-    uint32_t value = 0;
-    std::memcpy(&value, bytes, sizeof value);
-    return value;
-}
-
-template <size_t N>
-void SetText(std::array<uint8_t, N>& field, const char* text) {
-    field.fill(0);
-    std::memcpy(field.data(), text, std::min(std::strlen(text), N - 1));
-}
-
 // Records reach the window through the protocol layer's seam, as decoded replies do.
 class DeviceList : public testing::Test {
 protected:
     void SetUp() override {
-        window = std::make_unique<CMainWnd>(nullptr, std::vector<NetworkInfo_tag>{});
-        window->OnInitDialog();
-        window->killTimer(window->m_nTimer);
+        window = NewIdleMainWindow();
         device.socket = &firstSocket;
         device.mac = {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E};
-        device.ip = Address(192, 168, 1, 200);
-        device.mask = Address(255, 255, 255, 0);
-        device.gateway = Address(192, 168, 1, 1);
+        device.ip = NetworkOrder(192, 168, 1, 200);
+        device.mask = NetworkOrder(255, 255, 255, 0);
+        device.gateway = NetworkOrder(192, 168, 1, 1);
         device.version = {1, 2, 10};
         SetText(device.name, "DEV-01");
         SetText(device.model, "M100");
@@ -90,7 +76,7 @@ TEST_F(DeviceList, ChangedReplyRewritesItsRowInPlace) {
     device.mac[5] = 0x99;
     AddDevice(device);  // a second device, row 1
     device.mac[5] = 0x5E;
-    device.ip = Address(10, 0, 0, 5);
+    device.ip = NetworkOrder(10, 0, 0, 5);
     SetText(device.name, "Renamed");
     EXPECT_EQ(window->AddOrUpdate(device), 0);
     device.ipMode = 1;

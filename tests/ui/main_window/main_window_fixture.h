@@ -7,6 +7,7 @@
 
 #include "protocol/device_socket.h"
 #include "res/resource_ids.h"
+#include "tests/ui/support/idle_main_window.h"
 #include "ui/main_wnd.h"
 
 // The main window initialised on no interfaces, shown offscreen, with its timer stopped so that
@@ -14,9 +15,7 @@
 class MainWindowTest : public testing::Test {
 protected:
     void SetUp() override {
-        window = std::make_unique<CMainWnd>(nullptr, std::vector<NetworkInfo_tag>{});
-        window->OnInitDialog();
-        window->killTimer(window->m_nTimer);
+        window = NewIdleMainWindow();
         window->show();
     }
 

@@ -5,12 +5,11 @@
 #include <QLocalSocket>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QTimer>
 #include <memory>
 
 #include "app/instance_channel.h"
 #include "app/instance_lock_linux.h"
-#include "state/shared_pointers.h"
+#include "tests/ui/support/idle_main_window.h"
 #include "tests/ui/support/modal_helpers.h"
 #include "ui/about_dlg.h"
 #include "ui/main_wnd.h"
@@ -48,18 +47,23 @@ TEST(InstanceLock, PathsLiveInTheRuntimeDirectoryUnderTheTitle) {
               QStringLiteral("/tmp/t-%1.lock").arg(getuid()));
 }
 
-// A second copy's request, answered while a modal dialog is open over the main window.
-TEST(InstanceChannel, MovesTheMainWindowNotTheDialogOverIt) {
+// The running copy's listener, in a directory of its own, and the main window it moves.
+class ChannelRequest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(channel.Listen(socketPath));
+        window->move(300, 200);
+        window->show();
+    }
+
     QTemporaryDir dir;
     const QString socketPath = dir.filePath(QStringLiteral("vemo.socket"));
     InstanceChannel channel;
-    ASSERT_TRUE(channel.Listen(socketPath));
-    CMainWnd window(nullptr, std::vector<NetworkInfo_tag>{});
-    window.OnInitDialog();
-    window.killTimer(window.m_nTimer);
-    window.move(300, 200);
-    window.show();
+    std::unique_ptr<CMainWnd> window = NewIdleMainWindow();
+};
 
+// A second copy's request, answered while a modal dialog is open over the main window.
+TEST_F(ChannelRequest, MovesTheMainWindowNotTheDialogOverIt) {
     QString answer;
     QPoint dialogBefore, dialogAfter, windowAfter;
     WhenModal<CAboutDlg>([&](CAboutDlg* about) {
@@ -72,7 +76,7 @@ TEST(InstanceChannel, MovesTheMainWindowNotTheDialogOverIt) {
         while (!asker->wait(5)) {
             QCoreApplication::processEvents();
         }
-        windowAfter = window.pos();
+        windowAfter = window->pos();
         dialogAfter = about->pos();
         about->EndDialog(IDOK);
     });
@@ -83,17 +87,10 @@ TEST(InstanceChannel, MovesTheMainWindowNotTheDialogOverIt) {
     EXPECT_EQ(answer, QStringLiteral("moved 0 0"));
     EXPECT_EQ(windowAfter, QPoint(0, 0));
     EXPECT_EQ(dialogAfter, dialogBefore);
-    EXPECT_EQ(window.size(), window.DialogUnitsToPixels(QRect(0, 0, 417, 176)).size());
+    EXPECT_EQ(window->size(), window->DialogUnitsToPixels(QRect(0, 0, 417, 176)).size());
 }
 
-TEST(InstanceChannel, ARequestOtherThanActivateIsDropped) {
-    QTemporaryDir dir;
-    const QString socketPath = dir.filePath(QStringLiteral("vemo.socket"));
-    InstanceChannel channel;
-    ASSERT_TRUE(channel.Listen(socketPath));
-    CMainWnd window(nullptr, std::vector<NetworkInfo_tag>{});
-    window.move(300, 200);
-    window.show();
+TEST_F(ChannelRequest, ARequestOtherThanActivateIsDropped) {
     QLocalSocket peer;
     peer.connectToServer(socketPath);
     ASSERT_TRUE(peer.waitForConnected(1000));
@@ -104,7 +101,7 @@ TEST(InstanceChannel, ARequestOtherThanActivateIsDropped) {
         QThread::msleep(5);
     }
     QCoreApplication::processEvents();
-    EXPECT_EQ(window.pos(), QPoint(300, 200));
+    EXPECT_EQ(window->pos(), QPoint(300, 200));
 }
 
 }  // namespace

@@ -11,9 +11,10 @@
 
 #include "firmware/codec/firmware_image.h"
 #include "firmware/update_service.h"
-#include "protocol/codec/command_decoder.h"
 #include "res/resource_ids.h"
 #include "state/shared_pointers.h"
+#include "tests/ui/support/device_test_support.h"
+#include "tests/ui/support/idle_main_window.h"
 #include "tests/ui/support/loopback_capture.h"
 #include "tests/ui/support/modal_helpers.h"
 #include "tools/testkit/image_builder.h"
@@ -45,9 +46,7 @@ class UpdateDialog : public testing::Test {
 protected:
     void SetUp() override {
         SetPreferredServicePort(0);
-        window = std::make_unique<CMainWnd>(nullptr, std::vector<NetworkInfo_tag>{});
-        window->OnInitDialog();
-        window->killTimer(window->m_nTimer);
+        window = NewIdleMainWindow();
         window->m_sockets.m_sockets.push_back(capture.NewDeviceSocket());
         window->m_sockets.m_sockets.push_back(capture.NewDeviceSocket());
         goodImage =
@@ -112,15 +111,7 @@ protected:
         return dialog.GetDlgItem<QPlainTextEdit>(IDC_EDIT_FILE_INFO)->toPlainText();
     }
 
-    std::vector<DeviceCommand> Sent() {
-        std::vector<DeviceCommand> commands;
-        for (std::vector<uint8_t>& datagram : capture.Take()) {
-            if (auto command = DecodeCommand(datagram.data(), datagram.size())) {
-                commands.push_back(*command);
-            }
-        }
-        return commands;
-    }
+    std::vector<DeviceCommand> Sent() { return SentCommands(capture); }
 
     QTemporaryDir files;
     QString goodImage;
