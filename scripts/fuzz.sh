@@ -7,6 +7,7 @@ seconds=${1:-60}
 CXX=clang++ scripts/build.sh build-fuzz -DVEMO_FUZZ=ON
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+ran=0
 for source in fuzz/*.cpp; do
     name=$(basename "$source" .cpp)
     mkdir -p "$scratch/$name"
@@ -19,4 +20,6 @@ for source in fuzz/*.cpp; do
         exit 1
     }
     grep -E '^stat::number_of_executed_units' "$scratch/$name.log" || true
+    ran=$((ran + 1))
 done
+echo "fuzz: $ran passed, 0 failed"
