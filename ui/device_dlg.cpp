@@ -44,12 +44,9 @@ CDeviceDlg::CDeviceDlg(const DeviceInfo_tag* device, QWidget* parent)
     : CDialog(kDeviceDialogTemplate, parent),
       m_device(*device),
       m_openUrl([](const QUrl& url) { QDesktopServices::openUrl(url); }) {
-    const auto onClick = [this](int id, void (CDeviceDlg::*handler)()) {
-        connect(GetDlgItem<QPushButton>(id), &QPushButton::clicked, this, handler);
-    };
-    onClick(IDC_BTN_APPLY_NETWORK, &CDeviceDlg::OnApplyNetworkSettings);
-    onClick(IDC_BTN_OPEN_BROWSER, &CDeviceDlg::OnOpenInBrowser);
-    onClick(IDC_BTN_UPDATE_FIRMWARE, &CDeviceDlg::OnUpdateFirmware);
+    MapClicked(IDC_BTN_APPLY_NETWORK, &CDeviceDlg::OnApplyNetworkSettings);
+    MapClicked(IDC_BTN_OPEN_BROWSER, &CDeviceDlg::OnOpenInBrowser);
+    MapClicked(IDC_BTN_UPDATE_FIRMWARE, &CDeviceDlg::OnUpdateFirmware);
 }
 
 void CDeviceDlg::DoDataExchange(CDataExchange* dx) {

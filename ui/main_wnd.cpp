@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
-#include <QPushButton>
 #include <algorithm>
 
 #include "platform/dialog/data_exchange.h"
@@ -65,13 +64,10 @@ CMainWnd::~CMainWnd() {
 }
 
 void CMainWnd::ConnectMessageMap() {
-    const auto onClick = [this](int id, void (CMainWnd::*handler)()) {
-        connect(GetDlgItem<QPushButton>(id), &QPushButton::clicked, this, handler);
-    };
-    onClick(IDC_BTN_START_SCAN, &CMainWnd::OnStartScan);
-    onClick(IDC_BTN_STOP_SCAN, &CMainWnd::OnStopScan);
-    onClick(IDC_BTN_REFRESH, &CMainWnd::OnRefresh);
-    onClick(IDC_BTN_FIRMWARE_SERVICE, &CMainWnd::OnFirmwareService);
+    MapClicked(IDC_BTN_START_SCAN, &CMainWnd::OnStartScan);
+    MapClicked(IDC_BTN_STOP_SCAN, &CMainWnd::OnStopScan);
+    MapClicked(IDC_BTN_REFRESH, &CMainWnd::OnRefresh);
+    MapClicked(IDC_BTN_FIRMWARE_SERVICE, &CMainWnd::OnFirmwareService);
     auto* list = GetDlgItem<CListCtrl>(IDC_LIST_DEVICES);
     connect(list, &CListCtrl::itemDoubleClicked, this, &CMainWnd::OnDblClkDeviceList);
     connect(list, &CListCtrl::itemClicked, this, &CMainWnd::OnClickDeviceList);

@@ -39,13 +39,10 @@ QString ChooseFirmwareFile() {
 
 CUpdateDlg::CUpdateDlg(QWidget* parent)
     : CDialog(kUpdateDialogTemplate, parent), m_chooseFile(ChooseFirmwareFile) {
-    const auto onClick = [this](int id, void (CUpdateDlg::*handler)()) {
-        connect(GetDlgItem<QPushButton>(id), &QPushButton::clicked, this, handler);
-    };
-    onClick(IDC_BTN_BROWSE, &CUpdateDlg::OnBrowse);
-    onClick(IDC_BTN_START_SERVICE, &CUpdateDlg::OnStartService);
-    onClick(IDC_BTN_STOP_SERVICE, &CUpdateDlg::OnStopService);
-    onClick(IDC_BTN_UPDATE_ALL, &CUpdateDlg::OnUpdateAllDevices);
+    MapClicked(IDC_BTN_BROWSE, &CUpdateDlg::OnBrowse);
+    MapClicked(IDC_BTN_START_SERVICE, &CUpdateDlg::OnStartService);
+    MapClicked(IDC_BTN_STOP_SERVICE, &CUpdateDlg::OnStopService);
+    MapClicked(IDC_BTN_UPDATE_ALL, &CUpdateDlg::OnUpdateAllDevices);
 }
 
 void CUpdateDlg::DoDataExchange(CDataExchange* dx) {

@@ -87,6 +87,10 @@ void CDialog::ConnectCommandButton(int id, QWidget* widget) {
     }
 }
 
+void CDialog::ConnectClicked(int id, std::function<void()> handler) {
+    connect(GetDlgItem<QPushButton>(id), &QPushButton::clicked, this, std::move(handler));
+}
+
 int CDialog::DoModal() {
     TakeSafeOwner(this);
     if (OnInitDialog()) {

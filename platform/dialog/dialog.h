@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QRect>
+#include <functional>
 #include <vector>
 
 #include "platform/dialog/dialog_template.h"
@@ -53,6 +54,13 @@ protected:
     virtual void OnTimer(int timerId);
     virtual void DestroyWindow();
 
+    // A message-map entry: a click on button id runs handler.
+    template <typename Dialog>
+    void MapClicked(int id, void (Dialog::*handler)()) {
+        ConnectClicked(id,
+                       [dialog = static_cast<Dialog*>(this), handler] { (dialog->*handler)(); });
+    }
+
     void accept() override { OnOK(); }
     void reject() override { OnCancel(); }
     void keyPressEvent(QKeyEvent* event) override;
@@ -71,6 +79,7 @@ private:
 
     void BuildControls();
     void ConnectCommandButton(int id, QWidget* widget);
+    void ConnectClicked(int id, std::function<void()> handler);
     void ApplyResizeRules();
     void FocusFirstTabStop();
     const PlacedControl* Find(int id) const;
