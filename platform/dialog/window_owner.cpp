@@ -19,6 +19,9 @@ void TakeSafeOwner(QWidget* window) {
         return;
     }
     QWindow* owner = ModalOwnerFor(window);
+    if (owner == nullptr && window->windowHandle() == nullptr) {
+        return;  // no owner to give, none to take back
+    }
     window->winId();  // the owner is a property of the window's handle
     window->windowHandle()->setTransientParent(owner);
 }

@@ -241,6 +241,7 @@ TEST_F(UpdateDialog, UpdateAllGoesThroughEverySocketAndCloses) {
     });
     ASSERT_TRUE(serving);
     EXPECT_FALSE(stayedOpen);
+    EXPECT_EQ(g_pUpdateDlg->result(), IDOK) << "closes as its OK command does";
     const auto sent = Sent();
     ASSERT_EQ(sent.size(), 2u);
     for (const DeviceCommand& command : sent) {
