@@ -93,9 +93,13 @@ QString AskRunningCopyToActivate(const QString& path) {
 
 void BringWindowForward(QWidget* window) {
     if (window->isMinimized()) {
-        window->showNormal();
+        // Back to what it was before, maximised included.
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     }
-    window->move(0, 0);
+    // Moving a maximised window would give it back its normal size.
+    if (!window->isMaximized() && !window->isFullScreen()) {
+        window->move(0, 0);
+    }
     window->raise();
     window->activateWindow();
 }

@@ -105,3 +105,28 @@ TEST_F(ChannelRequest, ARequestOtherThanActivateIsDropped) {
 }
 
 }  // namespace
+
+namespace {
+
+// A minimised window comes back as it was before, and a maximised one keeps its size.
+TEST(BringWindowForward, KeepsAMaximisedWindowMaximisedAndRestoresAMinimisedOne) {
+    for (const Qt::WindowState before : {Qt::WindowNoState, Qt::WindowMaximized}) {
+        for (const bool minimised : {false, true}) {
+            std::unique_ptr<CMainWnd> window = NewIdleMainWindow();
+            window->setWindowState(before);
+            window->show();
+            if (minimised) {
+                window->showMinimized();
+            }
+            BringWindowForward(window.get());
+            const Qt::WindowStates kept = Qt::WindowMinimized | Qt::WindowMaximized;
+            EXPECT_EQ(window->windowState() & kept, Qt::WindowStates(before))
+                << before << " minimised " << minimised;
+            if (before == Qt::WindowNoState) {
+                EXPECT_EQ(window->pos(), QPoint(0, 0));
+            }
+        }
+    }
+}
+
+}  // namespace
