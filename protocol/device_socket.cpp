@@ -157,6 +157,10 @@ void CDeviceSocket::OnReceive(int errorCode) {
     CAsyncSocket::OnReceive(errorCode);
 }
 
+size_t CDeviceSocket::UnparsedCount() const {
+    return m_drained ? m_drained->Count() - m_nextToParse : 0;
+}
+
 void CDeviceSocket::ParseSlice() {
     QElapsedTimer slice;
     slice.start();

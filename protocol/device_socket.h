@@ -34,6 +34,8 @@ public:
     // Also receives the group's traffic on another interface. Only the socket that holds the
     // device port needs this: group answers are addressed to that port on every interface.
     bool JoinGroupOn(uint32_t interfaceIndex);
+    // Datagrams already read from the socket but not yet parsed (a big burst is parsed in slices).
+    size_t UnparsedCount() const;
     // The port the socket is bound to, 0 when it has none.
     uint16_t BoundPort();
     // Seeds and tails come from here; tests put a predictable source in place.

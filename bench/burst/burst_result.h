@@ -9,8 +9,6 @@ struct BurstResult {
     size_t foundAfterScan = 0;        // after the whole scan
     // From the end of the burst under way to the last new row; at or below 0 the rows kept pace.
     double lastAnswerToLastRowMs = 0;
-    double maxStallMs = 0;  // the longest the event loop was away
-    long residentKb = 0;    // of the whole process, at the end of the scan
+    double maxStallMs = 0;   // the longest the event loop was away
+    int64_t residentKb = 0;  // of the whole process, at the end of the scan
 };
-
-long ResidentKb();  // VmRSS of this process

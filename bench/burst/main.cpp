@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "bench/burst/counting_sink.h"
 #include "bench/burst/plain_loop.h"
 #include "bench/burst/replayer.h"
 #include "bench/burst/socket_path_scan.h"
@@ -16,6 +15,7 @@
 
 #include "bench/burst/window_scan.h"
 #endif
+#include "tests/e2e/flood/device_list_sink.h"
 #include "tools/lab/lab_network.h"
 
 // Burst benchmark: a plant of N modules in a device namespace answers every scan request at once
@@ -73,9 +73,9 @@ std::unique_ptr<CReplayer> StartPlant(const LabNetwork& lab, size_t modules, int
 }
 
 BurstResult ScanWithCountingSink(const CReplayer& plant, const BenchOptions& options) {
-    CCountingSink sink;
+    DeviceListSink sink;
     return RunSocketPathScan(plant, options.tickMs,
-                             {[&] { return sink.Found(); }, [&] { return sink.LastNewRowNs(); }});
+                             {[&] { return sink.rows.size(); }, [&] { return sink.lastNewRowNs; }});
 }
 
 BurstResult ScanWithWindow(const CReplayer& plant) {

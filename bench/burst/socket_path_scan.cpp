@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "protocol/device_socket_list.h"
+#include "tools/testkit/process_memory.h"
 
 namespace {
 
@@ -63,6 +64,6 @@ BurstResult RunSocketPathScan(const CReplayer& replayer, int tickMs, const Socke
     result.lastAnswerToLastRowMs =
         static_cast<double>(lastRow - replayer.BurstEndBefore(lastRow)) / 1e6;
     result.maxStallMs = stalls.MaxStallMs();
-    result.residentKb = ResidentKb();
+    result.residentKb = ResidentKiB();
     return result;
 }

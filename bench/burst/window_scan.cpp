@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "platform/dialog/list_control.h"
+#include "tools/testkit/process_memory.h"
 #include "ui/main_wnd.h"
 
 namespace {
@@ -83,7 +84,7 @@ BurstResult RunWindowScan(const CReplayer& replayer) {
     result.lastAnswerToLastRowMs =
         static_cast<double>(clock.LastDrawnNs() - replayer.BurstEndBefore(clock.LastNewRowNs())) /
         1e6;
-    result.residentKb = ResidentKb();
+    result.residentKb = ResidentKiB();
     window.killTimer(window.m_nTimer);
     return result;
 }

@@ -2,30 +2,18 @@
 // interfaces), one by one as replies would arrive, and reports the time and the resident memory.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <string>
 
 #include "platform/dialog/list_control.h"
 #include "protocol/device_sink.h"
+#include "tools/testkit/process_memory.h"
 #include "ui/main_wnd.h"
 
 namespace {
 
 constexpr int kDevices = 10000;
-
-long ResidentKiB() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) {
-            return std::strtol(line.c_str() + 6, nullptr, 10);
-        }
-    }
-    return -1;
-}
 
 DeviceInfo_tag NumberedDevice(int n) {
     DeviceInfo_tag device;
@@ -54,7 +42,7 @@ int main(int argc, char** argv) {
     window.killTimer(window.m_nTimer);
     window.show();
     QApplication::processEvents();
-    const long before = ResidentKiB();
+    const int64_t before = ResidentKiB();
 
     QElapsedTimer clock;
     clock.start();
@@ -66,13 +54,13 @@ int main(int argc, char** argv) {
     QApplication::processEvents();  // lay out and paint the grown list once
     const double shownMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
 
-    const long after = ResidentKiB();
+    const int64_t after = ResidentKiB();
     std::printf("rows listed: %d\n", window.m_list->GetItemCount());
     std::printf("insert %d devices one by one: %.1f ms (%.2f us each)\n", kDevices, insertMs,
                 insertMs * 1000.0 / kDevices);
     std::printf("insert and first paint: %.1f ms\n", shownMs);
     std::printf("resident memory: %.1f MiB with the window, %.1f MiB before the rows\n",
-                after / 1024.0, before / 1024.0);
+                static_cast<double>(after) / 1024.0, static_cast<double>(before) / 1024.0);
     std::printf("goals: well under 1000 ms (%s), well under 80 MiB (%s)\n",
                 shownMs < 1000 ? "met" : "NOT MET", after < 80 * 1024 ? "met" : "NOT MET");
     return window.m_list->GetItemCount() == kDevices ? 0 : 1;

@@ -1,7 +1,5 @@
 #include "bench/flood/discovery_flood_rate.h"
 
-#include <arpa/inet.h>
-
 #include <memory>
 
 #include "protocol/codec/commands.h"
@@ -17,12 +15,6 @@ namespace {
 
 constexpr uint32_t kModules = 40;
 constexpr double kLimitSeconds = 60;
-
-uint32_t Address(const char* dotted) {
-    in_addr address{};
-    inet_pton(AF_INET, dotted, &address);
-    return address.s_addr;
-}
 
 }  // namespace
 
@@ -50,9 +42,9 @@ std::optional<FloodRate> MeasureDiscoveryFlood(uint32_t count, int senderCount, 
     const MakeSender makeSender = [&]() -> SendDatagram {
         NamespaceScope device(lab.DeviceNamespace(1));
         const UdpEndpoint* flooder =
-            flooders.emplace_back(std::make_unique<UdpEndpoint>(Address("10.77.1.2"))).get();
+            flooders.emplace_back(std::make_unique<UdpEndpoint>(Ipv4("10.77.1.2"))).get();
         return [flooder](const std::vector<uint8_t>& bytes) {
-            return flooder->SendTo(Address("10.77.1.1"), DEVICE_PORT, bytes);
+            return flooder->SendTo(Ipv4("10.77.1.1"), DEVICE_PORT, bytes);
         };
     };
     NamespaceScope pc(lab.PcNamespace());

@@ -10,8 +10,8 @@
 #include <string>
 #include <thread>
 
-#include "tests/e2e/flood/process_memory.h"
 #include "tests/e2e/flood/socket_queue.h"
+#include "tools/testkit/process_memory.h"
 
 namespace {
 

@@ -11,9 +11,10 @@
 #include "protocol/codec/device_info.h"
 #include "protocol/device_sink.h"
 
-// Stands in for the main window's list: merges records by (socket, MAC) as the list does, and
-// remembers in which phases of the test each device answered. A record that arrives for a device
-// already listed but with other contents is counted as a rewrite.
+// Stands in for the main window's list: merges records by (socket, MAC) as the list does, notes
+// when the last new device was listed, and remembers in which phases of the test each device
+// answered. A record that arrives for a device already listed but with other contents is counted
+// as a rewrite.
 class DeviceListSink : public IDeviceSink {
 public:
     DeviceListSink() { SetDeviceSink(this); }
@@ -34,4 +35,5 @@ public:
     int phase = 0;
     uint64_t additions = 0;  // every AddDevice call
     uint64_t rewrites = 0;
+    int64_t lastNewRowNs = 0;  // steady clock, since its epoch
 };

@@ -1,7 +1,6 @@
 // 200,000 mixed valid and invalid datagrams at the main window's discovery socket, in a lab of
 // the test's own (the socket binds the fixed device port), while simulated modules answer the
 // scans that go on. The window's own list must hold exactly the real modules.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -14,11 +13,11 @@
 #include "protocol/device_socket.h"
 #include "tests/e2e/flood/discovery_flood_mix.h"
 #include "tests/e2e/flood/event_pump.h"
-#include "tests/e2e/flood/process_memory.h"
 #include "tests/e2e/flood/socket_queue.h"
 #include "tests/e2e/flood/udp_endpoint.h"
 #include "tools/devsim/module_identity.h"
 #include "tools/lab/lab_network.h"
+#include "tools/testkit/process_memory.h"
 #include "ui/main_wnd.h"
 
 namespace {
@@ -32,12 +31,6 @@ constexpr uint32_t kDatagramsPerTick = 4000;  // a timer tick every so many floo
 constexpr uint32_t kModules = 40;
 constexpr uint32_t kSeed = 0x5EED;
 constexpr int64_t kResidentGrowthLimitKiB = 1024;
-
-uint32_t Address(const char* dotted) {
-    in_addr address{};
-    inet_pton(AF_INET, dotted, &address);
-    return address.s_addr;
-}
 
 // Counts the records on their way into the window's list.
 class CountingSink : public IDeviceSink {
@@ -71,7 +64,7 @@ protected:
         {
             NamespaceScope device(m_lab->DeviceNamespace(1));
             ASSERT_TRUE(device.Entered());
-            m_flooder = std::make_unique<UdpEndpoint>(Address("10.77.1.2"));
+            m_flooder = std::make_unique<UdpEndpoint>(Ipv4("10.77.1.2"));
         }
         ASSERT_TRUE(m_flooder->ok());
         m_pc = std::make_unique<NamespaceScope>(m_lab->PcNamespace());
@@ -123,9 +116,16 @@ protected:
                   milliseconds(5000));
     }
 
+    // Nothing waits for the window any more: not in the socket's queue, nor read from it and still
+    // to be parsed (a loaded machine may leave part of a burst for the next slice).
+    bool WorkedOff() const {
+        return ReadSocketQueue(Socket().m_hSocket).queuedBytes == 0 &&
+               Socket().UnparsedCount() == 0;
+    }
+
     void Flood(uint32_t from, uint32_t to) {
-        const uint32_t group = Address("224.0.0.252");
-        const uint32_t pc = Address("10.77.1.1");
+        const uint32_t group = Ipv4("224.0.0.252");
+        const uint32_t pc = Ipv4("10.77.1.1");
         for (uint32_t index = from; index < to; ++index) {
             const DiscoveryFloodDatagram datagram = MakeDiscoveryFloodDatagram(index, m_expected);
             // Half to the group, as answers to the group come, half straight to the socket.
@@ -137,8 +137,7 @@ protected:
                 m_window->OnTimer(m_window->m_nTimer);
             }
             if (index % kBurst == kBurst - 1) {
-                PumpUntil([&] { return ReadSocketQueue(Socket().m_hSocket).queuedBytes == 0; },
-                          milliseconds(500));
+                PumpUntil([&] { return WorkedOff(); }, milliseconds(500));
             }
         }
     }
@@ -160,11 +159,12 @@ TEST_F(DiscoveryFloodTest, WindowListsExactlyTheRealModulesWithFlatMemory) {
     m_window->OnStartScan();  // scanning goes on through the flood
     const uint64_t additionsBefore = m_counting->additions;
     Flood(0, kWarmUpCount);
-    const int64_t residentBefore = ResidentKiB();
+    ASSERT_TRUE(PumpUntil([&] { return WorkedOff(); }, milliseconds(5000)));
+    const int64_t residentBefore = AnonymousResidentKiB();
     Flood(kWarmUpCount, kFloodCount);
-    PumpUntil([&] { return ReadSocketQueue(Socket().m_hSocket).queuedBytes == 0; },
-              milliseconds(2000));
-    const int64_t residentAfter = ResidentKiB();
+    ASSERT_TRUE(PumpUntil([&] { return WorkedOff(); }, milliseconds(5000)))
+        << "the window did not work off the flood";
+    const int64_t residentAfter = AnonymousResidentKiB();
 
     EXPECT_EQ(Listed(), m_expected) << "after the flood";
     EXPECT_EQ(m_window->m_stcFound->text(), QStringLiteral("已发现:%1").arg(kModules));
@@ -173,7 +173,7 @@ TEST_F(DiscoveryFloodTest, WindowListsExactlyTheRealModulesWithFlatMemory) {
               m_replaysSent);
     if (kResidentSetIsMeaningful) {
         EXPECT_LE(residentAfter - residentBefore, kResidentGrowthLimitKiB)
-            << "VmRSS grew from " << residentBefore << " KiB to " << residentAfter << " KiB";
+            << "RssAnon grew from " << residentBefore << " KiB to " << residentAfter << " KiB";
     }
 
     // The modules still answer a scan of their own after it.

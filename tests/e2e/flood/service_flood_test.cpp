@@ -13,12 +13,12 @@
 #include "firmware/service_status_sink.h"
 #include "firmware/update_service.h"
 #include "state/shared_pointers.h"
-#include "tests/e2e/flood/process_memory.h"
 #include "tests/e2e/flood/service_flood_mix.h"
 #include "tests/e2e/flood/service_replies.h"
 #include "tests/e2e/flood/socket_queue.h"
 #include "tests/e2e/flood/udp_endpoint.h"
 #include "tools/testkit/image_builder.h"
+#include "tools/testkit/process_memory.h"
 
 namespace {
 
@@ -165,14 +165,14 @@ protected:
 
 TEST_F(ServiceFloodTest, KeepsAnsweringExactlyTheValidRequestsWithFlatMemory) {
     Flood(0, kWarmUpCount);
-    const int64_t residentBefore = ResidentKiB();
+    const int64_t residentBefore = AnonymousResidentKiB();
     Flood(kWarmUpCount, kFloodCount);
     // The device's last request queued behind the whole flood: once it is answered, so is the
     // flood, and every reply to the flooder is waiting in its queue.
     m_deviceOffset = kFirmwareLength;
     DeviceStep();
     CheckFlooderReplies();
-    const int64_t residentAfter = ResidentKiB();
+    const int64_t residentAfter = AnonymousResidentKiB();
 
     EXPECT_EQ(m_status.lastLine, "设备[127.0.0.1]升级完成");
     EXPECT_EQ(m_wrongReplies, 0u);
@@ -187,7 +187,7 @@ TEST_F(ServiceFloodTest, KeepsAnsweringExactlyTheValidRequestsWithFlatMemory) {
     EXPECT_LE(flooderLines, m_pieceReplies + ReadSocketQueue(m_flooder.fd()).drops);
     if (kResidentSetIsMeaningful) {
         EXPECT_LE(residentAfter - residentBefore, kResidentGrowthLimitKiB)
-            << "VmRSS grew from " << residentBefore << " KiB to " << residentAfter << " KiB";
+            << "RssAnon grew from " << residentBefore << " KiB to " << residentAfter << " KiB";
     }
     RecordProperty("dropped", std::to_string(dropped));
 }

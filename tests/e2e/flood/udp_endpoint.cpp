@@ -1,5 +1,6 @@
 #include "tests/e2e/flood/udp_endpoint.h"
 
+#include <arpa/inet.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -12,6 +13,12 @@ constexpr int kReceiveBufferBytes = 8 << 20;
 constexpr int kSendWaitMs = 100;
 
 }  // namespace
+
+uint32_t Ipv4(const char* dotted) {
+    in_addr address{};
+    inet_pton(AF_INET, dotted, &address);
+    return address.s_addr;
+}
 
 UdpEndpoint::UdpEndpoint(uint32_t bindAddress) {
     m_fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);

@@ -6,6 +6,9 @@
 #include <optional>
 #include <vector>
 
+// A dotted address in network order, as the endpoint takes it; 0 for one that does not parse.
+uint32_t Ipv4(const char* dotted);
+
 // A plain non-blocking UDP socket with a system-chosen port and a large receive buffer: the
 // flooder, or a well-behaved client beside it.
 class UdpEndpoint {
