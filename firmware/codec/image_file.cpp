@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <new>
 
@@ -47,6 +48,12 @@ std::vector<uint8_t> ReadWholeFile(std::FILE* file) {
 bool LoadFirmwareImage(const std::string& path, FirmwareImage_tag& image, std::string& info) {
     info.clear();
     image = FirmwareImage_tag{};
+    // fopen takes a folder for reading on Linux, yet it holds no bytes: it is a path that cannot be
+    // opened as a file, with nothing to describe.
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored)) {
+        return false;
+    }
     std::vector<uint8_t> bytes;
     {
         const FileHandle file{std::fopen(path.c_str(), "rb")};

@@ -134,11 +134,14 @@ TEST(ImageReferences, AbsentOrOutOfRangeSectionHasNoPayload) {
 }
 
 TEST(ImageFile, PathThatCannotBeOpenedLeavesInfoEmpty) {
-    FirmwareImage_tag image = LoadedImage();
-    std::string info = "stale";
-    EXPECT_FALSE(LoadFirmwareImage(testing::TempDir() + "no/such/image.bin", image, info));
-    EXPECT_EQ(info, "");
-    ExpectEmptyRecord(image);
+    for (const std::string& path : {testing::TempDir() + "no/such/image.bin", testing::TempDir()}) {
+        SCOPED_TRACE(path);
+        FirmwareImage_tag image = LoadedImage();
+        std::string info = "stale";
+        EXPECT_FALSE(LoadFirmwareImage(path, image, info));
+        EXPECT_EQ(info, "");
+        ExpectEmptyRecord(image);
+    }
 }
 
 }  // namespace
