@@ -2,9 +2,13 @@
 
 #include <variant>
 
+#include "common/little_endian.h"
+#include "firmware/codec/firmware_image.h"
+#include "firmware/update_service.h"
 #include "protocol/codec/command_decoder.h"
 #include "protocol/codec/commands.h"
 #include "protocol/device_socket_list.h"
+#include "state/shared_pointers.h"
 #include "tests/unit/net/device_socket_fixture.h"
 
 namespace {
@@ -108,6 +112,34 @@ TEST_F(ScanFixture, TheSameRequestDiffersOnTheWire) {
     const auto all = m_receiver.ReceiveAll(30);
     ASSERT_EQ(all.size(), 2u);
     EXPECT_NE(all[0], all[1]);
+}
+
+TEST_F(ScanFixture, UpdateCommandsDrawSeedAndTailFromTheSocketsSourceToo) {
+    CUpdateService service;  // never started: the commands read only its port
+    service.boundPort = 4321;
+    FirmwareImage_tag image;
+    image.fileData = {1, 2, 3, 'M', '1'};
+    image.version = {true, 0, 3};
+    image.applicableModel = {true, 3, 2};
+    g_pUpdateService = &service;
+    g_pFirmwareImage = &image;
+    Socket(0).SendUpdate(SampleDevice(3));
+    Socket(0).SendUpdateAll();
+    g_pUpdateService = nullptr;
+    g_pFirmwareImage = nullptr;
+
+    auto sent = m_receiver.ReceiveAll(30);
+    ASSERT_EQ(sent.size(), 2u);
+    const std::pair<uint16_t, uint8_t> codeAndSeed[] = {{CMD_UPDATE_ONE, 1}, {CMD_UPDATE_ALL, 3}};
+    for (size_t i = 0; i < sent.size(); ++i) {
+        std::vector<uint8_t>& frame = sent[i];
+        EXPECT_EQ(frame[0], codeAndSeed[i].second) << "the seed is the socket's next draw";
+        EXPECT_EQ(frame[1], 1) << "of this socket's source";
+        ASSERT_TRUE(OpenIncomingFrame(frame.data(), frame.size()));
+        EXPECT_EQ(ReadLe16(frame.data() + 6), codeAndSeed[i].first);
+        EXPECT_EQ(ReadLe32(frame.data() + frame.size() - 4), 0x100u | (codeAndSeed[i].second + 1))
+            << "the tail is the draw after the seed";
+    }
 }
 
 TEST(CDeviceSocket, ASocketThatHasNotJoinedSendsNothing) {
