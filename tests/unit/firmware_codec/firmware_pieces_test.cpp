@@ -1,23 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <string>
 #include <vector>
 
 #include "firmware/codec/firmware_image.h"
+#include "tests/unit/firmware_codec/image_with_firmware.h"
 #include "tools/testkit/image_builder.h"
 
 namespace {
 
 constexpr uint8_t kUntouched = 0xEE;
-
-FirmwareImage_tag ImageWithFirmware(const std::vector<uint8_t>& firmware) {
-    FirmwareImage_tag image;
-    std::string info;
-    EXPECT_TRUE(LoadFirmwareImageFromBytes(testkit::ValidImage({.firmware = firmware}).Build(),
-                                           image, info));
-    return image;
-}
 
 struct PieceCase {
     uint32_t offset;

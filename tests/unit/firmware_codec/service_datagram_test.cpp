@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "firmware/codec/firmware_crc32.h"
+#include "tests/unit/firmware_codec/image_with_firmware.h"
 #include "tests/unit/firmware_codec/service_request_cases.h"
 #include "tools/testkit/image_builder.h"
 
@@ -14,14 +15,6 @@ uint32_t Le(const uint8_t* bytes, int width) {
         value |= static_cast<uint32_t>(bytes[i]) << (8 * i);
     }
     return value;
-}
-
-FirmwareImage_tag ImageWithFirmware(const std::vector<uint8_t>& firmware) {
-    FirmwareImage_tag image;
-    std::string info;
-    EXPECT_TRUE(LoadFirmwareImageFromBytes(testkit::ValidImage({.firmware = firmware}).Build(),
-                                           image, info));
-    return image;
 }
 
 // The reply's own framing: length field, type and a crc over everything after it.
