@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
+#include <string>
+
+#include "tools/cli/command.h"
 
 namespace {
 
@@ -22,9 +25,16 @@ CliRun RunCli(const QStringList& arguments) {
 TEST(VemoCli, HelpDescribesEveryCommand) {
     const CliRun run = RunCli({QStringLiteral("--help")});
     EXPECT_EQ(run.status, 0);
-    for (const char* command : {"vemo-cli scan", "vemo-cli set MAC", "--json", "--csv", "--wait",
-                                "--dhcp", "--interface"}) {
-        EXPECT_NE(run.out.find(command), std::string::npos) << command;
+    for (const CliCommand* command : CliCommands()) {
+        for (const std::string& text :
+             {std::string("vemo-cli ") + command->name + " " + command->synopsis,
+              std::string(command->summary)}) {
+            EXPECT_NE(run.out.find(text), std::string::npos) << text;
+        }
+    }
+    for (const char* option : {"--json", "--csv", "--wait", "--dhcp", "--interface", "--timeout",
+                               "--image", "--all", "--mac"}) {
+        EXPECT_NE(run.out.find(option), std::string::npos) << option;
     }
 }
 
