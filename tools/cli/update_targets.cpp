@@ -3,36 +3,40 @@
 #include "protocol/codec/device_info_text.h"
 
 CUpdateTargets::CUpdateTargets(std::vector<DeviceInfo_tag> targets)
-    : m_targets(std::move(targets)), m_finished(m_targets.size(), false) {
+    : m_targets(std::move(targets)), m_progress(m_targets.size(), Progress::kUnheard) {
     for (size_t i = 0; i < m_targets.size(); ++i) {
         m_byIp.emplace(m_targets[i].ip, i);
     }
 }
 
 void CUpdateTargets::OnProgress(uint32_t ip, uint16_t port, uint32_t percent) {
-    if (percent < 100) {
-        return;
-    }
+    const bool finishes = percent >= 100;
     const auto [first, last] = m_byIp.equal_range(ip);
-    if (first == last) {
+    if (first == last && finishes) {
         m_unnamedFinishers.insert({ip, port});
     }
     for (auto it = first; it != last; ++it) {
-        if (!m_finished[it->second]) {
-            m_finished[it->second] = true;
+        Progress& progress = m_progress[it->second];
+        if (finishes && progress != Progress::kFinished) {
+            m_fetchingCount -= progress == Progress::kFetching ? 1 : 0;
+            progress = Progress::kFinished;
             ++m_finishedCount;
+        } else if (!finishes && progress == Progress::kUnheard) {
+            progress = Progress::kFetching;
+            ++m_fetchingCount;
         }
     }
 }
 
+// Unnamed finishers stand only for targets never heard from.
 bool CUpdateTargets::AllFinished() const {
-    return m_finishedCount + m_unnamedFinishers.size() >= m_targets.size();
+    return m_fetchingCount == 0 && m_finishedCount + m_unnamedFinishers.size() >= m_targets.size();
 }
 
 std::vector<std::string> CUpdateTargets::Unfinished() const {
     std::vector<std::string> names;
     for (size_t i = 0; i < m_targets.size(); ++i) {
-        if (!m_finished[i]) {
+        if (m_progress[i] != Progress::kFinished) {
             names.push_back(FormatMac(m_targets[i].mac) + " (" + FormatIp(m_targets[i].ip) + ")");
         }
     }

@@ -12,7 +12,8 @@
 // The devices an update was sent to, and which of them have asked past the end of the firmware.
 // A request names its device only by the address it comes from: a requester whose address is a
 // target's address finishes that target; one whose address matches no target (a module that
-// fetches from another address than the one it reports) counts as one finished target, not named.
+// fetches from another address than the one it reports) counts as one finished target, not named,
+// but only for a target that was never heard from: one seen fetching has to finish by itself.
 class CUpdateTargets {
 public:
     explicit CUpdateTargets(std::vector<DeviceInfo_tag> targets);
@@ -27,10 +28,13 @@ public:
     const DeviceInfo_tag* TargetAt(uint32_t ip) const;
 
 private:
+    enum class Progress : uint8_t { kUnheard, kFetching, kFinished };
+
     std::vector<DeviceInfo_tag> m_targets;
     std::unordered_multimap<uint32_t, size_t> m_byIp;  // reported address -> target
-    std::vector<bool> m_finished;
+    std::vector<Progress> m_progress;
     size_t m_finishedCount = 0;
+    size_t m_fetchingCount = 0;
     std::set<std::pair<uint32_t, uint16_t>> m_unnamedFinishers;
 };
 
