@@ -21,12 +21,9 @@ int RunScan(const QStringList& arguments) {
         return kExitInvalidInput;
     }
     CScanSession session;
-    if (!session.Open(options.interface)) {
-        PrintError(QStringLiteral("vemo-cli scan: no usable interface named '%1'\n")
-                       .arg(options.interface));
+    if (!OpenAndScan(session, options, "scan")) {
         return kExitInvalidInput;
     }
-    session.RunCycle(options.seconds);
     const auto rows = RowsOf(session);
     PrintOut(json ? FormatJson(rows) : csv ? FormatCsv(rows) : FormatTable(rows));
     return kExitOk;

@@ -125,12 +125,9 @@ int RunSet(const QStringList& arguments) {
         return kExitInvalidInput;
     }
     CScanSession session;
-    if (!session.Open(set.scan.interface)) {
-        PrintError(QStringLiteral("vemo-cli set: no usable interface named '%1'\n")
-                       .arg(set.scan.interface));
+    if (!OpenAndScan(session, set.scan, "set")) {
         return kExitInvalidInput;
     }
-    session.RunCycle(set.scan.seconds);
     const DeviceInfo_tag* found = FindByMac(session.Devices(), set.request.mac);
     if (found == nullptr) {
         PrintError(QStringLiteral("vemo-cli set: no module %1 answered the scan\n")

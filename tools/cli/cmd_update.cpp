@@ -158,12 +158,9 @@ int RunUpdate(const QStringList& arguments) {
         return kExitFailed;
     }
     CScanSession session;
-    if (!session.Open(options.scan.interface)) {
-        PrintError(QStringLiteral("vemo-cli update: no usable interface named '%1'\n")
-                       .arg(options.scan.interface));
+    if (!OpenAndScan(session, options.scan, "update")) {
         return kExitInvalidInput;
     }
-    session.RunCycle(options.scan.seconds);
     const std::vector<DeviceInfo_tag> chosen = ChooseTargets(session, options);
     CUpdateTargets targets(chosen);
     if (targets.Count() == 0) {

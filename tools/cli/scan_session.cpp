@@ -60,6 +60,16 @@ void CScanSession::AddDevice(const DeviceInfo_tag& device) {
     m_devices.AddOrUpdate(device);
 }
 
+bool OpenAndScan(CScanSession& session, const ScanOptions& options, const char* command) {
+    if (!session.Open(options.interface)) {
+        PrintError(QStringLiteral("vemo-cli %1: no usable interface named '%2'\n")
+                       .arg(QLatin1String(command), options.interface));
+        return false;
+    }
+    session.RunCycle(options.seconds);
+    return true;
+}
+
 const NetworkInfo_tag* CScanSession::InterfaceOf(const CDeviceSocket* socket) const {
     const auto& sockets = m_sockets.m_sockets;
     const auto found = std::find(sockets.begin(), sockets.end(), socket);

@@ -7,6 +7,7 @@
 #include "protocol/device_socket_list.h"
 #include "protocol/device_table.h"
 #include "protocol/network_info.h"
+#include "tools/cli/scan_options.h"
 
 // The window's discovery without the window: one device socket per interface, the same scan
 // step on a one-second tick, and every reply merged by (socket, MAC) into a device table.
@@ -37,3 +38,8 @@ private:
     CDeviceSocketList m_sockets;
     CDeviceTable m_devices;
 };
+
+// The first scan of a command: opens the session on the interfaces the options name and runs one
+// cycle. False, with the message of `command` on standard error, when the named interface is not
+// there.
+bool OpenAndScan(CScanSession& session, const ScanOptions& options, const char* command);
