@@ -15,6 +15,11 @@ uint16_t g_preferredPort = UPDATE_SERVICE_PORT;
 // is left waiting raises the next notification.
 constexpr int kMaxBatchesPerWake = 8;
 
+// A single device leaves one request waiting per wake-up, and recvfrom and sendto answer it for
+// less than recvmmsg and sendmmsg do. The second read finds out cheaply whether more are waiting;
+// only when it finds one are the rest taken in batches.
+constexpr int kSingleReadsPerWake = 2;
+
 void ReportProgress(const sockaddr_in& device, uint32_t percent) {
     ProgressLineBuffer buffer;
     ShowServiceStatus(FormatProgressLine(device.sin_addr.s_addr, percent, buffer));
@@ -41,20 +46,42 @@ void SetPreferredServicePort(uint16_t port) {
     g_preferredPort = port;
 }
 
-struct CUpdateService::Batches {
+struct CUpdateService::Buffers {
+    uint8_t single[kServiceDatagramMax];
+    ServiceReplyBuffer singleReply;
     CDatagramBatch requests{CReplyBatch::kSize, kServiceDatagramMax};
     CReplyBatch replies;
     ServiceAnswer answers[CReplyBatch::kSize];
 };
 
-CUpdateService::CUpdateService() : m_batches(std::make_unique<Batches>()) {}
+CUpdateService::CUpdateService() : m_buffers(std::make_unique<Buffers>()) {}
 
 CUpdateService::~CUpdateService() = default;
 
-// Takes every waiting request, a batch at a time. Each gets its own reply, sent to where it came
-// from, and each piece request its own progress line, in the order the requests arrived.
-void CUpdateService::OnReceive(int /*errorCode*/) {
-    Batches& batch = *m_batches;
+// Receives and answers one waiting request by itself; false when nothing was waiting.
+bool CUpdateService::AnswerOneRequest() {
+    Buffers& buffers = *m_buffers;
+    sockaddr_in from{};
+    socklen_t fromLength = sizeof from;
+    const int size = ReceiveFrom(buffers.single, sizeof buffers.single,
+                                 reinterpret_cast<sockaddr*>(&from), &fromLength);
+    if (size < 0) {
+        return false;  // nothing waiting, or one longer than any request (consumed)
+    }
+    const ServiceAnswer answer = AnswerServiceRequest(buffers.single, static_cast<size_t>(size),
+                                                      g_pFirmwareImage, buffers.singleReply);
+    if (answer.replySize > 0) {
+        SendTo(buffers.singleReply.data(), static_cast<int>(answer.replySize),
+               reinterpret_cast<const sockaddr*>(&from), fromLength);
+    }
+    if (answer.progressLine) {
+        ReportProgress(from, answer.percent);
+    }
+    return true;
+}
+
+void CUpdateService::AnswerBatches() {
+    Buffers& batch = *m_buffers;
     for (int round = 0; round < kMaxBatchesPerWake; ++round) {
         const int count = batch.requests.Receive(m_hSocket);
         for (int i = 0; i < count; ++i) {
@@ -81,6 +108,18 @@ void CUpdateService::OnReceive(int /*errorCode*/) {
             return;  // drained
         }
     }
+}
+
+// Takes every waiting request: the first ones by themselves, the rest a batch at a time. Each gets
+// its own reply, sent to where it came from, and each piece request its own progress line, in the
+// order the requests arrived.
+void CUpdateService::OnReceive(int /*errorCode*/) {
+    for (int read = 0; read < kSingleReadsPerWake; ++read) {
+        if (!AnswerOneRequest()) {
+            return;
+        }
+    }
+    AnswerBatches();
 }
 
 bool StartUpdateService() {

@@ -15,8 +15,11 @@ public:
     uint32_t boundPort = 0;  // 0 until started
 
 private:
-    struct Batches;
-    std::unique_ptr<Batches> m_batches;  // made once, so that draining allocates nothing
+    bool AnswerOneRequest();
+    void AnswerBatches();
+
+    struct Buffers;
+    std::unique_ptr<Buffers> m_buffers;  // made once, so that draining allocates nothing
 };
 
 // Both write their outcome to the service status seam; g_pUpdateService is non-null exactly while

@@ -153,14 +153,17 @@ TEST_F(UpdateServiceTest, MalformedRequestsGetNoReplyAndWriteNoLine) {
     auto wrongCrc = PieceRequest(0);
     wrongCrc[0] ^= 1;
     const uint8_t offsetZero[4] = {};
+    // The over-long one comes first: a wake-up that starts with a failed receive must still
+    // reach the requests behind it.
     const std::vector<uint8_t> malformed[] = {
+        ServiceDatagram(5, std::vector<uint8_t>(517)),    // 524 bytes: longer than any request
         {0x00, 0x00, 0x00, 0x00, 0x00, 0x00},             // 6 bytes
         ServiceDatagram(5, offsetZero, -4),               // length field says 0 for 4 bytes
         ServiceDatagram(5, std::vector<uint8_t>(5), -1),  // 12 bytes whose length field says 4
         wrongCrc,
         ServiceDatagram(6, offsetZero),                 // type 6
         ServiceDatagram(0x7F, offsetZero),              // unknown type
-        ServiceDatagram(5, std::vector<uint8_t>(517)),  // 524 bytes: longer than any request
+        ServiceDatagram(5, std::vector<uint8_t>(517)),  // and one more among the rest
     };
     for (const auto& request : malformed) {
         device.SendTo(servicePort(), request);
