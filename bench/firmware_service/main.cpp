@@ -12,6 +12,7 @@
 
 #include "bench/firmware_service/limit_fetch.h"
 #include "bench/firmware_service/limit_server.h"
+#include "bench/firmware_service/qt_loop_server.h"
 #include "bench/firmware_service/service_fetch.h"
 #include "bench/firmware_service/service_thread.h"
 #include "bench/firmware_service/tftp_fetch.h"
@@ -130,6 +131,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<CLimitServer> limit;
     std::unique_ptr<CServiceThread> service;
     std::unique_ptr<CTftpdServer> tftpd;
+    std::unique_ptr<CQtLoopServer> qtLoop;
     std::vector<ServerUnderTest> servers = {
         {"limit (a)", [&] { return std::make_unique<CLimitFetch>(requestsPerFetch); },
          [&] {
@@ -153,6 +155,12 @@ int main(int argc, char** argv) {
              const double cpu = tftpd->Stop();
              return cpu < 0 || tftpdIdleCpu < 0 ? -1.0 : cpu - tftpdIdleCpu;
          }},
+        {"qt loop (c)", [&] { return std::make_unique<CLimitFetch>(requestsPerFetch); },
+         [&] {
+             qtLoop = std::make_unique<CQtLoopServer>();
+             return qtLoop->port();
+         },
+         [&] { return qtLoop->Stop(); }},
     };
 
     std::printf("1 MiB image: %zu bytes of firmware, %llu requests per device; loopback\n",
@@ -175,17 +183,24 @@ int main(int argc, char** argv) {
         "tftpd-hpa's CPU: its listener and its per-transfer processes (a cgroup), less its "
         "own start and end (%s)\n",
         Microseconds(tftpdIdleCpu).c_str());
+    std::printf(
+        "qt loop (c): the limit's answers from a socket notifier on a Qt event loop, the floor "
+        "for a service on the user-interface thread\n");
 
     const PhaseFigures& a = one[0];
     const PhaseFigures& ours = one[1];
     const PhaseFigures& manyA = many[0];
     const PhaseFigures& manyOurs = many[1];
     const PhaseFigures& manyB = many[2];
+    const PhaseFigures& loopFloor = one[3];
     std::printf("goals (ratios of medians):\n");
     PrintGoal("one device: time / limit's time (at most 1.10)",
               ours.medianSeconds / a.medianSeconds, ours.medianSeconds <= 1.1 * a.medianSeconds);
     PrintGoal("one device, best runs: time / limit's time (at most 1.10)",
               ours.bestSeconds / a.bestSeconds, ours.bestSeconds <= 1.1 * a.bestSeconds);
+    std::printf("  %-62s %5.2f / %.2f  (no goal)\n",
+                "one device, floor: qt loop's time / limit's (median / best)",
+                loopFloor.medianSeconds / a.medianSeconds, loopFloor.bestSeconds / a.bestSeconds);
     PrintGoal("one device: time / tftpd-hpa's time (below 1)",
               ours.medianSeconds / one[2].medianSeconds, ours.medianSeconds < one[2].medianSeconds);
     PrintGoal("32 devices: request rate / limit's (at least 0.90)",
