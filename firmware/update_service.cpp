@@ -15,10 +15,11 @@ uint16_t g_preferredPort = UPDATE_SERVICE_PORT;
 // is left waiting raises the next notification.
 constexpr int kMaxBatchesPerWake = 8;
 
-// A single device leaves one request waiting per wake-up, and recvfrom and sendto answer it for
-// less than recvmmsg and sendmmsg do. The second read finds out cheaply whether more are waiting;
-// only when it finds one are the rest taken in batches.
-constexpr int kSingleReadsPerWake = 2;
+// A single device leaves one request waiting at a time, and recvfrom and sendto answer it for less
+// than recvmmsg and sendmmsg do; it may have asked again by the time its reply is out, so the first
+// few requests of a wake-up are read one by one. A longer queue means many devices at once, and the
+// rest of it is taken in batches.
+constexpr int kSingleReadsPerWake = 4;
 
 void ReportProgress(const sockaddr_in& device, uint32_t percent) {
     ProgressLineBuffer buffer;
@@ -110,7 +111,7 @@ void CUpdateService::AnswerBatches() {
     }
 }
 
-// Takes every waiting request: the first ones by themselves, the rest a batch at a time. Each gets
+// Takes every waiting request: the first few by themselves, the rest a batch at a time. Each gets
 // its own reply, sent to where it came from, and each piece request its own progress line, in the
 // order the requests arrived.
 void CUpdateService::OnReceive(int /*errorCode*/) {
