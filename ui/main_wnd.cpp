@@ -111,8 +111,8 @@ void CMainWnd::AddSystemMenuItems() {
 
 void CMainWnd::CreateColumns() {
     for (int column = 0; column < static_cast<int>(std::size(kColumns)); ++column) {
-        const ColumnSpec& spec = kColumns[column];
-        m_list->InsertColumn(column, QString::fromUtf8(spec.header), spec.format, spec.width);
+        const ColumnSpec& layout = kColumns[column];
+        m_list->InsertColumn(column, QString::fromUtf8(layout.header), layout.format, layout.width);
     }
     m_list->SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
 }
