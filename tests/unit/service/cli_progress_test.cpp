@@ -129,4 +129,18 @@ TEST(UpdateTargets, AModuleSeenOnTwoInterfacesIsOneTarget) {
     EXPECT_EQ(unique[0].socket, nullptr) << "the first record is kept";
 }
 
+// A module that was not a target (it heard update-all but not the scan) finishing from an address
+// of its own must not end the wait for a target that is still fetching: the command would stop
+// the service under it.
+TEST(UpdateTargets, AnUnnamedFinisherDoesNotStandForATargetSeenFetching) {
+    CUpdateTargets targets({Target(1, "10.0.0.1"), Target(2, "10.0.0.2")});
+    targets.OnProgress(inet_addr("10.0.0.1"), 5000, 40);
+    targets.OnProgress(inet_addr("10.0.0.2"), 5000, 100);
+    targets.OnProgress(inet_addr("10.0.0.9"), 5000, 100);
+    EXPECT_FALSE(targets.AllFinished());
+    EXPECT_EQ(targets.Unfinished(), std::vector<std::string>{"02:00:00:00:00:01 (10.0.0.1)"});
+    targets.OnProgress(inet_addr("10.0.0.1"), 5000, 100);
+    EXPECT_TRUE(targets.AllFinished());
+}
+
 }  // namespace
