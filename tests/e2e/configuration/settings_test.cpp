@@ -27,6 +27,16 @@ DeviceInfo_tag AsTheDialogBuildsIt(DeviceInfo_tag record, const char* ip, const 
     return record;
 }
 
+// The fixed addressing and name that a scan should now show for the module.
+void ExpectFixedSettings(const DeviceInfo_tag& seen, const char* ip, const char* mask,
+                         const char* gateway, const char* name) {
+    EXPECT_EQ(seen.ipMode, 1);
+    EXPECT_EQ(FormatIp(seen.ip), ip);
+    EXPECT_EQ(FormatIp(seen.mask), mask);
+    EXPECT_EQ(FormatIp(seen.gateway), gateway);
+    EXPECT_EQ(TextField(seen.name), name);
+}
+
 class ConfigurationInTheLab : public LabTest {
 protected:
     // Scans afresh and gives the module's record as the program now sees it.
@@ -62,11 +72,7 @@ TEST_F(ConfigurationInTheLab, TheDialogsCallsGiveAModuleAFixedAddressAndANewName
 
     const DeviceInfo_tag* seen = ScanFor(target.mac, 3);
     ASSERT_NE(seen, nullptr);
-    EXPECT_EQ(seen->ipMode, 1);
-    EXPECT_EQ(FormatIp(seen->ip), "192.168.1.200");
-    EXPECT_EQ(FormatIp(seen->mask), "255.255.255.0");
-    EXPECT_EQ(FormatIp(seen->gateway), "192.168.1.1");
-    EXPECT_EQ(TextField(seen->name), "Press_07");
+    ExpectFixedSettings(*seen, "192.168.1.200", "255.255.255.0", "192.168.1.1", "Press_07");
     EXPECT_EQ(seen->version, target.version) << "what the command does not carry stays";
     for (uint32_t other : {1u, 2u}) {
         DeviceInfo_tag unchanged = MakeModule(other, 31);
@@ -101,11 +107,7 @@ TEST_F(ConfigurationInTheLab, VemoCliSetWithWaitAppliesAndConfirmsTheNewSettings
     ASSERT_NE(pc, nullptr);
     const DeviceInfo_tag* seen = ScanFor(target.mac, 4);
     ASSERT_NE(seen, nullptr);
-    EXPECT_EQ(seen->ipMode, 1);
-    EXPECT_EQ(FormatIp(seen->ip), "10.20.30.40");
-    EXPECT_EQ(FormatIp(seen->mask), "255.255.0.0");
-    EXPECT_EQ(FormatIp(seen->gateway), "10.20.0.1");
-    EXPECT_EQ(TextField(seen->name), "Valve_12");
+    ExpectFixedSettings(*seen, "10.20.30.40", "255.255.0.0", "10.20.0.1", "Valve_12");
 #endif
 }
 
