@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ pkgconf qt6-base-dev libgl-dev libgtest-dev libgmock-dev
           libbenchmark-dev zlib1g-dev fonts-wqy-microhei iproute2 xvfb xauth clang
-          libclang-rt-14-dev dpkg-dev tftpd-hpa)
+          libclang-rt-14-dev dpkg-dev tftpd-hpa qt6-translations-l10n)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

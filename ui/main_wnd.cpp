@@ -1,18 +1,29 @@
 #include "ui/main_wnd.h"
 
 #include <QAction>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QSaveFile>
+#include <QScreen>
+#include <QStyle>
 #include <algorithm>
+#include <array>
 
 #include "platform/dialog/data_exchange.h"
 #include "platform/dialog/list_control.h"
+#include "platform/dialog/list_text.h"
+#include "platform/dialog/message_box.h"
+#include "platform/dialog/window_owner.h"
 #include "res/application_icon.h"
 #include "res/dialog_templates.h"
 #include "res/resource_ids.h"
 #include "res/string_table.h"
 #include "state/shared_pointers.h"
 #include "ui/about_dlg.h"
+#include "ui/batch_address_dlg.h"
 #include "ui/device_dlg.h"
 #include "ui/device_row_text.h"
 #include "ui/ui_logging.h"
@@ -28,17 +39,21 @@ struct ColumnSpec {
     const char* header;
     int width;
     ListColumnFormat format;
+    ColumnOrder order;
 };
+
+constexpr ColumnOrder kText = ColumnOrder::kText;
+constexpr ColumnOrder kNumbers = ColumnOrder::kNumbers;
 
 constexpr ColumnSpec kColumns[] = {
-    {"#", 50, LVCFMT_CENTER},         {"模块名", 130, LVCFMT_LEFT},
-    {"模块MAC", 150, LVCFMT_CENTER},  {"型号", 100, LVCFMT_CENTER},
-    {"软件版本", 100, LVCFMT_CENTER}, {"IP地址", 150, LVCFMT_CENTER},
-    {"子网掩码", 150, LVCFMT_CENTER}, {"默认网关", 150, LVCFMT_CENTER},
-    {"DHCP", 120, LVCFMT_CENTER},
+    {"#", 50, LVCFMT_CENTER, kNumbers},         {"模块名", 130, LVCFMT_LEFT, kText},
+    {"模块MAC", 150, LVCFMT_CENTER, kText},     {"型号", 100, LVCFMT_CENTER, kText},
+    {"软件版本", 100, LVCFMT_CENTER, kNumbers}, {"IP地址", 150, LVCFMT_CENTER, kNumbers},
+    {"子网掩码", 150, LVCFMT_CENTER, kNumbers}, {"默认网关", 150, LVCFMT_CENTER, kNumbers},
+    {"DHCP", 120, LVCFMT_CENTER, kText},        {"接口", 100, LVCFMT_CENTER, kText},
 };
 
-enum Column { kNumber, kName, kMac, kModel, kVersion, kIp, kMask, kGateway, kMode };
+enum Column { kNumber, kName, kMac, kModel, kVersion, kIp, kMask, kGateway, kMode, kInterface };
 
 }  // namespace
 
@@ -71,6 +86,8 @@ void CMainWnd::ConnectMessageMap() {
     auto* list = GetDlgItem<CListCtrl>(IDC_LIST_DEVICES);
     connect(list, &CListCtrl::itemDoubleClicked, this, &CMainWnd::OnDblClkDeviceList);
     connect(list, &CListCtrl::itemClicked, this, &CMainWnd::OnClickDeviceList);
+    list->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(list, &QWidget::customContextMenuRequested, this, &CMainWnd::OnDeviceListMenu);
 }
 
 void CMainWnd::DoDataExchange(CDataExchange* dx) {
@@ -89,12 +106,14 @@ bool CMainWnd::OnInitDialog() {
     SetWindowText(LoadString(IDS_MAIN_TITLE));
     CreateColumns();
     if (m_interfaces) {
-        m_sockets.CreateSockets(*m_interfaces);
+        m_networks = *m_interfaces;
     } else {
-        m_sockets.CreateSockets();
+        EnumNetworkInfo(m_networks);
     }
+    m_sockets.CreateSockets(m_networks);
     m_nTimer = startTimer(kScanPeriodMs);
     OnStartScan();
+    FitColumnsOnScreen();
     KeepMinimumHeight();
     return true;
 }
@@ -112,9 +131,26 @@ void CMainWnd::AddSystemMenuItems() {
 void CMainWnd::CreateColumns() {
     for (int column = 0; column < static_cast<int>(std::size(kColumns)); ++column) {
         const ColumnSpec& layout = kColumns[column];
-        m_list->InsertColumn(column, QString::fromUtf8(layout.header), layout.format, layout.width);
+        m_list->InsertColumn(column, QString::fromUtf8(layout.header), layout.format, layout.width,
+                             layout.order);
     }
     m_list->SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+    m_list->EnableHeaderSort();
+}
+
+// Wide enough to show every column without scrolling, as far as the screen allows.
+void CMainWnd::FitColumnsOnScreen() {
+    int columns = 0;
+    for (const ColumnSpec& layout : kColumns) {
+        columns += layout.width;
+    }
+    const int list = columns + 2 * m_list->frameWidth() +
+                     m_list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_list);
+    const int wanted = width() - m_list->width() + list;
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const int frame = std::max(0, frameGeometry().width() - width());
+    const int room = screen ? screen->availableGeometry().width() - frame : wanted;
+    resize(std::min(wanted, room), height());
 }
 
 void CMainWnd::OnSysCommand(unsigned command) {
@@ -169,48 +205,104 @@ void CMainWnd::DestroyWindow() {
     CDialog::DestroyWindow();
 }
 
-int CMainWnd::AddOrUpdate(const DeviceInfo_tag& device) {
-    for (int i = 0; i < m_devices.GetSize(); ++i) {
-        DeviceInfo_tag& stored = m_devices[i];
-        if (SameDevice(stored, device)) {
-            if (stored == device) {
-                return -1;
-            }
-            stored = device;
-            return i;
-        }
-    }
-    return m_devices.Add(device);
-}
-
 void CMainWnd::AddDevice(const DeviceInfo_tag& device) {
-    const int row = AddOrUpdate(device);
-    if (row < 0 || m_list == nullptr) {
+    const int record = m_devices.AddOrUpdate(device);
+    if (record < 0 || m_list == nullptr) {
         return;
     }
-    if (row >= m_list->GetItemCount()) {
-        m_list->InsertItem(row, QString::number(row + 1));
-        m_stcFound->setText(QStringLiteral("已发现:%1").arg(row + 1));
+    if (record < m_list->GetItemCount()) {
+        m_list->SetItemRow(record, RowOf(static_cast<size_t>(record)));
+        return;
     }
-    WriteRow(row);
-    m_list->SetItemData(row, static_cast<uintptr_t>(row));
+    // A new record: its row is formatted and inserted with the others of this burst.
+    if (!m_bNewRowsPosted) {
+        m_bNewRowsPosted = true;
+        QMetaObject::invokeMethod(this, &CMainWnd::ShowNewRows, Qt::QueuedConnection);
+    }
 }
 
-void CMainWnd::WriteRow(int row) {
-    const DeviceInfo_tag& device = m_devices[row];
-    m_list->SetItemText(row, kMac, MacText(device));
-    m_list->SetItemText(row, kMode, AddressModeText(device));
-    m_list->SetItemText(row, kIp, AddressText(device.ip));
-    m_list->SetItemText(row, kMask, AddressText(device.mask));
-    m_list->SetItemText(row, kGateway, AddressText(device.gateway));
-    m_list->SetItemText(row, kName, NameText(device));
-    m_list->SetItemText(row, kModel, ModelText(device));
-    m_list->SetItemText(row, kVersion, VersionText(device));
+void CMainWnd::ShowNewRows() {
+    m_bNewRowsPosted = false;
+    const size_t first = static_cast<size_t>(m_list->GetItemCount());
+    if (first >= m_devices.Count()) {
+        return;
+    }
+    std::vector<CListCtrl::Row> rows;
+    rows.reserve(m_devices.Count() - first);
+    for (size_t record = first; record < m_devices.Count(); ++record) {
+        rows.push_back(RowOf(record));
+    }
+    m_list->InsertItems(static_cast<int>(first), std::move(rows));
+    m_stcFound->setText(QStringLiteral("已发现:%1").arg(m_devices.Count()));
+}
+
+CListCtrl::Row CMainWnd::RowOf(size_t record) const {
+    const DeviceInfo_tag& device = m_devices[record];
+    std::array<QString, std::size(kColumns)> texts;
+    texts[kNumber] = QString::number(record + 1);
+    texts[kName] = NameText(device);
+    texts[kMac] = MacText(device);
+    texts[kModel] = ModelText(device);
+    texts[kVersion] = VersionText(device);
+    texts[kIp] = AddressText(device.ip);
+    texts[kMask] = AddressText(device.mask);
+    texts[kGateway] = AddressText(device.gateway);
+    texts[kMode] = AddressModeText(device);
+    texts[kInterface] = InterfaceName(device.socket);
+    return ReportListModel::MakeRow(texts, record);
+}
+
+QString CMainWnd::InterfaceName(const CDeviceSocket* socket) const {
+    const std::vector<CDeviceSocket*>& sockets = m_sockets.m_sockets;
+    const auto found = std::find(sockets.begin(), sockets.end(), socket);
+    const size_t index = static_cast<size_t>(found - sockets.begin());
+    return index < m_networks.size() ? QString::fromStdString(m_networks[index].name) : QString();
 }
 
 void CMainWnd::RemoveAllDevices() {
     m_devices.RemoveAll();
     m_list->DeleteAllItems();
+}
+
+void CMainWnd::OnDeviceListMenu(const QPoint& position) {
+    QMenu menu(this);
+    FillDeviceListMenu(menu);
+    menu.exec(m_list->viewport()->mapToGlobal(position));
+}
+
+void CMainWnd::FillDeviceListMenu(QMenu& menu) {
+    const bool selected = m_list->GetSelectedCount() > 0;
+    QAction* copy = menu.addAction(QStringLiteral("复制"), m_list, &CListCtrl::CopySelection);
+    copy->setEnabled(selected);
+    menu.addAction(QStringLiteral("导出列表…"), this, &CMainWnd::OnExportList)
+        ->setEnabled(m_list->GetItemCount() > 0);
+    menu.addAction(QStringLiteral("批量设置地址…"), this, &CMainWnd::OnBatchAddress)
+        ->setEnabled(selected);
+}
+
+void CMainWnd::OnExportList() {
+    const QString path = m_chooseExportPath();
+    if (path.isEmpty()) {
+        return;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(RowsAsCsv(*m_list, m_list->ShownItems())) < 0 || !file.commit()) {
+        AfxMessageBox(QStringLiteral("无法写入文件 %1").arg(path));
+    }
+}
+
+void CMainWnd::OnBatchAddress() {
+    std::vector<BatchModule> modules;
+    for (const int item : m_list->GetSelectedRows()) {
+        const DeviceInfo_tag& device = m_devices[static_cast<size_t>(m_list->GetItemData(item))];
+        modules.push_back({device, InterfaceName(device.socket)});
+    }
+    if (modules.empty()) {
+        return;
+    }
+    CBatchAddressDlg dialog(std::move(modules));
+    dialog.DoModal();
 }
 
 void CMainWnd::ShowServiceStatus(std::string_view utf8Line) {
@@ -235,7 +327,7 @@ void CMainWnd::OnDblClkDeviceList() {
         return;
     }
     const uintptr_t record = m_list->GetItemData(m_list->GetSelectedRows().front());
-    CDeviceDlg dialog(&m_devices[static_cast<int>(record)]);
+    CDeviceDlg dialog(&m_devices[static_cast<size_t>(record)]);
     dialog.DoModal();
 }
 

@@ -31,6 +31,7 @@ QString ChooseFirmwareFile() {
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setNameFilter(QStringLiteral("固件更新文件 (*.bin)"));
+    dialog.selectFile(QStringLiteral("*.bin"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return {};
     }

@@ -75,7 +75,7 @@ std::unique_ptr<CReplayer> StartPlant(const LabNetwork& lab, size_t modules, int
 BurstResult ScanWithCountingSink(const CReplayer& plant, const BenchOptions& options) {
     DeviceListSink sink;
     return RunSocketPathScan(plant, options.tickMs,
-                             {[&] { return sink.rows.size(); }, [&] { return sink.lastNewRowNs; }});
+                             {[&] { return sink.Count(); }, [&] { return sink.lastNewRowNs; }});
 }
 
 BurstResult ScanWithWindow(const CReplayer& plant) {

@@ -8,10 +8,16 @@ add_library(vemo_ui_testing STATIC
 target_link_libraries(vemo_ui_testing PUBLIC Qt6::Widgets Qt6::Test GTest::gtest GTest::gmock)
 
 function(vemo_ui_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
+    # PLATFORM: the offscreen platform with options (a screen of another size); TEST_PREFIX tells
+    # apart the same tests run on it.
+    cmake_parse_arguments(ARG "" "PLATFORM;TEST_PREFIX" "SOURCES;LIBRARIES" ${ARGN})
+    if(NOT ARG_PLATFORM)
+        set(ARG_PLATFORM offscreen)
+    endif()
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE vemo_ui_testing ${ARG_LIBRARIES})
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS ui TIMEOUT 60)
+        TEST_PREFIX "${ARG_TEST_PREFIX}"
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=${ARG_PLATFORM}" LABELS ui TIMEOUT 60)
 endfunction()
