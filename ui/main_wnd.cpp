@@ -1,6 +1,7 @@
 #include "ui/main_wnd.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -34,6 +35,8 @@ constexpr int kScanPeriodMs = 1000;
 constexpr int kScanLengthTicks = 10;
 constexpr int kMinimumWindowHeight = 200;
 constexpr int kServicePaneRefreshMs = 16;  // about one frame
+constexpr qint64 kRowSliceNs = 8'000'000;
+constexpr size_t kRowsBetweenClockReads = 64;
 
 struct ColumnSpec {
     const char* header;
@@ -215,25 +218,37 @@ void CMainWnd::AddDevice(const DeviceInfo_tag& device) {
         return;
     }
     // A new record: its row is formatted and inserted with the others of this burst.
-    if (!m_bNewRowsPosted) {
-        m_bNewRowsPosted = true;
-        QMetaObject::invokeMethod(this, &CMainWnd::ShowNewRows, Qt::QueuedConnection);
-    }
+    PostNewRows();
 }
 
+// A slice of the waiting rows, as many as fit in a few milliseconds, so that the loop keeps
+// reading the sockets and drawing while a big plant is listed; the rest follow in the next slice.
 void CMainWnd::ShowNewRows() {
     m_bNewRowsPosted = false;
     const size_t first = static_cast<size_t>(m_list->GetItemCount());
     if (first >= m_devices.Count()) {
         return;
     }
+    QElapsedTimer slice;
+    slice.start();
     std::vector<CListCtrl::Row> rows;
-    rows.reserve(m_devices.Count() - first);
-    for (size_t record = first; record < m_devices.Count(); ++record) {
-        rows.push_back(RowOf(record));
+    size_t record = first;
+    while (record < m_devices.Count() &&
+           (record % kRowsBetweenClockReads != 0 || slice.nsecsElapsed() < kRowSliceNs)) {
+        rows.push_back(RowOf(record++));
     }
     m_list->InsertItems(static_cast<int>(first), std::move(rows));
-    m_stcFound->setText(QStringLiteral("已发现:%1").arg(m_devices.Count()));
+    m_stcFound->setText(QStringLiteral("已发现:%1").arg(record));
+    if (record < m_devices.Count()) {
+        PostNewRows();
+    }
+}
+
+void CMainWnd::PostNewRows() {
+    if (!m_bNewRowsPosted) {
+        m_bNewRowsPosted = true;
+        QMetaObject::invokeMethod(this, &CMainWnd::ShowNewRows, Qt::QueuedConnection);
+    }
 }
 
 CListCtrl::Row CMainWnd::RowOf(size_t record) const {

@@ -81,6 +81,7 @@ private:
     void AddSystemMenuItems();
     void CreateColumns();
     void FitColumnsOnScreen();
+    void PostNewRows();
     void OnDeviceListMenu(const QPoint& position);
     CListCtrl::Row RowOf(size_t record) const;
     QString InterfaceName(const CDeviceSocket* socket) const;

@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include "bench/burst/udp_drops.h"
 #include "protocol/device_socket_list.h"
 #include "tools/testkit/process_memory.h"
 
@@ -40,6 +41,9 @@ BurstResult RunSocketPathScan(const CReplayer& replayer, int tickMs, const Socke
     BurstResult result;
     CDeviceSocketList sockets;
     sockets.CreateSockets();
+    const uint64_t dropsBefore = UdpReceiveBufferDrops();
+    const CpuSample cpuStart = SampleThreadCpu();
+    CpuSample cpuSecondRequest = cpuStart;
     StallMeter stalls;
     QEventLoop loop;
     QTimer ticks;
@@ -49,6 +53,7 @@ BurstResult RunSocketPathScan(const CReplayer& replayer, int tickMs, const Socke
         ++ticked;
         if (ticked == 5) {
             result.foundAfterFirstBurst = probe.found();  // just before the second request
+            cpuSecondRequest = SampleThreadCpu();
         }
         if (ticked == kTicksPerScan) {
             sockets.ScanStop();
@@ -65,5 +70,17 @@ BurstResult RunSocketPathScan(const CReplayer& replayer, int tickMs, const Socke
         static_cast<double>(lastRow - replayer.BurstEndBefore(lastRow)) / 1e6;
     result.maxStallMs = stalls.MaxStallMs();
     result.residentKb = ResidentKiB();
+    const CpuSample cpuEnd = SampleThreadCpu();
+    IdleFor(kIdleMeasureMs);
+    const double idle = IdleRate(cpuEnd, SampleThreadCpu());
+    result.firstBurstCpuUs = BusyCpuUs(cpuStart, cpuSecondRequest, idle);
+    result.repeatCpuUs = BusyCpuUs(cpuSecondRequest, cpuEnd, idle);
+    result.drops = UdpReceiveBufferDrops() - dropsBefore;
     return result;
+}
+
+void IdleFor(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }

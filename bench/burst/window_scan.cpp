@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include "bench/burst/udp_drops.h"
 #include "platform/dialog/list_control.h"
 #include "tools/testkit/process_memory.h"
 #include "ui/main_wnd.h"
@@ -55,8 +56,14 @@ private:
 BurstResult RunWindowScan(const CReplayer& replayer) {
     BurstResult result;
     CMainWnd window;
-    window.OnInitDialog();  // creates the sockets, starts the timer and the scan
+    // Creates the sockets, starts the timer and the scan, whose first request goes out with the
+    // first tick, a second from now.
+    window.OnInitDialog();
     window.show();
+    QCoreApplication::processEvents();
+    const uint64_t dropsBefore = UdpReceiveBufferDrops();
+    const CpuSample cpuStart = SampleThreadCpu();
+    CpuSample cpuSecondRequest = cpuStart;
     RowClock clock(window);
 
     QEventLoop loop;
@@ -71,6 +78,7 @@ BurstResult RunWindowScan(const CReplayer& replayer) {
         lastWatchNs = now;
         if (!firstBurstCounted && window.m_nScanTicks <= 6) {
             result.foundAfterFirstBurst = static_cast<size_t>(window.m_list->GetItemCount());
+            cpuSecondRequest = SampleThreadCpu();
             firstBurstCounted = true;
         }
         if (window.m_nScanTicks == 0 || now - startNs > int64_t{kMaxScanMs} * 1000000) {
@@ -85,6 +93,12 @@ BurstResult RunWindowScan(const CReplayer& replayer) {
         static_cast<double>(clock.LastDrawnNs() - replayer.BurstEndBefore(clock.LastNewRowNs())) /
         1e6;
     result.residentKb = ResidentKiB();
+    const CpuSample cpuEnd = SampleThreadCpu();
+    IdleFor(kIdleMeasureMs);
+    const double idle = IdleRate(cpuEnd, SampleThreadCpu());
+    result.firstBurstCpuUs = BusyCpuUs(cpuStart, cpuSecondRequest, idle);
+    result.repeatCpuUs = BusyCpuUs(cpuSecondRequest, cpuEnd, idle);
+    result.drops = UdpReceiveBufferDrops() - dropsBefore;
     window.killTimer(window.m_nTimer);
     return result;
 }
