@@ -18,6 +18,7 @@
 #include "platform/dialog/list_text.h"
 #include "platform/dialog/message_box.h"
 #include "platform/dialog/window_owner.h"
+#include "protocol/codec/device_info_text.h"
 #include "res/application_icon.h"
 #include "res/dialog_templates.h"
 #include "res/resource_ids.h"
@@ -37,6 +38,7 @@ constexpr int kMinimumWindowHeight = 200;
 constexpr int kServicePaneRefreshMs = 16;  // about one frame
 constexpr qint64 kRowSliceNs = 8'000'000;
 constexpr size_t kRowsBetweenClockReads = 64;
+constexpr qsizetype kExpectedRowLength = 128;  // the ten texts of a typical row
 
 struct ColumnSpec {
     const char* header;
@@ -114,6 +116,9 @@ bool CMainWnd::OnInitDialog() {
         EnumNetworkInfo(m_networks);
     }
     m_sockets.CreateSockets(m_networks);
+    for (const NetworkInfo_tag& network : m_networks) {
+        m_interfaceNames.push_back(QString::fromStdString(network.name));
+    }
     m_nTimer = startTimer(kScanPeriodMs);
     OnStartScan();
     FitColumnsOnScreen();
@@ -251,27 +256,32 @@ void CMainWnd::PostNewRows() {
     }
 }
 
+// Cell by cell into one string: a plant of a hundred thousand modules formats a million cells.
 CListCtrl::Row CMainWnd::RowOf(size_t record) const {
     const DeviceInfo_tag& device = m_devices[record];
-    std::array<QString, std::size(kColumns)> texts;
-    texts[kNumber] = QString::number(record + 1);
-    texts[kName] = NameText(device);
-    texts[kMac] = MacText(device);
-    texts[kModel] = ModelText(device);
-    texts[kVersion] = VersionText(device);
-    texts[kIp] = AddressText(device.ip);
-    texts[kMask] = AddressText(device.mask);
-    texts[kGateway] = AddressText(device.gateway);
-    texts[kMode] = AddressModeText(device);
-    texts[kInterface] = InterfaceName(device.socket);
-    return ReportListModel::MakeRow(texts, record);
+    const auto latin1 = [](const std::string& text) {
+        return QLatin1StringView(text.data(), static_cast<qsizetype>(text.size()));
+    };
+    ReportListModel::RowBuilder row(kExpectedRowLength);
+    row.Add(latin1(std::to_string(record + 1)))
+        .Add(NameText(device))
+        .Add(latin1(FormatMac(device.mac)))
+        .Add(ModelText(device))
+        .Add(latin1(FormatVersion(device.version)))
+        .Add(latin1(FormatIp(device.ip)))
+        .Add(latin1(FormatIp(device.mask)))
+        .Add(latin1(FormatIp(device.gateway)))
+        .Add(AddressModeText(device))
+        .Add(InterfaceName(device.socket));
+    return row.Take(record);
 }
 
-QString CMainWnd::InterfaceName(const CDeviceSocket* socket) const {
+const QString& CMainWnd::InterfaceName(const CDeviceSocket* socket) const {
+    static const QString kNone;
     const std::vector<CDeviceSocket*>& sockets = m_sockets.m_sockets;
     const auto found = std::find(sockets.begin(), sockets.end(), socket);
     const size_t index = static_cast<size_t>(found - sockets.begin());
-    return index < m_networks.size() ? QString::fromStdString(m_networks[index].name) : QString();
+    return index < m_interfaceNames.size() ? m_interfaceNames[index] : kNone;
 }
 
 void CMainWnd::RemoveAllDevices() {

@@ -84,11 +84,12 @@ private:
     void PostNewRows();
     void OnDeviceListMenu(const QPoint& position);
     CListCtrl::Row RowOf(size_t record) const;
-    QString InterfaceName(const CDeviceSocket* socket) const;
+    const QString& InterfaceName(const CDeviceSocket* socket) const;
     void KeepMinimumHeight();
 
     std::optional<std::vector<NetworkInfo_tag>> m_interfaces;
     std::vector<NetworkInfo_tag> m_networks;  // one per socket, in the sockets' order
+    std::vector<QString> m_interfaceNames;    // likewise
     bool m_bNewRowsPosted = false;
     QString m_strServiceStatus;
     QTimer m_servicePaneRefresh;

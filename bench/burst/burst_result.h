@@ -3,6 +3,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <functional>
+#include <vector>
+
+class CDeviceSocket;
+class CReplayer;
 
 // What one receiving side made of the bursts of one scan.
 struct BurstResult {
@@ -12,40 +17,41 @@ struct BurstResult {
     double lastAnswerToLastRowMs = 0;
     double maxStallMs = 0;   // the longest the event loop was away
     int64_t residentKb = 0;  // of the whole process, at the end of the scan
-    // The receiving thread's CPU above idle, from the scan's start to its second request (the
-    // first burst) and from there to the end (the two repeated bursts).
+    // The receiving thread's CPU from just before a request until its burst is worked off (every
+    // answer read, parsed and, the first time, listed): the first burst, and the two repeats.
     double firstBurstCpuUs = 0;
     double repeatCpuUs = 0;
     uint64_t drops = 0;  // answers the kernel dropped for a full receive buffer
 };
 
-// The receiving thread's CPU time at a moment. The plant sends from a thread of its own, so the
-// receiver's figure is its own.
-struct CpuSample {
-    double cpuUs = 0;
-    int64_t steadyNs = 0;
-};
-
-inline CpuSample SampleThreadCpu() {
+// The receiving thread's CPU time; the plant sends from a thread of its own.
+inline double ThreadCpuUs() {
     timespec cpu{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return {static_cast<double>(cpu.tv_sec) * 1e6 + static_cast<double>(cpu.tv_nsec) / 1e3,
-            static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec};
+    return static_cast<double>(cpu.tv_sec) * 1e6 + static_cast<double>(cpu.tv_nsec) / 1e3;
 }
 
-// The CPU spent between two samples above what the same thread spends idling (its timers).
-inline double BusyCpuUs(const CpuSample& from, const CpuSample& to, double idleUsPerNs) {
-    return to.cpuUs - from.cpuUs - idleUsPerNs * static_cast<double>(to.steadyNs - from.steadyNs);
-}
+// Follows the three bursts of a scan on the receiving thread: Request() right before each scan
+// request goes out, Poll() from a short timer. A burst is worked off when the plant has sent it,
+// the sockets hold nothing more and listed() says every module is shown.
+class BurstMeter {
+public:
+    BurstMeter(const CReplayer& replayer, size_t modules, std::vector<CDeviceSocket*> sockets,
+               std::function<bool()> listed);
 
-inline double IdleRate(const CpuSample& from, const CpuSample& to) {
-    return to.steadyNs > from.steadyNs
-               ? (to.cpuUs - from.cpuUs) / static_cast<double>(to.steadyNs - from.steadyNs)
-               : 0;
-}
+    void Request();
+    void Poll();
+    void Fill(BurstResult& result) const;  // the CPU figures and the drops
 
-// Runs the event loop for a while with nothing arriving, to learn the idle rate.
-void IdleFor(int ms);
-constexpr int kIdleMeasureMs = 1000;
+private:
+    bool WorkedOff() const;
+
+    const CReplayer& m_replayer;
+    size_t m_modules;
+    std::vector<CDeviceSocket*> m_sockets;
+    std::function<bool()> m_listed;
+    int m_requests = 0;
+    bool m_open = false;
+    double m_openedUs = 0;
+    double m_cpuUs[3] = {0, 0, 0};
+};

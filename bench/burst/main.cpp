@@ -100,17 +100,19 @@ public:
 
 constexpr int kCliTickMs = 1000;  // as vemo-cli and the window tick
 
-BurstResult ScanWithCli(const CReplayer& plant) {
+BurstResult ScanWithCli(const CReplayer& plant, size_t modules) {
     CliTableSink sink;
     return RunSocketPathScan(
-        plant, kCliTickMs, {[&] { return sink.table.Count(); }, [&] { return sink.lastNewRowNs; }});
+        plant, kCliTickMs, {[&] { return sink.table.Count(); }, [&] { return sink.lastNewRowNs; }},
+        modules);
 }
 
-BurstResult ScanWithWindow(const CReplayer& plant) {
+BurstResult ScanWithWindow(const CReplayer& plant, size_t modules) {
 #ifdef VEMO_BENCH_WINDOW
-    return RunWindowScan(plant);
+    return RunWindowScan(plant, modules);
 #else
     (void)plant;
+    (void)modules;
     return {};
 #endif
 }
@@ -159,7 +161,8 @@ bool RunSize(const LabNetwork& lab, const BenchOptions& options, size_t modules)
                 return false;
             }
             (intoWindow ? window : cli)
-                .push_back(intoWindow ? ScanWithWindow(*plant) : ScanWithCli(*plant));
+                .push_back(intoWindow ? ScanWithWindow(*plant, modules)
+                                      : ScanWithCli(*plant, modules));
         }
         if (options.plain) {
             auto plant = StartPlant(lab, modules, options.spreadMs, false);

@@ -62,6 +62,45 @@ int CompareDotted(QStringView a, QStringView b) {
 }
 }  // namespace
 
+ReportListModel::RowBuilder::RowBuilder(qsizetype expectedLength) {
+    m_cells.reserve(expectedLength);
+}
+
+void ReportListModel::RowBuilder::NextCell() {
+    if (!m_first) {
+        m_cells.append(kCellEnd);
+    }
+    m_first = false;
+}
+
+ReportListModel::RowBuilder& ReportListModel::RowBuilder::Add(QStringView text) {
+    NextCell();
+    if (text.contains(kCellEnd)) {
+        m_cells.append(text.toString().remove(kCellEnd));
+    } else {
+        m_cells.append(text);
+    }
+    return *this;
+}
+
+ReportListModel::RowBuilder& ReportListModel::RowBuilder::Add(QLatin1StringView text) {
+    NextCell();
+    if (std::find(text.begin(), text.end(), '\0') == text.end()) {
+        m_cells.append(text);
+    } else {
+        for (const char c : text) {
+            if (c != '\0') {
+                m_cells.append(QLatin1Char(c));
+            }
+        }
+    }
+    return *this;
+}
+
+ReportListModel::Row ReportListModel::RowBuilder::Take(uintptr_t data) {
+    return {std::move(m_cells), data};
+}
+
 ReportListModel::Row ReportListModel::MakeRow(std::span<const QString> texts, uintptr_t data) {
     return {Joined(texts, texts.size()), data};
 }

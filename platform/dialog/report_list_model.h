@@ -31,6 +31,21 @@ public:
 
     using QAbstractTableModel::QAbstractTableModel;
 
+    // Builds a row's texts cell by cell, the first column's first, in one string.
+    class RowBuilder {
+    public:
+        explicit RowBuilder(qsizetype expectedLength = 0);
+        RowBuilder& Add(QStringView text);
+        RowBuilder& Add(QLatin1StringView text);
+        Row Take(uintptr_t data);
+
+    private:
+        void NextCell();
+
+        QString m_cells;
+        bool m_first = true;
+    };
+
     // A row of the given texts, the first column's first; missing ones are empty.
     static Row MakeRow(std::span<const QString> texts, uintptr_t data);
 
