@@ -24,7 +24,7 @@ struct PlanColumnSpec {
 };
 
 constexpr PlanColumnSpec kPlanColumns[] = {
-    {"模块MAC", 130}, {"接口", 70}, {"当前IP地址", 110}, {"新IP地址", 110}, {"新模块名", 120},
+    {"模块MAC", 150}, {"接口", 70}, {"当前IP地址", 110}, {"新IP地址", 110}, {"新模块名", 130},
 };
 
 constexpr uint32_t kMaxFirstNumber = 99999999;

@@ -229,14 +229,15 @@ TEST_F(WindowInTheLab, Screenshots) {
         GTEST_SKIP() << "set VEMO_SCREENSHOT_DIR and run on a display";
     }
     ASSERT_TRUE(MakeLab(2));
-    StartSimulator(1, {"--count", "30", "--seed", "1"});
-    StartSimulator(2, {"--count", "20", "--seed", "2"});
+    StartSimulator(1, {"--count", "12", "--seed", "1"});
+    StartSimulator(2, {"--count", "38", "--seed", "2"});
     ASSERT_NE(OpenWindow(), nullptr);
     m_window->move(0, 0);
+    m_window->resize(m_window->width(), 620);
     ASSERT_TRUE(ScanUntilListed(50));
     SortBy(kIp);
     m_window->OnStopScan();
-    const auto shoot = [&](const QString& name) {
+    const auto shoot = [&](const QString& name, const QRect& area) {
         QWidget* shown =
             QApplication::activeModalWidget() ? QApplication::activeModalWidget() : m_window.get();
         if (!QTest::qWaitForWindowExposed(shown)) {
@@ -246,9 +247,10 @@ TEST_F(WindowInTheLab, Screenshots) {
             QApplication::processEvents();  // layout, then the paint it asks for
         }
         QScreen* screen = QGuiApplication::primaryScreen();
-        return screen->grabWindow(0).save(QDir(folder).filePath(name));
+        return screen->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+            .save(QDir(folder).filePath(name));
     };
-    EXPECT_TRUE(shoot(QStringLiteral("main-window.png")));
+    EXPECT_TRUE(shoot(QStringLiteral("main-window.png"), m_window->frameGeometry()));
     for (int row : {0, 1, 2, 3, 4}) {
         m_window->m_list->selectionModel()->select(
             m_window->m_list->model()->index(row, 0),
@@ -256,11 +258,12 @@ TEST_F(WindowInTheLab, Screenshots) {
     }
     bool shot = false;
     WhenModal<CBatchAddressDlg>([&](CBatchAddressDlg* dialog) {
-        dialog->move(160, 120);
-        dialog->GetDlgItem<CIPAddressCtrl>(IDC_BATCH_FIRST_IP)->SetAddress(0x0A4D0164);
+        dialog->move(160, 150);
+        dialog->GetDlgItem<CIPAddressCtrl>(IDC_BATCH_FIRST_IP)->SetAddress(0x0A650164);
         dialog->GetDlgItem<QLineEdit>(IDC_BATCH_NAME_TEMPLATE)
             ->setText(QStringLiteral("Press_{n}"));
-        shot = shoot(QStringLiteral("batch-address-dialog.png"));
+        shot = shoot(QStringLiteral("batch-address-dialog.png"),
+                     m_window->frameGeometry().united(dialog->frameGeometry()));
         dialog->EndDialog(IDCANCEL);
     });
     m_window->OnBatchAddress();
