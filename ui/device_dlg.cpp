@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <algorithm>
 
-#include "platform/dialog/code_page.h"
+#include "platform/text/code_page.h"
 #include "platform/dialog/data_exchange.h"
 #include "platform/dialog/message_box.h"
 #include "protocol/device_socket.h"

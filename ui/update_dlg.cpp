@@ -7,7 +7,7 @@
 
 #include "firmware/codec/firmware_image.h"
 #include "firmware/update_service.h"
-#include "platform/dialog/code_page.h"
+#include "platform/text/code_page.h"
 #include "platform/dialog/data_exchange.h"
 #include "platform/dialog/window_owner.h"
 #include "protocol/device_socket.h"

@@ -1,4 +1,4 @@
-#include "platform/dialog/code_page.h"
+#include "platform/text/code_page.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>
