@@ -2,6 +2,7 @@
 #include "protocol/device_socket.h"
 #include "protocol/module_name_rules.h"
 #include "tools/cli/command.h"
+#include "tools/cli/record_choice.h"
 #include "tools/cli/scan_options.h"
 #include "tools/cli/scan_session.h"
 #include "tools/cli/settings_request.h"
@@ -77,15 +78,6 @@ bool ReadSetArguments(const QCommandLineParser& parser, SetArguments& out) {
     return ReadScanOptions(parser, out.scan);
 }
 
-const DeviceInfo_tag* FindByMac(const CDeviceTable& devices, const std::array<uint8_t, 6>& mac) {
-    for (const DeviceInfo_tag& device : devices.Records()) {
-        if (device.mac == mac) {
-            return &device;
-        }
-    }
-    return nullptr;
-}
-
 const DeviceInfo_tag* FindSame(const CDeviceTable& devices, const DeviceInfo_tag& sent) {
     for (const DeviceInfo_tag& device : devices.Records()) {
         if (SameDevice(device, sent)) {
@@ -128,11 +120,11 @@ int RunSet(const QStringList& arguments) {
     if (!OpenAndScan(session, set.scan, "set")) {
         return kExitInvalidInput;
     }
-    const DeviceInfo_tag* found = FindByMac(session.Devices(), set.request.mac);
+    int status = kExitOk;
+    const DeviceInfo_tag* found =
+        PickRecord(session, set.request.mac, set.scan.interface, "set", status);
     if (found == nullptr) {
-        PrintError(QStringLiteral("vemo-cli set: no module %1 answered the scan\n")
-                       .arg(MacText(set.request.mac)));
-        return kExitFailed;
+        return status;
     }
     std::string fault;
     const std::optional<DeviceInfo_tag> record = ApplySettings(*found, set.request, fault);
