@@ -122,6 +122,15 @@ void CDeviceSocket::SendSetNetwork(const DeviceInfo_tag& device) {
     SendToGroup(EncodeSetNetwork(device, m_random));
 }
 
+void CDeviceSocket::SendUpdate(const DeviceInfo_tag& device, uint16_t servicePort) {
+    SendToGroup(EncodeUpdateOne(device, servicePort, m_random));
+}
+
+void CDeviceSocket::SendUpdateAll(uint16_t servicePort, std::span<const uint8_t> version,
+                                  std::span<const uint8_t> applicableModel) {
+    SendToGroup(EncodeUpdateAll(servicePort, version, applicableModel, m_random));
+}
+
 void CDeviceSocket::Close() {
     if (m_hSocket >= 0) {
         for (const uint32_t joined : m_joinedInterfaces) {

@@ -23,8 +23,11 @@ public:
     int Open(uint32_t interfaceIndex);  // nonzero when bound and joined
     void SendScanRequest();
     void SendSetNetwork(const DeviceInfo_tag& device);
-    void SendUpdate(const DeviceInfo_tag& device);
-    void SendUpdateAll();
+    // The update commands lead the devices to the firmware service listening on servicePort;
+    // update-all names the image's version and applicable model as the image holds them.
+    void SendUpdate(const DeviceInfo_tag& device, uint16_t servicePort);
+    void SendUpdateAll(uint16_t servicePort, std::span<const uint8_t> version,
+                       std::span<const uint8_t> applicableModel);
     void Close() override;
     // Drains every waiting datagram into memory, then parses them in arrival order; a reply is
     // tied to the socket of the interface it arrived on (see CDeviceSocketList::SocketForArrival).

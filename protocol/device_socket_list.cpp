@@ -68,6 +68,13 @@ void CDeviceSocketList::ScanStep() {
     }
 }
 
+void CDeviceSocketList::SendUpdateAll(uint16_t servicePort, std::span<const uint8_t> version,
+                                      std::span<const uint8_t> applicableModel) {
+    for (CDeviceSocket* socket : m_sockets) {
+        socket->SendUpdateAll(servicePort, version, applicableModel);
+    }
+}
+
 CDeviceSocket* CDeviceSocketList::SocketForArrival(uint32_t arrivalIfIndex,
                                                    CDeviceSocket* receiver) const {
     if (arrivalIfIndex == 0) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "protocol/network_info.h"
@@ -24,6 +25,9 @@ public:
     void ScanStart();  // every socket: m_bScan 1, m_nScanDelay 0
     void ScanStop();   // every socket: m_bScan 0
     void ScanStep();   // one timer tick's share of the scan
+    // Update-all through every socket (see CDeviceSocket::SendUpdateAll).
+    void SendUpdateAll(uint16_t servicePort, std::span<const uint8_t> version,
+                       std::span<const uint8_t> applicableModel);
 
     // The socket of the interface a datagram arrived on; `receiver` when no socket of the list
     // belongs to that interface (or the interface is unknown, 0).

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <algorithm>
 
+#include "firmware/update_offer.h"
 #include "platform/dialog/data_exchange.h"
 #include "platform/dialog/message_box.h"
 #include "platform/text/code_page.h"
@@ -100,8 +101,9 @@ void CDeviceDlg::OnUpdateFirmware() {
     m_device.ip = htonl(m_dwIp);
     m_device.mask = htonl(m_dwMask);
     m_device.gateway = htonl(m_dwGateway);
-    if (m_device.socket != nullptr) {
-        m_device.socket->SendUpdate(m_device);
+    const auto servicePort = RunningServicePort();
+    if (m_device.socket != nullptr && servicePort) {
+        m_device.socket->SendUpdate(m_device, *servicePort);
     }
     OnOK();
 }
