@@ -27,6 +27,8 @@ void CDeviceSocketList::CreateSockets(const std::vector<NetworkInfo_tag>& interf
     for (const NetworkInfo_tag& network : interfaces) {
         auto* socket = new CDeviceSocket;
         m_sockets.push_back(socket);
+        socket->SetArrivalResolver(
+            [this, socket](uint32_t arrival) { return SocketForArrival(arrival, socket); });
         socket->Open(network.ifIndex);
     }
     // Devices that answer to the group send to the device port on their own link; only the one

@@ -19,7 +19,8 @@ public:
     void CreateSockets();  // one socket per interface that EnumNetworkInfo lists
     // In the given order; a socket that fails to open stays in the list. The socket that got the
     // device port then joins the group on every other interface too, so that group answers
-    // arriving anywhere are read (and tied to their own interface's socket on arrival).
+    // arriving anywhere are read; each socket resolves arrivals through SocketForArrival, so a
+    // reply is tied to its own interface's socket.
     void CreateSockets(const std::vector<NetworkInfo_tag>& interfaces);
 
     void ScanStart();  // every socket: m_bScan 1, m_nScanDelay 0
