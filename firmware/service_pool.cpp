@@ -1,5 +1,6 @@
 #include "firmware/service_pool.h"
 
+#include <sched.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -75,7 +76,12 @@ int WorkerSocket(uint32_t address, uint16_t port) {
 }  // namespace
 
 unsigned DefaultServiceThreads() {
-    return std::clamp(std::thread::hardware_concurrency(), 1u, kDefaultThreadsMax);
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    const int cores = sched_getaffinity(0, sizeof allowed, &allowed) == 0
+                          ? CPU_COUNT(&allowed)
+                          : static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(static_cast<unsigned>(cores), 1u, kDefaultThreadsMax);
 }
 
 CServicePool::CServicePool(const FirmwareImage_tag* image, IFetchEventSink& sink)
@@ -148,10 +154,10 @@ void CServicePool::DeliverEvents() {
     }
 }
 
-std::vector<uint64_t> CServicePool::ReceivedByThread() const {
-    std::vector<uint64_t> received;
+std::vector<CServicePool::ThreadLoad> CServicePool::LoadByThread() const {
+    std::vector<ThreadLoad> load;
     for (const auto& worker : m_workers) {
-        received.push_back(worker->Received());
+        load.push_back({worker->Received(), worker->CpuSeconds()});
     }
-    return received;
+    return load;
 }

@@ -22,7 +22,8 @@ struct ServicePortChoice {
     uint32_t address = INADDR_ANY;  // network byte order; tests and benchmarks keep to loopback
 };
 
-// The number of service threads when none is asked for: the cores there are, at most 4.
+// The number of service threads when none is asked for: the cores this process may run on, at
+// most 4.
 unsigned DefaultServiceThreads();
 
 // The firmware service on several threads for the command-line tool: one worker per thread, each
@@ -48,8 +49,12 @@ public:
     bool Running() const { return !m_workers.empty(); }
     uint16_t BoundPort() const { return m_port; }
     size_t ThreadCount() const { return m_workers.size(); }
-    // Datagrams each thread has received so far.
-    std::vector<uint64_t> ReceivedByThread() const;
+    // What each thread has done so far: datagrams received, CPU seconds used.
+    struct ThreadLoad {
+        uint64_t received = 0;
+        double cpuSeconds = 0;
+    };
+    std::vector<ThreadLoad> LoadByThread() const;
 
     // Gives the sink what the workers have handed over so far; the timer calls it too.
     void DeliverEvents();

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <string>
 
 #include "firmware/fetch_event_of_answer.h"
@@ -37,6 +38,16 @@ void CServiceWorker::Join() {
     if (m_thread.joinable()) {
         m_thread.join();
     }
+}
+
+double CServiceWorker::CpuSeconds() {
+    clockid_t clock{};
+    timespec used{};
+    if (!m_thread.joinable() || pthread_getcpuclockid(m_thread.native_handle(), &clock) != 0 ||
+        clock_gettime(clock, &used) != 0) {
+        return -1;
+    }
+    return double(used.tv_sec) + double(used.tv_nsec) / 1e9;
 }
 
 void CServiceWorker::Run(int index) {

@@ -31,6 +31,8 @@ public:
     size_t DrainTo(IFetchEventSink& sink) { return m_ring.DrainTo(sink); }
     // Requests this worker received so far, answered or dropped: how the kernel spread the load.
     uint64_t Received() const { return m_received.load(std::memory_order_relaxed); }
+    // The thread's CPU time so far; negative once it has ended.
+    double CpuSeconds();
 
 private:
     static constexpr size_t kRingEvents = 16384;
