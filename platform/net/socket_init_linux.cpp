@@ -1,4 +1,4 @@
-#include "app/socket_init_linux.h"
+#include "platform/net/socket_init_linux.h"
 
 #include <sys/socket.h>
 #include <unistd.h>

@@ -1,13 +1,10 @@
-#include "app/instance_channel.h"
+#include "platform/instance/instance_channel.h"
 
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <QLocalSocket>
 #include <QWidget>
-
-#include "state/shared_pointers.h"
-#include "ui/main_wnd.h"
 
 namespace {
 constexpr char kActivateRequest[] = "activate\n";
@@ -25,7 +22,8 @@ bool PeerIsSameUser(const QLocalSocket* peer) {
 }
 }  // namespace
 
-InstanceChannel::InstanceChannel(QObject* parent) : QObject(parent) {
+InstanceChannel::InstanceChannel(std::function<QWidget*()> mainWindow, QObject* parent)
+    : QObject(parent), m_mainWindow(std::move(mainWindow)) {
     m_server.setSocketOptions(QLocalServer::UserAccessOption);
     connect(&m_server, &QLocalServer::newConnection, this, &InstanceChannel::OnConnection);
 }
@@ -62,7 +60,7 @@ void InstanceChannel::OnRequest(QLocalSocket* peer) {
         peer->abort();
         return;
     }
-    QWidget* window = g_pMainWnd;
+    QWidget* window = m_mainWindow();
     if (window == nullptr) {
         peer->write("no window\n");
     } else {

@@ -1,4 +1,4 @@
-#include "app/instance_lock_linux.h"
+#include "platform/instance/instance_lock_linux.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
