@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr unsigned kDefaultThreadsMax = 4;
 // Often enough that progress looks live and a ring never fills at full rate.
 constexpr int kDrainIntervalMs = 20;
 // How long a waiting receive may keep a worker from seeing that it is asked to stop.
@@ -81,7 +80,7 @@ unsigned DefaultServiceThreads() {
     const int cores = sched_getaffinity(0, sizeof allowed, &allowed) == 0
                           ? CPU_COUNT(&allowed)
                           : static_cast<int>(std::thread::hardware_concurrency());
-    return std::clamp(static_cast<unsigned>(cores), 1u, kDefaultThreadsMax);
+    return std::clamp(static_cast<unsigned>(cores), 1u, CServicePool::kDefaultThreadsMax);
 }
 
 CServicePool::CServicePool(const FirmwareImage_tag* image, IFetchEventSink& sink)
