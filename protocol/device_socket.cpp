@@ -1,13 +1,12 @@
 #include "protocol/device_socket.h"
 
-#include <arpa/inet.h>
-
 #include <QElapsedTimer>
 #include <QTimer>
 #include <algorithm>
 
 #include "platform/net/datagram_batch.h"
 #include "platform/net/datagram_queue.h"
+#include "platform/net/multicast_options.h"
 #include "platform/net/receive_options.h"
 #include "protocol/codec/commands.h"
 #include "protocol/device_socket_list.h"
@@ -25,15 +24,10 @@ constexpr int kMulticastTtl = 7;
 
 uint16_t g_preferredPort = DEVICE_PORT;
 
-ip_mreqn GroupOn(uint32_t interfaceIndex) {
-    ip_mreqn request{};
-    inet_pton(AF_INET, DISCOVERY_GROUP, &request.imr_multiaddr);
-    request.imr_ifindex = static_cast<int>(interfaceIndex);
-    return request;
-}
-
-void SetIntOption(int socket, int level, int option, int value) {
-    ::setsockopt(socket, level, option, &value, sizeof value);
+in_addr DiscoveryGroup() {
+    in_addr group{};
+    inet_pton(AF_INET, DISCOVERY_GROUP, &group);
+    return group;
 }
 
 }  // namespace
@@ -56,14 +50,13 @@ int CDeviceSocket::Open(uint32_t interfaceIndex) {
     if (!Create(g_preferredPort, SOCK_DGRAM, FD_READ) && !Create(0, SOCK_DGRAM, FD_READ)) {
         return 0;
     }
-    SetIntOption(m_hSocket, SOL_SOCKET, SO_REUSEADDR, 1);
+    AllowPortReuse(m_hSocket);
     RequestReceiveBuffer(m_hSocket, kBurstReceiveBuffer);
     EnableArrivalInterface(m_hSocket);
     // Only the group traffic of the interfaces this socket joined, not of every interface on
     // which any socket of the host joined.
-    SetIntOption(m_hSocket, IPPROTO_IP, IP_MULTICAST_ALL, 0);
-    m_mreq = GroupOn(interfaceIndex);
-    if (::setsockopt(m_hSocket, IPPROTO_IP, IP_ADD_MEMBERSHIP, &m_mreq, sizeof m_mreq) != 0) {
+    ReceiveOnlyOwnMemberships(m_hSocket);
+    if (!JoinGroup(m_hSocket, DiscoveryGroup(), interfaceIndex)) {
         return 0;
     }
     m_joinedInterfaces.push_back(interfaceIndex);
@@ -76,9 +69,7 @@ int CDeviceSocket::Open(uint32_t interfaceIndex) {
 }
 
 void CDeviceSocket::ConfigureMulticast() {
-    ::setsockopt(m_hSocket, IPPROTO_IP, IP_MULTICAST_IF, &m_mreq, sizeof m_mreq);
-    SetIntOption(m_hSocket, IPPROTO_IP, IP_MULTICAST_TTL, kMulticastTtl);
-    SetIntOption(m_hSocket, IPPROTO_IP, IP_MULTICAST_LOOP, 0);
+    SendGroupTrafficThrough(m_hSocket, m_dwInterfaceIndex, kMulticastTtl);
 }
 
 bool CDeviceSocket::JoinGroupOn(uint32_t interfaceIndex) {
@@ -89,8 +80,7 @@ bool CDeviceSocket::JoinGroupOn(uint32_t interfaceIndex) {
         m_joinedInterfaces.end()) {
         return true;
     }
-    const ip_mreqn request = GroupOn(interfaceIndex);
-    if (::setsockopt(m_hSocket, IPPROTO_IP, IP_ADD_MEMBERSHIP, &request, sizeof request) != 0) {
+    if (!JoinGroup(m_hSocket, DiscoveryGroup(), interfaceIndex)) {
         return false;
     }
     m_joinedInterfaces.push_back(interfaceIndex);
@@ -125,8 +115,7 @@ void CDeviceSocket::SendSetNetwork(const DeviceInfo_tag& device) {
 void CDeviceSocket::Close() {
     if (m_hSocket >= 0) {
         for (const uint32_t joined : m_joinedInterfaces) {
-            const ip_mreqn request = GroupOn(joined);
-            ::setsockopt(m_hSocket, IPPROTO_IP, IP_DROP_MEMBERSHIP, &request, sizeof request);
+            LeaveGroup(m_hSocket, DiscoveryGroup(), joined);
         }
     }
     m_joinedInterfaces.clear();

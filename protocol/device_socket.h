@@ -41,7 +41,6 @@ public:
     // Seeds and tails come from here; tests put a predictable source in place.
     void SetRandomSource(RandomSource random) { m_random = std::move(random); }
 
-    ip_mreqn m_mreq{};
     sockaddr_in m_dest{};
     int m_bScan = 0;
     int m_nScanDelay = 0;

@@ -1,14 +1,14 @@
 #include "ui/device_dlg.h"
 
-#include <arpa/inet.h>
+#include "platform/net/socket_api.h"
 
 #include <QDesktopServices>
 #include <QPushButton>
 #include <algorithm>
 
-#include "platform/text/code_page.h"
 #include "platform/dialog/data_exchange.h"
 #include "platform/dialog/message_box.h"
+#include "platform/text/code_page.h"
 #include "protocol/device_socket.h"
 #include "res/dialog_templates.h"
 #include "res/resource_ids.h"
