@@ -27,6 +27,8 @@ void CDeviceSocketList::CreateSockets(const std::vector<NetworkInfo_tag>& interf
     for (const NetworkInfo_tag& network : interfaces) {
         auto* socket = new CDeviceSocket;
         m_sockets.push_back(socket);
+        socket->SetArrivalResolver(
+            [this, socket](uint32_t arrival) { return SocketForArrival(arrival, socket); });
         socket->Open(network.ifIndex);
     }
     // Devices that answer to the group send to the device port on their own link; only the one
@@ -65,6 +67,13 @@ void CDeviceSocketList::ScanStep() {
         } else {
             --socket->m_nScanDelay;
         }
+    }
+}
+
+void CDeviceSocketList::SendUpdateAll(uint16_t servicePort, std::span<const uint8_t> version,
+                                      std::span<const uint8_t> applicableModel) {
+    for (CDeviceSocket* socket : m_sockets) {
+        socket->SendUpdateAll(servicePort, version, applicableModel);
     }
 }
 

@@ -27,6 +27,9 @@ public:
     // Reads up to SlotCount() waiting datagrams without blocking. Answers how many slots were
     // filled: 0 when nothing was waiting, -1 on an error other than "nothing waiting".
     int Receive(int socket);
+    // The same on a blocking socket for a thread of its own: waits for the first datagram, as long
+    // as the socket's receive timeout allows (0 when it ran out), then takes what else is waiting.
+    int ReceiveWaiting(int socket);
 
     size_t SlotCount() const { return m_headers.size(); }
     size_t SlotSize() const { return m_slotSize; }
@@ -34,6 +37,7 @@ public:
     const Datagram_tag& operator[](size_t i) const { return m_received[i]; }
 
 private:
+    int ReceiveWith(int socket, int flags);
     void PrepareHeaders();
     void ReadSlot(size_t i);
 

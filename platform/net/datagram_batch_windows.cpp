@@ -5,6 +5,13 @@
 namespace {
 
 constexpr size_t kControlSize = WSA_CMSG_SPACE(sizeof(IN_PKTINFO));
+constexpr int kDontWait = 0;
+constexpr int kWaitForOne = 1;
+
+bool DatagramWaiting(SOCKET socket) {
+    u_long waiting = 0;
+    return ioctlsocket(socket, FIONREAD, &waiting) == 0 && waiting > 0;
+}
 
 }  // namespace
 
@@ -43,8 +50,17 @@ void CDatagramBatch::ReadSlot(size_t i) {
     slot.arrivalIfIndex = ArrivalInterfaceOf(header);
 }
 
-// Winsock has no recvmmsg: the slots are filled one WSARecvMsg at a time until the queue is empty.
 int CDatagramBatch::Receive(int socket) {
+    return ReceiveWith(socket, kDontWait);
+}
+
+int CDatagramBatch::ReceiveWaiting(int socket) {
+    return ReceiveWith(socket, kWaitForOne);
+}
+
+// Winsock has no recvmmsg: the slots are filled one WSARecvMsg at a time. On a blocking socket
+// only the first call may wait; the next ones are made only while the system says more waits.
+int CDatagramBatch::ReceiveWith(int socket, int flags) {
     if (m_headers.empty()) {
         return 0;
     }
@@ -56,6 +72,9 @@ int CDatagramBatch::Receive(int socket) {
     PrepareHeaders();
     int filled = 0;
     for (size_t i = 0; i < m_headers.size(); ++i) {
+        if (flags == kWaitForOne && i > 0 && !DatagramWaiting(native)) {
+            break;
+        }
         DWORD received = 0;
         const int result = receiveMessage(native, &m_headers[i], &received, nullptr, nullptr);
         const ReceiveOutcome outcome =

@@ -10,6 +10,7 @@ ReceiveOutcome ClassifyReceive(int result, int lastError, DWORD messageFlags) {
         case WSAEMSGSIZE:
             return ReceiveOutcome::Truncated;
         case WSAEWOULDBLOCK:
+        case WSAETIMEDOUT:  // a blocking socket's receive timeout ran out
             return ReceiveOutcome::NothingWaiting;
         default:
             return ReceiveOutcome::Failed;

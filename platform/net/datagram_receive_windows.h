@@ -10,7 +10,7 @@
 enum class ReceiveOutcome {
     Datagram,        // a whole datagram
     Truncated,       // longer than the buffer: its rest is gone, so it is a failed receive
-    NothingWaiting,  // the queue is empty
+    NothingWaiting,  // the queue is empty, or a blocking wait ran out
     Failed,          // any other error
 };
 

@@ -19,3 +19,8 @@ bool EnableArrivalInterface(int socket) {
     const int on = 1;
     return ::setsockopt(socket, IPPROTO_IP, IP_PKTINFO, &on, sizeof on) == 0;
 }
+
+void AllowAddressReuse(int socket) {
+    const int on = 1;
+    ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+}

@@ -21,3 +21,9 @@ bool EnableArrivalInterface(int socket) {
     return ::setsockopt(NativeSocket(socket), IPPROTO_IP, IP_PKTINFO,
                         reinterpret_cast<const char*>(&on), sizeof on) == 0;
 }
+
+void AllowAddressReuse(int socket) {
+    const DWORD on = 1;
+    ::setsockopt(NativeSocket(socket), SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&on),
+                 sizeof on);
+}

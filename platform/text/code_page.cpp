@@ -6,12 +6,19 @@
 
 QString FromCodePage936(std::span<const char> bytes) {
     const auto end = std::find(bytes.begin(), bytes.end(), '\0');
-    const QByteArrayView text(bytes.data(), end - bytes.begin());
+    QByteArray text(bytes.data(), end - bytes.begin());
     QStringDecoder decoder("GBK");
     if (!decoder.isValid()) {
         return QString::fromLatin1(text);
     }
-    return decoder.decode(text);
+    // The decoder keeps a lead byte waiting for its trail byte; a closing zero byte ends that
+    // wait, so a text cut after a lead byte shows U+FFFD there instead of losing it.
+    text.append('\0');
+    QString decoded = decoder.decode(text);
+    if (decoded.endsWith(QChar(u'\0'))) {
+        decoded.chop(1);
+    }
+    return decoded;
 }
 
 QString FromCodePage936(std::span<const uint8_t> bytes) {

@@ -22,6 +22,7 @@ TEST(ClassifyReceive, NamesEveryOutcome) {
         {"flagged truncated", 1024, 0, MSG_TRUNC, ReceiveOutcome::Truncated},
         {"too long for the buffer", SOCKET_ERROR, WSAEMSGSIZE, 0, ReceiveOutcome::Truncated},
         {"queue empty", SOCKET_ERROR, WSAEWOULDBLOCK, 0, ReceiveOutcome::NothingWaiting},
+        {"blocking wait ran out", SOCKET_ERROR, WSAETIMEDOUT, 0, ReceiveOutcome::NothingWaiting},
         {"port unreachable report", SOCKET_ERROR, WSAECONNRESET, 0, ReceiveOutcome::Failed},
         {"socket closed", SOCKET_ERROR, WSAENOTSOCK, 0, ReceiveOutcome::Failed},
     };

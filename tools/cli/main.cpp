@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "tools/cli/command.h"
+#include "vemo_version.h"
 
 // vemo-cli: the discovery and configuration core without a window, for scripts.
 
@@ -29,6 +30,7 @@ void PrintHelp(FILE* out) {
     }
     std::fprintf(out,
                  "\n  vemo-cli --help            this text\n"
+                 "  vemo-cli --version         the program's name and version\n"
                  "  vemo-cli COMMAND --help    the help of one command\n");
 }
 
@@ -58,6 +60,10 @@ int main(int argc, char** argv) {
     }
     if (IsHelp(arguments.first())) {
         PrintHelp(stdout);
+        return kExitOk;
+    }
+    if (arguments.first() == QLatin1String("--version")) {
+        std::puts("vemo-cli " VEMO_VERSION);
         return kExitOk;
     }
     const CliCommand* command = FindCommand(arguments.first());

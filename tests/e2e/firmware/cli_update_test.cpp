@@ -218,7 +218,13 @@ TEST_F(CliFirmwareTest, ServeOnAFallbackPortHandsTheImageToModulesToldByOthers) 
     SendUpdateAllFromElsewhere(static_cast<uint16_t>(servicePort));
     ASSERT_TRUE(WaitForFetches(4, 30000));
     ExpectEachFetchedTheImage(FinishedFetches());
-    usleep(300 * 1000);  // the completion lines follow the last replies
+    // The completion lines follow the last replies.
+    QElapsedTimer waited;
+    waited.start();
+    while (CountProgressLines(output = ReadFile(path)).complete.size() < 4 &&
+           waited.elapsed() < 10000) {
+        usleep(20 * 1000);
+    }
     EXPECT_EQ(serve.Stop(), 0) << "serve ends cleanly when told to stop";
     close(holder);
 

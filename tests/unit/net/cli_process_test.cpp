@@ -38,12 +38,24 @@ TEST(VemoCli, HelpDescribesEveryCommand) {
     }
 }
 
-TEST(VemoCli, SetRefusesAnInvalidNameWithTheDialogsMessageBeforeScanning) {
-    const CliRun run = RunCli({QStringLiteral("set"), QStringLiteral("00:1A:2B:3C:4D:5E"),
-                               QStringLiteral("--name"), QStringLiteral("DEV-01")});
-    EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err, "模块名包含了非法字符\n可用的字符为：数字(0~9)、字母(a~z,A~Z)、下划线(_)\n");
-    EXPECT_TRUE(run.out.empty());
+TEST(VemoCli, SetRefusesAnInvalidNameInEnglishBeforeScanning) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"DEV-01",
+         "vemo-cli set: --name 'DEV-01' holds a character other than 0-9, A-Z, a-z and _; "
+         "nothing sent\n"},
+        {"abcdefghijklmnopq",
+         "vemo-cli set: --name 'abcdefghijklmnopq' is longer than 16 characters; nothing sent\n"},
+        {"\x1b[2J",
+         "vemo-cli set: --name '\\x1b[2J' holds a character other than 0-9, A-Z, "
+         "a-z and _; nothing sent\n"},
+    };
+    for (const auto& [name, message] : cases) {
+        const CliRun run = RunCli({QStringLiteral("set"), QStringLiteral("00:1A:2B:3C:4D:5E"),
+                                   QStringLiteral("--name"), QString::fromUtf8(name)});
+        EXPECT_EQ(run.status, kExitInvalidInput) << name;
+        EXPECT_EQ(run.err, message);
+        EXPECT_TRUE(run.out.empty());
+    }
 }
 
 TEST(VemoCli, InvalidArgumentsExitWithTwo) {

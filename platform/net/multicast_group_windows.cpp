@@ -4,7 +4,8 @@
 
 #include <vector>
 
-#include "platform/net/multicast_options.h"
+#include "platform/net/multicast_group.h"
+#include "platform/net/socket_api.h"
 
 namespace {
 
@@ -41,24 +42,16 @@ in_addr InterfaceAddress(uint32_t interfaceIndex) {
     return {};
 }
 
-ip_mreq Membership(const in_addr& group, uint32_t interfaceIndex) {
+ip_mreq Membership(const char* group, uint32_t interfaceIndex) {
     ip_mreq request{};
-    request.imr_multiaddr = group;
+    inet_pton(AF_INET, group, &request.imr_multiaddr);
     request.imr_interface = InterfaceAddress(interfaceIndex);
     return request;
 }
 
 }  // namespace
 
-void AllowPortReuse(int socket) {
-    SetDwordOption(socket, SOL_SOCKET, SO_REUSEADDR, 1);
-}
-
-void ReceiveOnlyOwnMemberships(int /*socket*/) {
-    // Winsock already delivers a socket only the groups it joined, on the interfaces it joined.
-}
-
-bool JoinGroup(int socket, const in_addr& group, uint32_t interfaceIndex) {
+bool JoinMulticastGroup(int socket, const char* group, uint32_t interfaceIndex) {
     const ip_mreq request = Membership(group, interfaceIndex);
     if (request.imr_interface.s_addr == 0) {
         return false;  // no IPv4 address there: nothing to join on
@@ -67,16 +60,20 @@ bool JoinGroup(int socket, const in_addr& group, uint32_t interfaceIndex) {
                         reinterpret_cast<const char*>(&request), sizeof request) == 0;
 }
 
-void LeaveGroup(int socket, const in_addr& group, uint32_t interfaceIndex) {
+void LeaveMulticastGroup(int socket, const char* group, uint32_t interfaceIndex) {
     const ip_mreq request = Membership(group, interfaceIndex);
     ::setsockopt(NativeSocket(socket), IPPROTO_IP, IP_DROP_MEMBERSHIP,
                  reinterpret_cast<const char*>(&request), sizeof request);
 }
 
-void SendGroupTrafficThrough(int socket, uint32_t interfaceIndex, int ttl) {
+void SendMulticastBy(int socket, const char* /*group*/, uint32_t interfaceIndex, int ttl) {
     const in_addr through = InterfaceAddress(interfaceIndex);
     ::setsockopt(NativeSocket(socket), IPPROTO_IP, IP_MULTICAST_IF,
                  reinterpret_cast<const char*>(&through), sizeof through);
     SetDwordOption(socket, IPPROTO_IP, IP_MULTICAST_TTL, static_cast<DWORD>(ttl));
     SetDwordOption(socket, IPPROTO_IP, IP_MULTICAST_LOOP, 0);
+}
+
+void ReceiveOnlyJoinedGroups(int /*socket*/) {
+    // Winsock already delivers a socket only the groups it joined, on the interfaces it joined.
 }
