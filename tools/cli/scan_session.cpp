@@ -5,6 +5,8 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "tools/cli/cli_logging.h"
+
 namespace {
 
 constexpr int kTickMs = 1000;
@@ -26,9 +28,11 @@ bool CScanSession::Open(const QString& onlyInterface) {
         std::erase_if(m_interfaces,
                       [&](const NetworkInfo_tag& network) { return network.name != wanted; });
         if (m_interfaces.empty()) {
+            qCInfo(lcCli).noquote() << "no usable interface is named" << onlyInterface;
             return false;
         }
     }
+    qCDebug(lcCli) << "scanning on" << m_interfaces.size() << "interface(s)";
     m_sockets.CreateSockets(m_interfaces);
     return true;
 }
@@ -54,6 +58,8 @@ void CScanSession::RunCycle(int ticks) {
     loop.exec();
     // Whatever arrived with the last tick is still waiting on the sockets.
     QCoreApplication::processEvents();
+    qCDebug(lcCli) << "scan cycle of" << ticks << "s ended with" << m_devices.Records().size()
+                   << "module(s)";
 }
 
 void CScanSession::AddDevice(const DeviceInfo_tag& device) {
