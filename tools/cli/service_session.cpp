@@ -60,7 +60,6 @@ bool LoadServiceImage(CLoadedImage& image, const QString& path, const char* comm
     if (image.Load(QFile::encodeName(path).toStdString(), info)) {
         return true;
     }
-    std::fputs(info.c_str(), stderr);
     PrintError(QStringLiteral("vemo-cli %1: %2\n")
                    .arg(QLatin1String(command), ImageProblem(path, !info.empty())));
     return false;

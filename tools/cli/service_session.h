@@ -8,8 +8,8 @@
 #include "firmware/service_status_sink.h"
 #include "tools/cli/loaded_image.h"
 
-// Loads the image a command hands out; false, with the info text and the reason on standard
-// error, for a file that cannot be used (the command's exit status is then kExitImageUnusable).
+// Loads the image a command hands out; false, with the reason on standard error, for a file that
+// cannot be used (the command's exit status is then kExitImageUnusable).
 bool LoadServiceImage(CLoadedImage& image, const QString& path, const char* command);
 
 // --port N: exactly port N, or with 0 the service's port when it is free and any free port when
