@@ -18,12 +18,12 @@ constexpr int kMaxSeconds = 7 * 24 * 3600;
 struct ServeArguments {
     QString image;
     int seconds = 0;  // 0: until interrupted
-    ServicePort port;
+    ServicePortChoice port;
 };
 
 // Modules told to update by other means look for the service at its own port: taking another one
 // quietly would leave them asking in vain.
-constexpr ServicePort kServeDefaultPort{UPDATE_SERVICE_PORT, false};
+const ServicePortChoice kServeDefaultPort{UPDATE_SERVICE_PORT, false};
 
 bool ReadServeArguments(const QStringList& arguments, ServeArguments& out) {
     QCommandLineParser parser;

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "common/little_endian.h"
 #include "firmware/codec/firmware_image.h"
 #include "tools/cli/display_text.h"
 
@@ -28,6 +29,8 @@ QString ImageProblem(const QString& path, bool opened) {
     struct stat status {};
     const bool stated = fstat(fd, &status) == 0;
     const int statError = errno;
+    uint8_t mark[4] = {};
+    const bool marked = read(fd, mark, sizeof mark) == sizeof mark && ReadLe32(mark) == kImageMagic;
     close(fd);
     if (!stated) {
         return QStringLiteral("cannot read %1: %2").arg(shown, SystemText(statError));
@@ -45,6 +48,10 @@ QString ImageProblem(const QString& path, bool opened) {
     }
     if (!opened) {
         return QStringLiteral("cannot read %1").arg(shown);
+    }
+    if (!marked) {
+        return QStringLiteral("%1 is not a firmware image: it does not start with the image mark")
+            .arg(shown);
     }
     return QStringLiteral(
                "%1 is not a usable firmware image: a section is cut short, fails its "

@@ -60,7 +60,6 @@ bool LoadServiceImage(CLoadedImage& image, const QString& path, const char* comm
     if (image.Load(QFile::encodeName(path).toStdString(), info)) {
         return true;
     }
-    std::fputs(info.c_str(), stderr);
     PrintError(QStringLiteral("vemo-cli %1: %2\n")
                    .arg(QLatin1String(command), ImageProblem(path, !info.empty())));
     return false;
@@ -73,7 +72,7 @@ void AddServicePortOption(QCommandLineParser& parser) {
 }
 
 bool ReadServicePortOption(const QCommandLineParser& parser, const char* command,
-                           ServicePort absent, ServicePort& out) {
+                           const ServicePortChoice& absent, ServicePortChoice& out) {
     if (!parser.isSet(QStringLiteral("port"))) {
         out = absent;
         return true;
@@ -87,9 +86,23 @@ bool ReadServicePortOption(const QCommandLineParser& parser, const char* command
                 .arg(QLatin1String(command), VisibleText(parser.value(QStringLiteral("port")))));
         return false;
     }
-    out = port == 0 ? ServicePort{UPDATE_SERVICE_PORT, true}
-                    : ServicePort{static_cast<uint16_t>(port), false};
+    out = absent;
+    out.port = port == 0 ? UPDATE_SERVICE_PORT : static_cast<uint16_t>(port);
+    out.fallBackToAny = port == 0;
     return true;
+}
+
+void PrintServiceStarted(uint16_t port) {
+    PrintOut(QStringLiteral("firmware service on UDP port %1\n").arg(port));
+}
+
+void PrintServicePortUnavailable(const char* command, const ServicePortChoice& choice) {
+    const QString prefix = QStringLiteral("vemo-cli %1: ").arg(QLatin1String(command));
+    if (choice.fallBackToAny || choice.port == 0) {
+        PrintError(prefix + QStringLiteral("the firmware service could not open a UDP socket\n"));
+        return;
+    }
+    PrintError(prefix + WhyPortIsUnavailable(choice.port) + u'\n');
 }
 
 CServiceSession::CServiceSession(IServiceStatusSink& sink) {
@@ -101,21 +114,17 @@ CServiceSession::~CServiceSession() {
     SetServiceStatusSink(nullptr);
 }
 
-bool CServiceSession::Start(const char* command, ServicePort port) {
-    const QString prefix = QStringLiteral("vemo-cli %1: ").arg(QLatin1String(command));
+bool CServiceSession::Start(const char* command, const ServicePortChoice& port) {
     SetPreferredServicePort(port.port);
-    if (!StartUpdateService()) {
-        PrintError(prefix + QStringLiteral("the firmware service could not open a UDP socket\n"));
-        return false;
-    }
     // The service falls back to a port of the system's choosing; a demanded port that is taken
     // is an error instead, told before any module hears of the other port.
-    if (!port.fallBack && Port() != port.port) {
+    const bool started = StartUpdateService();
+    if (!started || (!port.fallBackToAny && Port() != port.port)) {
         StopUpdateService();
-        PrintError(prefix + WhyPortIsUnavailable(port.port) + u'\n');
+        PrintServicePortUnavailable(command, port);
         return false;
     }
-    PrintOut(QStringLiteral("firmware service on UDP port %1\n").arg(Port()));
+    PrintServiceStarted(Port());
     return true;
 }
 
