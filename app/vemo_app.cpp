@@ -52,7 +52,9 @@ bool CvemoApp::InitInstance() {
 
 bool CvemoApp::CheckSingleInstance() {
     const QString title = LoadString(IDS_MAIN_TITLE);
-    const LockResult lock = AcquireInstanceLock(InstanceLockPath(title), m_hMutex);
+    const QString lockPath = InstanceLockPath(title);
+    qCDebug(lcApp).noquote() << "single-copy lock:" << lockPath;
+    const LockResult lock = AcquireInstanceLock(lockPath, m_hMutex);
     if (lock == LockResult::Failed) {
         qCDebug(lcApp) << "no single-copy lock could be made";
         return false;

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr unsigned kDefaultThreadsMax = 4;
 // Often enough that progress looks live and a ring never fills at full rate.
 constexpr int kDrainIntervalMs = 20;
 // How long a waiting receive may keep a worker from seeing that it is asked to stop.
@@ -28,7 +27,8 @@ uint16_t ChoosePort(const ServicePortChoice& choice) {
 }  // namespace
 
 unsigned DefaultServiceThreads() {
-    return std::clamp(std::min(UsableCores(), MaxSocketsPerPort()), 1u, kDefaultThreadsMax);
+    return std::clamp(std::min(UsableCores(), MaxSocketsPerPort()), 1u,
+                      CServicePool::kDefaultThreadsMax);
 }
 
 CServicePool::CServicePool(const FirmwareImage_tag* image, IFetchEventSink& sink)

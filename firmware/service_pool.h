@@ -23,7 +23,7 @@ struct ServicePortChoice {
 };
 
 // The number of service threads when none is asked for: the cores this process may run on, at
-// most 4.
+// most CServicePool::kDefaultThreadsMax.
 unsigned DefaultServiceThreads();
 
 // The firmware service on several threads for the command-line tool: one worker per thread, each
@@ -33,6 +33,7 @@ unsigned DefaultServiceThreads();
 class CServicePool {
 public:
     static constexpr unsigned kMaxThreads = 64;
+    static constexpr unsigned kDefaultThreadsMax = 4;
 
     // The image must outlive the pool and stay unchanged while it runs.
     CServicePool(const FirmwareImage_tag* image, IFetchEventSink& sink);

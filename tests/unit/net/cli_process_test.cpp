@@ -32,9 +32,16 @@ TEST(VemoCli, HelpDescribesEveryCommand) {
             EXPECT_NE(run.out.find(text), std::string::npos) << text;
         }
     }
-    for (const char* option : {"--json", "--csv", "--wait", "--dhcp", "--interface", "--timeout",
-                               "--image", "--all", "--mac"}) {
+    for (const char* option : {"--json", "--jsonl", "--csv", "--quiet", "--wait", "--dhcp",
+                               "--interface", "--timeout", "--image", "--all", "--mac", "--port"}) {
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
+    }
+    // The one exit status table, each status on a line of its own.
+    for (const char* status :
+         {"\n  0        success\n", "\n  1        the job ran", "\n  2        invalid arguments",
+          "\n  3        an image", "\n  4        nothing found", "\n  5        a port or socket",
+          "\n  128 + N  interrupted by signal N"}) {
+        EXPECT_NE(run.out.find(status), std::string::npos) << status;
     }
 }
 

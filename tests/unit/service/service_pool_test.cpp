@@ -217,7 +217,10 @@ TEST(ServicePoolLoad, SeveralThreadsShareTheDevicesAndEveryEventArrivesExactlyOn
     ASSERT_TRUE(std::all_of(fetchers.begin(), fetchers.end(), [](auto& f) { return f->done; }));
     EXPECT_TRUE(intact);
 
-    const std::vector<uint64_t> received = pool.ReceivedByThread();
+    std::vector<uint64_t> received;
+    for (const CServicePool::ThreadLoad& load : pool.LoadByThread()) {
+        received.push_back(load.received);
+    }
     pool.Stop();
     size_t asked = 0;
     for (const auto& f : fetchers) {
@@ -255,8 +258,11 @@ TEST_F(ServicePoolTest, StopHandsOverTheEventsTheTimerHadNotYetDelivered) {
     }
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     const auto receivedAll = [&] {
-        const auto received = pool.ReceivedByThread();
-        return std::accumulate(received.begin(), received.end(), uint64_t{0}) == kRequests;
+        uint64_t received = 0;
+        for (const CServicePool::ThreadLoad& load : pool.LoadByThread()) {
+            received += load.received;
+        }
+        return received == kRequests;
     };
     while (!receivedAll() && std::chrono::steady_clock::now() < giveUp) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));  // no event loop: no drains
