@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/dialog/code_page.h"
+#include "platform/text/code_page.h"
 #include "protocol/codec/device_info_text.h"
 
 namespace {

@@ -36,7 +36,9 @@ constexpr int kScanPeriodMs = 1000;
 constexpr int kScanLengthTicks = 10;
 constexpr int kMinimumWindowHeight = 200;
 constexpr int kServicePaneRefreshMs = 16;  // about one frame
-constexpr qint64 kRowSliceNs = 8'000'000;
+// New rows go in at the screen's pace: a burst that arrives within a frame is drawn once.
+constexpr int kNewRowsPaceMs = 16;
+constexpr qint64 kRowSliceNs = 4'000'000;
 constexpr size_t kRowsBetweenClockReads = 64;
 constexpr qsizetype kExpectedRowLength = 128;  // the ten texts of a typical row
 
@@ -65,6 +67,8 @@ enum Column { kNumber, kName, kMac, kModel, kVersion, kIp, kMask, kGateway, kMod
 CMainWnd::CMainWnd(QWidget* parent, std::optional<std::vector<NetworkInfo_tag>> interfaces)
     : CDialog(kMainWindowTemplate, parent), m_interfaces(std::move(interfaces)) {
     m_hIcon = ApplicationIcon();
+    m_newRows.setSingleShot(true);
+    connect(&m_newRows, &QTimer::timeout, this, &CMainWnd::ShowNewRows);
     m_servicePaneRefresh.setSingleShot(true);
     m_servicePaneRefresh.setInterval(kServicePaneRefreshMs);
     connect(&m_servicePaneRefresh, &QTimer::timeout, this, [this] {
@@ -183,11 +187,13 @@ void CMainWnd::OnTimer(int /*timerId*/) {
 }
 
 void CMainWnd::OnStartScan() {
+    qCDebug(lcUi) << "scan started on" << m_sockets.m_sockets.size() << "socket(s)";
     m_sockets.ScanStart();
     m_nScanTicks = kScanLengthTicks;
 }
 
 void CMainWnd::OnStopScan() {
+    qCDebug(lcUi) << "scan ended;" << m_devices.Count() << "module(s) listed";
     m_sockets.ScanStop();
     m_nScanTicks = 0;
     m_stcScan->setText(QStringLiteral("扫描完成"));
@@ -222,14 +228,16 @@ void CMainWnd::AddDevice(const DeviceInfo_tag& device) {
         m_list->SetItemRow(record, RowOf(static_cast<size_t>(record)));
         return;
     }
-    // A new record: its row is formatted and inserted with the others of this burst.
-    PostNewRows();
+    // A new record: its row goes in with the others that arrive within a frame.
+    if (!m_newRows.isActive()) {
+        m_newRows.start(kNewRowsPaceMs);
+    }
 }
 
 // A slice of the waiting rows, as many as fit in a few milliseconds, so that the loop keeps
 // reading the sockets and drawing while a big plant is listed; the rest follow in the next slice.
+// Changed rows do not wait: they are rewritten in place as their answer arrives.
 void CMainWnd::ShowNewRows() {
-    m_bNewRowsPosted = false;
     const size_t first = static_cast<size_t>(m_list->GetItemCount());
     if (first >= m_devices.Count()) {
         return;
@@ -245,15 +253,12 @@ void CMainWnd::ShowNewRows() {
     m_list->InsertItems(static_cast<int>(first), std::move(rows));
     m_stcFound->setText(QStringLiteral("已发现:%1").arg(record));
     if (record < m_devices.Count()) {
-        PostNewRows();
+        m_newRows.start(0);  // the backlog of a big burst: straight on, after what else waits
     }
 }
 
-void CMainWnd::PostNewRows() {
-    if (!m_bNewRowsPosted) {
-        m_bNewRowsPosted = true;
-        QMetaObject::invokeMethod(this, &CMainWnd::ShowNewRows, Qt::QueuedConnection);
-    }
+bool CMainWnd::RowsWaiting() const {
+    return m_list != nullptr && static_cast<size_t>(m_list->GetItemCount()) < m_devices.Count();
 }
 
 // Cell by cell into one string: a plant of a hundred thousand modules formats a million cells.

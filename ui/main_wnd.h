@@ -45,9 +45,10 @@ public:
     void OnBatchAddress();
 
     // Device list: merges one record by (socket, MAC). A changed row is rewritten at once; new
-    // rows go in together once the replies read so far are merged (ShowNewRows).
+    // rows go in together, a frame's worth of answers later (ShowNewRows).
     void AddDevice(const DeviceInfo_tag& device) override;
     void ShowNewRows();
+    bool RowsWaiting() const;  // records merged whose rows have not gone in yet
     void RemoveAllDevices();
     // The items of the list's context menu, in the order shown.
     void FillDeviceListMenu(QMenu& menu);
@@ -81,7 +82,6 @@ private:
     void AddSystemMenuItems();
     void CreateColumns();
     void FitColumnsOnScreen();
-    void PostNewRows();
     void OnDeviceListMenu(const QPoint& position);
     CListCtrl::Row RowOf(size_t record) const;
     const QString& InterfaceName(const CDeviceSocket* socket) const;
@@ -90,7 +90,7 @@ private:
     std::optional<std::vector<NetworkInfo_tag>> m_interfaces;
     std::vector<NetworkInfo_tag> m_networks;  // one per socket, in the sockets' order
     std::vector<QString> m_interfaceNames;    // likewise
-    bool m_bNewRowsPosted = false;
+    QTimer m_newRows;
     QString m_strServiceStatus;
     QTimer m_servicePaneRefresh;
     PathChooser m_chooseExportPath;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "platform/dialog/bundled_fonts.h"
 #include "platform/dialog/qt_translations.h"
 
 namespace {
@@ -20,6 +21,7 @@ CWinApp::~CWinApp() {
 
 int AfxWinMain(int argc, char** argv) {
     QApplication toolkit(argc, argv);
+    LoadBundledFonts();
     LoadToolkitTranslations();
     if (g_application == nullptr || !g_application->InitInstance()) {
         return 0;

@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "firmware/update_offer.h"
 #include "protocol/codec/device_info_text.h"
 #include "protocol/device_socket.h"
 #include "protocol/device_socket_list.h"
@@ -95,11 +96,13 @@ std::vector<DeviceInfo_tag> ChooseTargets(const CScanSession& session,
 
 void SendUpdates(const std::vector<DeviceInfo_tag>& targets, bool all) {
     if (!all) {
-        targets.front().socket->SendUpdate(targets.front());
+        if (const auto port = RunningServicePort()) {
+            targets.front().socket->SendUpdate(targets.front(), *port);
+        }
         return;
     }
-    for (CDeviceSocket* socket : g_pDeviceSockets->m_sockets) {
-        socket->SendUpdateAll();
+    if (const auto offer = RunningImageOffer()) {
+        g_pDeviceSockets->SendUpdateAll(offer->servicePort, offer->version, offer->applicableModel);
     }
 }
 

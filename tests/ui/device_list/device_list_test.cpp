@@ -19,9 +19,12 @@ enum Column { kNumber, kName, kMac, kModel, kVersion, kIp, kMask, kGateway, kMod
 
 // Replies as a socket delivers them: merged one by one, then back to the event loop, where the
 // new rows of the burst go in.
-void Deliver(std::initializer_list<DeviceInfo_tag> replies) {
+void Deliver(const CMainWnd* window, std::initializer_list<DeviceInfo_tag> replies) {
     for (const DeviceInfo_tag& reply : replies) {
         AddDevice(reply);
+    }
+    if (window != nullptr) {
+        EXPECT_TRUE(WaitForNewRows(*window));
     }
     QCoreApplication::processEvents();
 }
@@ -52,7 +55,7 @@ protected:
 };
 
 TEST_F(DeviceList, FirstReplyAppendsRowOneWithEveryColumnAndTheFoundCount) {
-    Deliver({device});
+    Deliver(window.get(), {device});
     ASSERT_EQ(Rows(), 1);
     EXPECT_EQ(Cell(0, kNumber), QStringLiteral("1"));
     EXPECT_EQ(Cell(0, kName), QStringLiteral("DEV-01"));
@@ -75,7 +78,7 @@ TEST_F(DeviceList, ABurstOfNewDevicesGoesInWithOneInsertAndNoChangeNotices) {
     second.mac[5] = 0x99;
     DeviceInfo_tag third = device;
     third.mac[5] = 0x77;
-    Deliver({device, second, third});
+    Deliver(window.get(), {device, second, third});
     ASSERT_EQ(Rows(), 3);
     EXPECT_EQ(inserts.size(), 1);
     EXPECT_EQ(changes.size(), 0);
@@ -84,11 +87,11 @@ TEST_F(DeviceList, ABurstOfNewDevicesGoesInWithOneInsertAndNoChangeNotices) {
 }
 
 TEST_F(DeviceList, RepeatedIdenticalRepliesTouchNothingAfterTheFirst) {
-    Deliver({device});
+    Deliver(window.get(), {device});
     QSignalSpy changes(window->m_list->model(), &QAbstractItemModel::dataChanged);
     QSignalSpy inserts(window->m_list->model(), &QAbstractItemModel::rowsInserted);
     window->GetDlgItem<QLabel>(IDC_STC_FOUND)->setText(QStringLiteral("marker"));
-    Deliver({device, device, device});
+    Deliver(window.get(), {device, device, device});
     EXPECT_EQ(Rows(), 1);
     EXPECT_EQ(changes.size(), 0);
     EXPECT_EQ(inserts.size(), 0);
@@ -98,12 +101,12 @@ TEST_F(DeviceList, RepeatedIdenticalRepliesTouchNothingAfterTheFirst) {
 TEST_F(DeviceList, ChangedReplyRewritesItsRowInPlaceWithOneNotice) {
     DeviceInfo_tag second = device;
     second.mac[5] = 0x99;
-    Deliver({device, second});
+    Deliver(window.get(), {device, second});
     QSignalSpy changes(window->m_list->model(), &QAbstractItemModel::dataChanged);
     device.ip = NetworkOrder(10, 0, 0, 5);
     SetText(device.name, "Renamed");
     device.ipMode = 1;
-    Deliver({device});
+    Deliver(window.get(), {device});
     ASSERT_EQ(Rows(), 2);
     EXPECT_EQ(changes.size(), 1);
     EXPECT_EQ(Cell(0, kNumber), QStringLiteral("1"));
@@ -115,13 +118,13 @@ TEST_F(DeviceList, ChangedReplyRewritesItsRowInPlaceWithOneNotice) {
 }
 
 TEST_F(DeviceList, RecordsAreComparedWholeIncludingBytesNoOneShows) {
-    Deliver({device});
+    Deliver(window.get(), {device});
     QSignalSpy changes(window->m_list->model(), &QAbstractItemModel::dataChanged);
     DeviceInfo_tag afterTerminator = device;
     afterTerminator.name[10] = 'x';  // behind the zero that ends "DEV-01"
     DeviceInfo_tag opaque = afterTerminator;
     opaque.extInfo[47] = 1;
-    Deliver({afterTerminator, opaque, opaque});
+    Deliver(window.get(), {afterTerminator, opaque, opaque});
     EXPECT_EQ(changes.size(), 2);
     EXPECT_EQ(window->m_devices.Count(), 1u);
     EXPECT_EQ(window->m_devices[0].extInfo[47], 1);
@@ -132,7 +135,7 @@ TEST_F(DeviceList, IdentityIsSocketAndMac) {
     elsewhere.socket = &secondSocket;  // the same module seen on another interface
     DeviceInfo_tag another = device;
     another.mac[0] = 0x02;  // another module on the first interface
-    Deliver({device, elsewhere, another});
+    Deliver(window.get(), {device, elsewhere, another});
     ASSERT_EQ(Rows(), 3);
     EXPECT_EQ(window->m_devices[1].socket, &secondSocket);
     EXPECT_EQ(Cell(1, kMac), QStringLiteral("00:1A:2B:3C:4D:5E"));
@@ -146,7 +149,7 @@ TEST_F(DeviceList, AnyNonzeroModeIsStatic) {
     for (const uint8_t mode : {0, 1, 2, 255}) {
         device.ipMode = mode;
         device.mac[5] = mode;
-        Deliver({device});
+        Deliver(window.get(), {device});
     }
     EXPECT_EQ(Cell(0, kMode), QStringLiteral("自动获取"));
     EXPECT_EQ(Cell(1, kMode), QStringLiteral("静态设置"));
@@ -157,32 +160,32 @@ TEST_F(DeviceList, AnyNonzeroModeIsStatic) {
 TEST_F(DeviceList, FullSixteenByteTextsShowWhole) {
     SetText(device.name, "ABCDEFGHIJKLMNOP");
     SetText(device.model, "0123456789abcdef");
-    Deliver({device});
+    Deliver(window.get(), {device});
     EXPECT_EQ(Cell(0, kName), QStringLiteral("ABCDEFGHIJKLMNOP"));
     EXPECT_EQ(Cell(0, kModel), QStringLiteral("0123456789abcdef"));
 }
 
 TEST_F(DeviceList, NamesInCodePage936AreShownAsChinese) {
     SetText(device.name, "\xC4\xA3\xBF\xE9");  // 模块
-    Deliver({device});
+    Deliver(window.get(), {device});
     EXPECT_EQ(Cell(0, kName), QStringLiteral("模块"));
 }
 
 TEST_F(DeviceList, RefreshNumbersFromOneAgain) {
     DeviceInfo_tag second = device;
     second.mac[5] = 1;
-    Deliver({device, second});
+    Deliver(window.get(), {device, second});
     window->OnRefresh();
     EXPECT_EQ(Rows(), 0);
     EXPECT_EQ(Found(), QStringLiteral("已发现:2"));
-    Deliver({second});
+    Deliver(window.get(), {second});
     EXPECT_EQ(Cell(0, kNumber), QStringLiteral("1"));
     EXPECT_EQ(Found(), QStringLiteral("已发现:1"));
 }
 
 TEST_F(DeviceList, WindowLeavesTheSeamWhenDestroyed) {
     window.reset();
-    Deliver({device});  // dropped, not delivered to a dead window
+    Deliver(window.get(), {device});  // dropped, not delivered to a dead window
     SUCCEED();
 }
 

@@ -40,7 +40,7 @@ protected:
         for (uint8_t n = 0; n < 12; ++n) {
             Add(n, static_cast<uint8_t>(n % 2 ? 100 - n : 9 + n));
         }
-        QCoreApplication::processEvents();
+        ASSERT_TRUE(WaitForNewRows(*window));
     }
     void TearDown() override { CancelPendingWatchers(); }
 
@@ -98,7 +98,7 @@ TEST_F(ListTools, NumberSortsByRecordNumberAndNoSortKeepsTheOrderFound) {
 TEST_F(ListTools, NewRowsTakeTheirSortedPlaceAndRowsStillNameTheirRecords) {
     ClickHeader(kIp);
     Add(0x40, 50);
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(WaitForNewRows(*window));
     const QStringList addresses = Shown(kIp);
     const int placed = static_cast<int>(addresses.indexOf(QStringLiteral("10.0.0.50")));
     ASSERT_GT(placed, 0);
@@ -135,7 +135,7 @@ TEST_F(ListTools, ExportWritesEveryRowAsCsvWithAByteOrderMarkAndNoFormulas) {
     Add(0x50, 200);
     SetText(device.name, "a,\"b\"");
     Add(0x51, 201);
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(WaitForNewRows(*window));
     ClickHeader(kIp);
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("list.csv"));

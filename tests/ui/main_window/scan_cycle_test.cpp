@@ -94,7 +94,7 @@ TEST_F(ScanCycle, RefreshEmptiesTheListKeepsTheFoundCountAndStartsANewScan) {
         device.mac = {0, 1, 2, 3, 4, last};
         window->AddDevice(device);
     }
-    QCoreApplication::processEvents();  // the new rows go in
+    ASSERT_TRUE(WaitForNewRows(*window));
     ExpectTicks(std::span(kScanTicks).first(4));
     Click(IDC_BTN_REFRESH);
     EXPECT_EQ(window->m_list->GetItemCount(), 0);
@@ -106,7 +106,7 @@ TEST_F(ScanCycle, RefreshEmptiesTheListKeepsTheFoundCountAndStartsANewScan) {
 
     device.mac = {9, 9, 9, 9, 9, 9};
     window->AddDevice(device);
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(WaitForNewRows(*window));
     EXPECT_EQ(window->m_list->GetItemText(0, 0), QStringLiteral("1"));
     EXPECT_EQ(PaneText(IDC_STC_FOUND), QStringLiteral("已发现:1"));
 }
