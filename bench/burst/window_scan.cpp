@@ -1,5 +1,7 @@
 #include "bench/burst/window_scan.h"
 
+#include "bench/warm_window.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QEventLoop>
@@ -54,6 +56,7 @@ BurstResult RunWindowScan(const CReplayer& replayer, size_t modules) {
     window.killTimer(window.m_nTimer);
     window.show();
     QCoreApplication::processEvents();
+    WarmUpWindow(window);
     RowClock clock(window);
     BurstMeter meter(replayer, modules, window.m_sockets.m_sockets, [&] {
         return static_cast<size_t>(window.m_list->GetItemCount()) >= modules &&

@@ -11,6 +11,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "bench/spread.h"
+#include "bench/warm_window.h"
 #include "platform/dialog/list_control.h"
 #include "protocol/codec/reply_encoder.h"
 #include "protocol/device_sink.h"
@@ -66,7 +69,7 @@ DeviceInfo_tag NumberedDevice(uint32_t n) {
 
 double CpuUs() {
     timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);  // the main thread: the list's own work
     return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
 }
 
@@ -99,18 +102,20 @@ double FeedWindow(CMainWnd& window, std::vector<std::vector<uint8_t>> replies, d
             ++next;
         }
         window.m_list->scrollToBottom();
-        QApplication::processEvents();
+        QApplication::processEvents();  // what the slice's work posted
         maxAwayMs = std::max(maxAwayMs, static_cast<double>(away.nsecsElapsed()) / 1e6);
     }
-    // The rows go in from posted calls, a slice at a time; the view lays them out and paints from
-    // events that these post in turn.
-    for (int round = 0; round < 100000 && static_cast<size_t>(window.m_list->GetItemCount()) <
-                                              window.m_devices.Count();
-         ++round) {
-        QElapsedTimer away;
-        away.start();
-        QApplication::processEvents();
-        maxAwayMs = std::max(maxAwayMs, static_cast<double>(away.nsecsElapsed()) / 1e6);
+    // The rows go in at the screen's pace, a slice at a time, from the window's own timer; the
+    // loop runs (and sleeps, as the window's does) until the last of them is in.
+    if (window.RowsWaiting()) {
+        QEventLoop settle;
+        QObject::connect(window.m_list->model(), &QAbstractItemModel::rowsInserted, &settle, [&] {
+            if (!window.RowsWaiting()) {
+                settle.quit();
+            }
+        });
+        QTimer::singleShot(60000, &settle, &QEventLoop::quit);
+        settle.exec();
     }
     // Delayed layout, then the paint it asks for.
     for (int round = 0; round < 4; ++round) {
@@ -146,6 +151,7 @@ RunFigures RunOnce(size_t modules, int argc, char** argv) {
     window.killTimer(window.m_nTimer);
     window.show();
     QApplication::processEvents();
+    WarmUpWindow(window);
     const int64_t idleKiB = AnonymousResidentKiB();
     figures.windowNewUs = FeedWindow(window, replies, figures.maxAwayMs) / n;
     const int64_t listedKiB = AnonymousResidentKiB();
