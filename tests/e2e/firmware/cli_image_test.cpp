@@ -40,37 +40,25 @@ testkit::ImageContents Contents() {
 }
 
 TEST_F(CliImageInfo, PrintsTheInfoTextAsUtf8ForAGoodImage) {
-#ifndef VEMO_CLI_PATH
-    GTEST_SKIP() << "vemo-cli is not part of this build";
-#else
     std::string output;
     EXPECT_EQ(ImageInfo(testkit::ValidImage(Contents()).Build(), output), 0);
     EXPECT_EQ(output, "测试固件\n软件版本:1.2.3\n产品型号:VM-100\n适用型号:VM100\n");
-#endif
 }
 
 TEST_F(CliImageInfo, PrintsTheLinesBeforeTheFaultThenTheErrorLineForABadImage) {
-#ifndef VEMO_CLI_PATH
-    GTEST_SKIP() << "vemo-cli is not part of this build";
-#else
     testkit::ImageContents contents = Contents();
     const uint8_t firmware[] = {1, 2, 3};
     auto file = testkit::ValidImage(contents).BadCrcSection(testkit::kFirmwareSection, firmware);
     std::string output;
     EXPECT_EQ(ImageInfo(file.Build(), output), 1);
     EXPECT_EQ(output, "测试固件\n软件版本:1.2.3\n产品型号:VM-100\n适用型号:VM100\n文件数据错误\n");
-#endif
 }
 
 TEST_F(CliImageInfo, FailsForAFileThatCannotBeOpened) {
-#ifndef VEMO_CLI_PATH
-    GTEST_SKIP() << "vemo-cli is not part of this build";
-#else
     std::string output;
     EXPECT_EQ(
         RunProgram({VEMO_CLI_PATH, "image", "info", m_folder + "/missing.bin"}, &output, 10000), 1);
     EXPECT_EQ(output, "") << "no info text; the reason goes to standard error";
-#endif
 }
 
 }  // namespace
