@@ -59,12 +59,20 @@ void CDatagramBatch::ReadSlot(size_t i) {
 }
 
 int CDatagramBatch::Receive(int socket) {
+    return ReceiveWith(socket, MSG_DONTWAIT);
+}
+
+int CDatagramBatch::ReceiveWaiting(int socket) {
+    return ReceiveWith(socket, MSG_WAITFORONE);
+}
+
+int CDatagramBatch::ReceiveWith(int socket, int flags) {
     if (m_headers.empty()) {
         return 0;
     }
     PrepareHeaders();
     const int count = ::recvmmsg(socket, m_headers.data(), static_cast<unsigned>(m_headers.size()),
-                                 MSG_DONTWAIT, nullptr);
+                                 flags, nullptr);
     if (count < 0) {
         return (errno == EAGAIN || errno == EWOULDBLOCK) ? 0 : -1;
     }

@@ -5,7 +5,9 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "protocol/device_socket.h"
 #include "tools/cli/cli_logging.h"
+#include "tools/cli/command.h"
 
 namespace {
 
@@ -63,17 +65,62 @@ void CScanSession::RunCycle(int ticks) {
 }
 
 void CScanSession::AddDevice(const DeviceInfo_tag& device) {
-    m_devices.AddOrUpdate(device);
+    const size_t before = m_devices.Count();
+    const int index = m_devices.AddOrUpdate(device);
+    if (m_onNewDevice && m_devices.Count() > before) {
+        m_onNewDevice(m_devices[static_cast<size_t>(index)]);
+    }
 }
 
-bool OpenAndScan(CScanSession& session, const ScanOptions& options, const char* command) {
+size_t CScanSession::OpenSockets() const {
+    return static_cast<size_t>(
+        std::count_if(m_sockets.m_sockets.begin(), m_sockets.m_sockets.end(),
+                      [](const CDeviceSocket* socket) { return socket->m_hSocket >= 0; }));
+}
+
+namespace {
+
+QString InterfaceNames(const std::vector<NetworkInfo_tag>& interfaces) {
+    QStringList names;
+    for (const NetworkInfo_tag& network : interfaces) {
+        names << QString::fromStdString(network.name);
+    }
+    return names.isEmpty() ? QStringLiteral("none") : names.join(QStringLiteral(", "));
+}
+
+}  // namespace
+
+bool OpenAndScan(CScanSession& session, const ScanOptions& options, const char* command,
+                 int& exitStatus) {
+    const QString prefix = QStringLiteral("vemo-cli %1: ").arg(QLatin1String(command));
     if (!session.Open(options.interface)) {
-        PrintError(QStringLiteral("vemo-cli %1: no usable interface named '%2'\n")
-                       .arg(QLatin1String(command), options.interface));
+        std::vector<NetworkInfo_tag> all;
+        EnumNetworkInfo(all);
+        PrintError(prefix + QStringLiteral("no usable IPv4 interface is named '%1'; the usable "
+                                           "ones are: %2\n")
+                                .arg(options.interface, InterfaceNames(all)));
+        exitStatus = kExitInvalidInput;
+        return false;
+    }
+    if (session.InterfaceCount() == 0) {
+        PrintError(prefix + QStringLiteral("no Ethernet or wireless interface with an IPv4 "
+                                           "address to scan; nothing sent\n"));
+        exitStatus = kExitNothingFound;
+        return false;
+    }
+    if (session.OpenSockets() == 0) {
+        PrintError(prefix + QStringLiteral("no UDP socket could be opened on any interface; "
+                                           "nothing sent\n"));
+        exitStatus = kExitNoPort;
         return false;
     }
     session.RunCycle(options.seconds);
     return true;
+}
+
+bool OpenAndScan(CScanSession& session, const ScanOptions& options, const char* command) {
+    int ignored = 0;
+    return OpenAndScan(session, options, command, ignored);
 }
 
 const NetworkInfo_tag* CScanSession::InterfaceOf(const CDeviceSocket* socket) const {

@@ -22,8 +22,8 @@ struct DevsimOptions {
     FetchSettings fetch;
 };
 
-enum class ParseResult { kRun, kHelp, kError };
+enum class ParseResult { kRun, kHelp, kVersion, kError };
 
-// kHelp and kError leave the text to print in message.
+// kHelp, kVersion and kError leave the text to print in message.
 ParseResult ParseDevsimOptions(int argc, const char* const* argv, DevsimOptions& options,
                                std::string& message);

@@ -18,6 +18,7 @@ public:
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
 
+    pid_t Pid() const { return m_pid; }
     bool Running();
     // The exit status (128 + signal for a killed process), -1 when it did not end in time.
     int Wait(int timeoutMs);

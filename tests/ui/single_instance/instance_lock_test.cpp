@@ -6,7 +6,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "platform/instance/instance_lock_linux.h"
+#include "platform/instance/instance_lock.h"
+#include "platform/instance/private_folder_linux.h"
 
 namespace {
 
