@@ -139,12 +139,14 @@ int CheckApplied(CScanSession& session, const DeviceInfo_tag& sent, int seconds,
     session.RunCycle(seconds);
     const DeviceInfo_tag* seen = FindSame(session.Devices(), sent);
     if (seen == nullptr) {
-        PrintError(QStringLiteral("vemo-cli set: %1 did not answer the second scan\n")
+        PrintError(QStringLiteral("vemo-cli set: %1 did not answer the second scan; a longer "
+                                  "--seconds gives it more time\n")
                        .arg(MacText(sent.mac)));
         return kExitFailed;
     }
     if (!ShowsSettings(*seen, sent)) {
-        PrintError(QStringLiteral("vemo-cli set: %1 does not show the new settings\n")
+        PrintError(QStringLiteral("vemo-cli set: %1 answered the second scan without the new "
+                                  "settings\n")
                        .arg(MacText(sent.mac)));
         return kExitFailed;
     }
