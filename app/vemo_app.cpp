@@ -7,8 +7,8 @@
 #include "firmware/update_service.h"
 #include "platform/dialog/message_box.h"
 #include "platform/instance/instance_channel.h"
-#include "platform/instance/instance_lock_linux.h"
-#include "platform/net/socket_init_linux.h"
+#include "platform/instance/instance_lock.h"
+#include "platform/net/socket_init.h"
 #include "res/resource_ids.h"
 #include "res/string_table.h"
 #include "state/shared_pointers.h"
@@ -52,7 +52,9 @@ bool CvemoApp::InitInstance() {
 
 bool CvemoApp::CheckSingleInstance() {
     const QString title = LoadString(IDS_MAIN_TITLE);
-    const LockResult lock = AcquireInstanceLock(InstanceLockPath(title), m_hMutex);
+    const QString lockPath = InstanceLockPath(title);
+    qCDebug(lcApp).noquote() << "single-copy lock:" << lockPath;
+    const LockResult lock = AcquireInstanceLock(lockPath, m_hMutex);
     if (lock == LockResult::Failed) {
         qCDebug(lcApp) << "no single-copy lock could be made";
         return false;

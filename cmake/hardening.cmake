@@ -3,6 +3,7 @@
 # The build type keeps choosing optimisation and debug information; the sanitizer and fuzzer
 # builds instrument in their own way and go without.
 find_program(DPKG_BUILDFLAGS dpkg-buildflags)
+set(VEMO_HARDENED OFF)
 if(NOT DPKG_BUILDFLAGS OR NOT CMAKE_SYSTEM_NAME STREQUAL "Linux" OR VEMO_SANITIZE OR VEMO_FUZZ)
     return()
 endif()
@@ -25,4 +26,5 @@ vemo_distribution_flags(LDFLAGS linker_flags)
 string(APPEND CMAKE_CXX_FLAGS " ${preprocessor_flags} ${compiler_flags}")
 string(APPEND CMAKE_EXE_LINKER_FLAGS " ${linker_flags}")
 string(APPEND CMAKE_SHARED_LINKER_FLAGS " ${linker_flags}")
+set(VEMO_HARDENED ON)
 message(STATUS "Hardening flags from dpkg-buildflags: ${preprocessor_flags} ${compiler_flags} ${linker_flags}")

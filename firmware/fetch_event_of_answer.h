@@ -1,6 +1,6 @@
 #pragma once
 
-#include <netinet/in.h>
+#include "platform/net/socket_api.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,16 +1,12 @@
 #include "firmware/service_pool.h"
 
-#include <sched.h>
-#include <sys/socket.h>
-#include <sys/time.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <thread>
 
 #include "firmware/service_worker.h"
-#include "platform/net/receive_options.h"
+#include "platform/net/port_group.h"
+#include "platform/thread/worker_thread.h"
 
 namespace {
 
@@ -20,30 +16,6 @@ constexpr int kDrainIntervalMs = 20;
 constexpr int kReceiveTimeoutMs = 250;
 constexpr auto kStopPatience = std::chrono::seconds(10);
 
-sockaddr_in Address(uint32_t address, uint16_t port) {
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_addr.s_addr = address;
-    local.sin_port = htons(port);
-    return local;
-}
-
-// The port a socket of no group can have at the moment: so the pool never joins a group of
-// sockets some other program holds on that port, which SO_REUSEPORT alone would allow.
-uint16_t FreePort(uint32_t address, uint16_t port) {
-    const int probe = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (probe < 0) {
-        return 0;
-    }
-    sockaddr_in local = Address(address, port);
-    socklen_t length = sizeof local;
-    const bool bound =
-        ::bind(probe, reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0 &&
-        ::getsockname(probe, reinterpret_cast<sockaddr*>(&local), &length) == 0;
-    ::close(probe);
-    return bound ? ntohs(local.sin_port) : 0;
-}
-
 uint16_t ChoosePort(const ServicePortChoice& choice) {
     const uint16_t port = FreePort(choice.address, choice.port);
     if (port != 0 || !choice.fallBackToAny || choice.port == 0) {
@@ -52,35 +24,11 @@ uint16_t ChoosePort(const ServicePortChoice& choice) {
     return FreePort(choice.address, 0);
 }
 
-// A blocking socket in the port's group that tells each datagram's arrival interface; -1 when
-// any step fails.
-int WorkerSocket(uint32_t address, uint16_t port) {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
-        return -1;
-    }
-    const int on = 1;
-    const timeval timeout{0, kReceiveTimeoutMs * 1000};
-    const sockaddr_in local = Address(address, port);
-    if (::setsockopt(fd, SOL_SOCKET, SO_REUSEPORT, &on, sizeof on) != 0 ||
-        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout) != 0 ||
-        !EnableArrivalInterface(fd) ||
-        ::bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 }  // namespace
 
 unsigned DefaultServiceThreads() {
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    const int cores = sched_getaffinity(0, sizeof allowed, &allowed) == 0
-                          ? CPU_COUNT(&allowed)
-                          : static_cast<int>(std::thread::hardware_concurrency());
-    return std::clamp(static_cast<unsigned>(cores), 1u, CServicePool::kDefaultThreadsMax);
+    return std::clamp(std::min(UsableCores(), MaxSocketsPerPort()), 1u,
+                      CServicePool::kDefaultThreadsMax);
 }
 
 CServicePool::CServicePool(const FirmwareImage_tag* image, IFetchEventSink& sink)
@@ -110,10 +58,10 @@ bool CServicePool::Start(const ServicePortChoice& choice, unsigned threads) {
 bool CServicePool::StartWorkers(const ServicePortChoice& choice, uint16_t port, unsigned threads) {
     std::vector<int> sockets;
     for (unsigned i = 0; i < threads; ++i) {
-        const int fd = WorkerSocket(choice.address, port);
+        const int fd = OpenPortGroupSocket(choice.address, port, kReceiveTimeoutMs);
         if (fd < 0) {
             for (const int bound : sockets) {
-                ::close(bound);
+                CloseSocket(bound);
             }
             return false;
         }

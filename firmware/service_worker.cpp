@@ -1,14 +1,12 @@
 #include "firmware/service_worker.h"
 
-#include <pthread.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <ctime>
 #include <string>
 
 #include "firmware/fetch_event_of_answer.h"
+#include "platform/net/port_group.h"
+#include "platform/thread/worker_thread.h"
 
 namespace {
 
@@ -26,13 +24,13 @@ CServiceWorker::CServiceWorker(int socket, const FirmwareImage_tag* image, int i
 CServiceWorker::~CServiceWorker() {
     RequestStop();
     Join();
-    ::close(m_socket);
+    CloseSocket(m_socket);
 }
 
 void CServiceWorker::RequestStop() {
     m_stop.store(true, std::memory_order_release);
     // Wakes a receive that is waiting; the socket's receive timeout bounds the wait otherwise.
-    ::shutdown(m_socket, SHUT_RD);
+    WakeWaitingReceive(m_socket);
 }
 
 void CServiceWorker::Join() {
@@ -42,18 +40,12 @@ void CServiceWorker::Join() {
 }
 
 double CServiceWorker::CpuSeconds() {
-    clockid_t clock{};
-    timespec used{};
-    if (!m_thread.joinable() || pthread_getcpuclockid(m_thread.native_handle(), &clock) != 0 ||
-        clock_gettime(clock, &used) != 0) {
-        return -1;
-    }
-    return double(used.tv_sec) + double(used.tv_nsec) / 1e9;
+    return ThreadCpuSeconds(m_thread);
 }
 
 void CServiceWorker::Run(int index) {
     const std::string name = "vemo-service-" + std::to_string(index);
-    pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
+    NameThisThread(name);
     // A lone device leaves one request waiting at a time: a one-slot wait takes it without
     // looking for a second. A batch wait that finds a single request goes back to those, and
     // every few single requests a batch wait looks whether more are queued.

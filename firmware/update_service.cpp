@@ -1,6 +1,7 @@
 #include "firmware/update_service.h"
 
 #include "firmware/codec/service_datagram.h"
+#include "firmware/firmware_logging.h"
 #include "firmware/progress_line.h"
 #include "firmware/reply_batch.h"
 #include "firmware/service_status_sink.h"
@@ -28,9 +29,12 @@ void ReportProgress(const sockaddr_in& device, uint32_t percent) {
 }
 
 bool BindServiceSocket(CUpdateService& service) {
-    if (!service.Create(g_preferredPort, SOCK_DGRAM, FD_ALL_EVENTS) &&
-        !service.Create(0, SOCK_DGRAM, FD_ALL_EVENTS)) {
-        return false;
+    if (!service.Create(g_preferredPort, SOCK_DGRAM, FD_ALL_EVENTS)) {
+        qCInfo(lcFirmware) << "port" << g_preferredPort
+                           << "is taken; the service falls back to a port the system chooses";
+        if (!service.Create(0, SOCK_DGRAM, FD_ALL_EVENTS)) {
+            return false;
+        }
     }
     sockaddr_in bound{};
     socklen_t length = sizeof bound;
@@ -131,13 +135,18 @@ bool StartUpdateService() {
         delete g_pUpdateService;
         g_pUpdateService = nullptr;
         ShowServiceStatus("固件更新服务启动失败");
+        qCInfo(lcFirmware) << "the service could not start: no port could be bound";
         return false;
     }
+    qCInfo(lcFirmware) << "the service started on port" << g_pUpdateService->boundPort;
     ShowServiceStatus("固件更新服务已启动");
     return true;
 }
 
 void StopUpdateService() {
+    if (g_pUpdateService != nullptr) {
+        qCInfo(lcFirmware) << "the service stopped";
+    }
     delete g_pUpdateService;
     g_pUpdateService = nullptr;
 }

@@ -3,11 +3,14 @@
 #include <arpa/inet.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "platform/net/burst_receiver.h"
 #include "platform/net/multicast_group.h"
 #include "platform/net/receive_options.h"
 #include "protocol/codec/commands.h"
+#include "protocol/protocol_logging.h"
 #include "protocol/reply_parser.h"
 
 namespace {
@@ -31,23 +34,35 @@ CDeviceSocket::CDeviceSocket()
       m_arrival([this](uint32_t) { return this; }),
       m_receiver(std::make_unique<CBurstReceiver>(
           [this](std::span<uint8_t> bytes, uint32_t arrivalIfIndex) {
-              ParseReply(bytes.data(), static_cast<int>(bytes.size()), m_arrival(arrivalIfIndex));
+              m_tally.Count(ParseReply(bytes.data(), static_cast<int>(bytes.size()),
+                                       m_arrival(arrivalIfIndex)));
           })) {}
 
 // The base destructor closes the handle, which also ends every membership.
-CDeviceSocket::~CDeviceSocket() = default;
+CDeviceSocket::~CDeviceSocket() {
+    LogReceiveSummary();
+}
 
 int CDeviceSocket::Open(uint32_t interfaceIndex) {
     m_dwInterfaceIndex = interfaceIndex;
     if (!Create(g_preferredPort, SOCK_DGRAM, FD_READ) && !Create(0, SOCK_DGRAM, FD_READ)) {
+        qCInfo(lcProtocol).nospace() << "interface " << interfaceIndex
+                                     << ": no socket could be bound: " << std::strerror(errno);
         return 0;
     }
+    qCDebug(lcProtocol).nospace() << "interface " << interfaceIndex << ": socket bound to port "
+                                  << BoundPort();
     AllowAddressReuse(m_hSocket);
     CBurstReceiver::PrepareSocket(m_hSocket);
     ReceiveOnlyJoinedGroups(m_hSocket);
     if (!JoinMulticastGroup(m_hSocket, DISCOVERY_GROUP, interfaceIndex)) {
+        qCInfo(lcProtocol).nospace()
+            << "interface " << interfaceIndex << ": joining " << DISCOVERY_GROUP
+            << " failed: " << std::strerror(errno) << "; nothing is sent there";
         return 0;
     }
+    qCDebug(lcProtocol).nospace() << "interface " << interfaceIndex << ": joined "
+                                  << DISCOVERY_GROUP;
     m_joinedInterfaces.push_back(interfaceIndex);
     SendMulticastBy(m_hSocket, DISCOVERY_GROUP, interfaceIndex, kMulticastTtl);
     m_dest = {};
@@ -66,8 +81,13 @@ bool CDeviceSocket::JoinGroupOn(uint32_t interfaceIndex) {
         return true;
     }
     if (!JoinMulticastGroup(m_hSocket, DISCOVERY_GROUP, interfaceIndex)) {
+        qCInfo(lcProtocol).nospace()
+            << "socket of interface " << m_dwInterfaceIndex << ": joining " << DISCOVERY_GROUP
+            << " on interface " << interfaceIndex << " failed: " << std::strerror(errno);
         return false;
     }
+    qCDebug(lcProtocol).nospace() << "socket of interface " << m_dwInterfaceIndex << " also joined "
+                                  << DISCOVERY_GROUP << " on interface " << interfaceIndex;
     m_joinedInterfaces.push_back(interfaceIndex);
     return true;
 }
@@ -85,12 +105,29 @@ void CDeviceSocket::SendToGroup(std::span<const uint8_t> frame) {
     if (m_hSocket < 0 || m_dest.sin_family != AF_INET) {
         return;
     }
-    SendTo(frame.data(), static_cast<int>(frame.size()), reinterpret_cast<const sockaddr*>(&m_dest),
-           sizeof m_dest);
+    if (SendTo(frame.data(), static_cast<int>(frame.size()),
+               reinterpret_cast<const sockaddr*>(&m_dest), sizeof m_dest) < 0) {
+        m_tally.CountSendFailure(errno);
+    }
 }
 
 void CDeviceSocket::SendScanRequest() {
+    LogReceiveSummary();  // the cycle that this request ends
     SendToGroup(EncodeScanRequest(m_random));
+}
+
+void CDeviceSocket::LogReceiveSummary() {
+    if (m_tally.Empty()) {
+        return;
+    }
+    if (m_tally.HasTrouble()) {
+        qCInfo(lcProtocol).noquote().nospace()
+            << "socket of interface " << m_dwInterfaceIndex << ": " << m_tally.Summary();
+    } else {
+        qCDebug(lcProtocol).noquote().nospace()
+            << "socket of interface " << m_dwInterfaceIndex << ": " << m_tally.Summary();
+    }
+    m_tally.Reset();
 }
 
 void CDeviceSocket::SendSetNetwork(const DeviceInfo_tag& device) {
@@ -118,6 +155,7 @@ void CDeviceSocket::Close() {
 
 void CDeviceSocket::OnReceive(int errorCode) {
     m_receiver->OnReadable(m_hSocket);
+    m_tally.CountOverLong(m_receiver->TakeOverLongCount());
     CAsyncSocket::OnReceive(errorCode);
 }
 

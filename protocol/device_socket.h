@@ -9,6 +9,7 @@
 #include "platform/net/async_socket.h"
 #include "protocol/codec/device_info.h"
 #include "protocol/codec/frame.h"
+#include "protocol/receive_tally.h"
 
 class CBurstReceiver;
 
@@ -45,6 +46,9 @@ public:
     size_t UnparsedCount() const;
     // The interfaces whose group this socket joined, the one given to Open first.
     const std::vector<uint32_t>& JoinedInterfaces() const { return m_joinedInterfaces; }
+    // Logs what was received, dropped by reason and failed to send since the last summary, if
+    // anything; every scan request and the socket's end log one too.
+    void LogReceiveSummary();
     // The port the socket is bound to, 0 when it has none.
     uint16_t BoundPort();
     // Seeds and tails come from here; tests put a predictable source in place.
@@ -61,6 +65,7 @@ protected:
 
 private:
     RandomSource m_random;
+    CReceiveTally m_tally;  // since the last scan request
     ArrivalResolver m_arrival;
     std::vector<uint32_t> m_joinedInterfaces;  // memberships to drop on Close
     std::unique_ptr<CBurstReceiver> m_receiver;

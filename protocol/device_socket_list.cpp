@@ -1,6 +1,7 @@
 #include "protocol/device_socket_list.h"
 
 #include "protocol/device_socket.h"
+#include "protocol/protocol_logging.h"
 #include "state/shared_pointers.h"
 
 CDeviceSocketList::CDeviceSocketList() {
@@ -38,8 +39,12 @@ void CDeviceSocketList::CreateSockets(const std::vector<NetworkInfo_tag>& interf
             for (const NetworkInfo_tag& network : interfaces) {
                 socket->JoinGroupOn(network.ifIndex);
             }
-            break;
+            return;
         }
+    }
+    if (!m_sockets.empty()) {
+        qCInfo(lcProtocol) << "no socket got the device port" << PreferredDevicePort()
+                           << "(another program holds it): answers sent to the group are missed";
     }
 }
 
@@ -53,6 +58,7 @@ void CDeviceSocketList::ScanStart() {
 void CDeviceSocketList::ScanStop() {
     for (CDeviceSocket* socket : m_sockets) {
         socket->m_bScan = 0;
+        socket->LogReceiveSummary();
     }
 }
 

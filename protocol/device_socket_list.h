@@ -24,7 +24,7 @@ public:
     void CreateSockets(const std::vector<NetworkInfo_tag>& interfaces);
 
     void ScanStart();  // every socket: m_bScan 1, m_nScanDelay 0
-    void ScanStop();   // every socket: m_bScan 0
+    void ScanStop();   // every socket: m_bScan 0, and its receive summary logged
     void ScanStep();   // one timer tick's share of the scan
     // Update-all through every socket (see CDeviceSocket::SendUpdateAll).
     void SendUpdateAll(uint16_t servicePort, std::span<const uint8_t> version,

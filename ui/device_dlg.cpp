@@ -1,6 +1,6 @@
 #include "ui/device_dlg.h"
 
-#include <arpa/inet.h>
+#include "platform/net/socket_api.h"
 
 #include <QDesktopServices>
 #include <QPushButton>

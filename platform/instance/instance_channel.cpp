@@ -1,25 +1,15 @@
 #include "platform/instance/instance_channel.h"
 
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <QLocalSocket>
 #include <QWidget>
+
+#include "platform/instance/instance_peer.h"
 
 namespace {
 constexpr char kActivateRequest[] = "activate\n";
 constexpr int kConnectTimeoutMs = 1000;
 constexpr int kAnswerTimeoutMs = 2000;
 constexpr qint64 kMaxRequestBytes = 64;
-
-// Only a copy run by the same user may move this window.
-bool PeerIsSameUser(const QLocalSocket* peer) {
-    ucred credentials{};
-    socklen_t length = sizeof credentials;
-    const int fd = static_cast<int>(peer->socketDescriptor());
-    return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0 &&
-           credentials.uid == getuid();
-}
 }  // namespace
 
 InstanceChannel::InstanceChannel(std::function<QWidget*()> mainWindow, QObject* parent)

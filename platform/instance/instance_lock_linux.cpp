@@ -1,4 +1,4 @@
-#include "platform/instance/instance_lock_linux.h"
+#include "platform/instance/instance_lock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

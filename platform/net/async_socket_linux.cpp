@@ -4,6 +4,10 @@
 #include <unistd.h>
 
 #include <QSocketNotifier>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/net/net_logging.h"
 
 namespace {
 
@@ -37,11 +41,15 @@ bool CAsyncSocket::Create(unsigned port, int socketType, long events, const char
     }
     m_hSocket = ::socket(AF_INET, socketType | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (m_hSocket < 0) {
+        qCInfo(lcNet) << "no socket could be made:" << std::strerror(errno);
         return false;
     }
     if (::bind(m_hSocket, reinterpret_cast<const sockaddr*>(&bindAddress), sizeof bindAddress) !=
         0) {
+        const int error = errno;
+        qCDebug(lcNet) << "binding port" << port << "failed:" << std::strerror(error);
         Close();
+        errno = error;
         return false;
     }
     if (events & FD_READ) {

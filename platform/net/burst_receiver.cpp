@@ -5,6 +5,7 @@
 
 #include "platform/net/datagram_batch.h"
 #include "platform/net/datagram_queue.h"
+#include "platform/net/net_logging.h"
 #include "platform/net/receive_options.h"
 
 namespace {
@@ -21,7 +22,14 @@ CBurstReceiver::~CBurstReceiver() = default;
 
 int CBurstReceiver::PrepareSocket(int socket) {
     const int granted = RequestReceiveBuffer(socket, kBurstReceiveBuffer);
-    EnableArrivalInterface(socket);
+    if (granted >= 0 && granted < kBurstReceiveBuffer) {
+        // Raised past net.core.rmem_max only with CAP_NET_ADMIN.
+        qCInfo(lcNet) << "receive buffer of" << granted << "bytes, not the" << kBurstReceiveBuffer
+                      << "asked for: the replies of a big plant may overflow it";
+    }
+    if (!EnableArrivalInterface(socket)) {
+        qCInfo(lcNet) << "datagrams will not name their arrival interface (IP_PKTINFO refused)";
+    }
     return granted;
 }
 

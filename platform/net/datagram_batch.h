@@ -1,7 +1,6 @@
 #pragma once
 
-#include <netinet/in.h>
-#include <sys/socket.h>
+#include "platform/net/socket_api.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,7 +16,8 @@ struct Datagram_tag {
 };
 
 // A reusable set of receive slots for draining a datagram socket in few system calls
-// (recvmmsg). The arrival interface is filled when the socket has IP_PKTINFO enabled.
+// (recvmmsg; one datagram at a time where the system has none). The arrival interface is filled
+// when the socket has IP_PKTINFO enabled.
 class CDatagramBatch {
 public:
     CDatagramBatch(size_t slotCount, size_t slotSize);
@@ -45,7 +45,12 @@ private:
     std::vector<uint8_t> m_payload;
     std::vector<uint8_t> m_control;
     std::vector<sockaddr_in> m_senders;
+#ifdef _WIN32
+    std::vector<WSABUF> m_vectors;
+    std::vector<WSAMSG> m_headers;
+#else
     std::vector<iovec> m_vectors;
     std::vector<mmsghdr> m_headers;
+#endif
     std::vector<Datagram_tag> m_received;
 };

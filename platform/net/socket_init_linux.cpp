@@ -1,4 +1,4 @@
-#include "platform/net/socket_init_linux.h"
+#include "platform/net/socket_init.h"
 
 #include <sys/socket.h>
 #include <unistd.h>

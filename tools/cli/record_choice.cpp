@@ -1,6 +1,7 @@
 #include "tools/cli/record_choice.h"
 
 #include <QStringList>
+#include <algorithm>
 
 #include "protocol/codec/device_info_text.h"
 #include "tools/cli/command.h"
@@ -31,6 +32,7 @@ RecordChoice ChooseRecord(const std::vector<DeviceInfo_tag>& records,
     } else {
         choice.outcome = RecordChoice::Outcome::kSeveralInterfaces;
         choice.record = nullptr;
+        std::sort(choice.interfaces.begin(), choice.interfaces.end());  // not the order heard
     }
     return choice;
 }

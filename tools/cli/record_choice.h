@@ -17,7 +17,7 @@ struct RecordChoice {
     enum class Outcome { kChosen, kNotFound, kSeveralInterfaces };
     Outcome outcome = Outcome::kNotFound;
     const DeviceInfo_tag* record = nullptr;  // kChosen: the record to send through
-    std::vector<std::string> interfaces;     // kSeveralInterfaces: where it answered, in order
+    std::vector<std::string> interfaces;     // kSeveralInterfaces: where it answered, by name
 };
 
 // Chooses among the records of `mac`. `interfaceName` names each record's interface; a non-empty

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "protocol/device_socket.h"
+#include "tools/cli/cli_logging.h"
 #include "tools/cli/command.h"
 
 namespace {
@@ -29,9 +30,11 @@ bool CScanSession::Open(const QString& onlyInterface) {
         std::erase_if(m_interfaces,
                       [&](const NetworkInfo_tag& network) { return network.name != wanted; });
         if (m_interfaces.empty()) {
+            qCInfo(lcCli).noquote() << "no usable interface is named" << onlyInterface;
             return false;
         }
     }
+    qCDebug(lcCli) << "scanning on" << m_interfaces.size() << "interface(s)";
     m_sockets.CreateSockets(m_interfaces);
     return true;
 }
@@ -57,6 +60,8 @@ void CScanSession::RunCycle(int ticks) {
     loop.exec();
     // Whatever arrived with the last tick is still waiting on the sockets.
     QCoreApplication::processEvents();
+    qCDebug(lcCli) << "scan cycle of" << ticks << "s ended with" << m_devices.Records().size()
+                   << "module(s)";
 }
 
 void CScanSession::AddDevice(const DeviceInfo_tag& device) {
@@ -97,7 +102,13 @@ bool OpenAndScan(CScanSession& session, const ScanOptions& options, const char* 
         exitStatus = kExitInvalidInput;
         return false;
     }
-    if (session.InterfaceCount() > 0 && session.OpenSockets() == 0) {
+    if (session.InterfaceCount() == 0) {
+        PrintError(prefix + QStringLiteral("no Ethernet or wireless interface with an IPv4 "
+                                           "address to scan; nothing sent\n"));
+        exitStatus = kExitNothingFound;
+        return false;
+    }
+    if (session.OpenSockets() == 0) {
         PrintError(prefix + QStringLiteral("no UDP socket could be opened on any interface; "
                                            "nothing sent\n"));
         exitStatus = kExitNoPort;

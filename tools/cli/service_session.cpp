@@ -1,21 +1,108 @@
 #include "tools/cli/service_session.h"
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QFile>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "firmware/update_service.h"
 #include "state/shared_pointers.h"
+#include "tools/cli/display_text.h"
+#include "tools/cli/image_problem.h"
+#include "tools/cli/port_holder.h"
 #include "tools/cli/scan_options.h"
+
+namespace {
+
+// Why the port cannot be bound now: the errno of a bind on every address, 0 when it can.
+int BindError(uint16_t port) {
+    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        return errno;
+    }
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    const int error =
+        bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 ? 0 : errno;
+    close(fd);
+    return error;
+}
+
+QString WhyPortIsUnavailable(uint16_t port) {
+    const QString anyPort = QStringLiteral("give --port 0 to take any free port");
+    const int error = BindError(port);
+    if (error != EADDRINUSE && error != 0) {
+        return QStringLiteral("UDP port %1 cannot be bound: %2; %3")
+            .arg(port)
+            .arg(QString::fromLocal8Bit(std::strerror(error)), anyPort);
+    }
+    const std::string holders = UdpPortHolders(port);
+    if (holders.empty()) {
+        return QStringLiteral("UDP port %1 is taken by another program; stop it, or %2")
+            .arg(port)
+            .arg(anyPort);
+    }
+    return QStringLiteral("UDP port %1 is held by %2; stop it, or %3")
+        .arg(port)
+        .arg(VisibleText(QString::fromLocal8Bit(holders)), anyPort);
+}
+
+}  // namespace
 
 bool LoadServiceImage(CLoadedImage& image, const QString& path, const char* command) {
     std::string info;
     if (image.Load(QFile::encodeName(path).toStdString(), info)) {
         return true;
     }
-    std::fputs(info.c_str(), stderr);
-    PrintError(QStringLiteral("vemo-cli %1: '%2' is not a usable firmware image\n")
-                   .arg(QLatin1String(command), path));
+    PrintError(QStringLiteral("vemo-cli %1: %2\n")
+                   .arg(QLatin1String(command), ImageProblem(path, !info.empty())));
     return false;
+}
+
+void AddServicePortOption(QCommandLineParser& parser) {
+    parser.addOption({QStringLiteral("port"),
+                      QStringLiteral("UDP port of the firmware service (0: any free port)."),
+                      QStringLiteral("N")});
+}
+
+bool ReadServicePortOption(const QCommandLineParser& parser, const char* command,
+                           const ServicePortChoice& absent, ServicePortChoice& out) {
+    if (!parser.isSet(QStringLiteral("port"))) {
+        out = absent;
+        return true;
+    }
+    bool ok = false;
+    const uint port = parser.value(QStringLiteral("port")).toUInt(&ok);
+    if (!ok || port > 0xFFFF) {
+        PrintError(
+            QStringLiteral("vemo-cli %1: --port takes a port number from 0 to 65535, not "
+                           "'%2'\n")
+                .arg(QLatin1String(command), VisibleText(parser.value(QStringLiteral("port")))));
+        return false;
+    }
+    out = absent;
+    out.port = port == 0 ? UPDATE_SERVICE_PORT : static_cast<uint16_t>(port);
+    out.fallBackToAny = port == 0;
+    return true;
+}
+
+void PrintServiceStarted(uint16_t port) {
+    PrintOut(QStringLiteral("firmware service on UDP port %1\n").arg(port));
+}
+
+void PrintServicePortUnavailable(const char* command, const ServicePortChoice& choice) {
+    const QString prefix = QStringLiteral("vemo-cli %1: ").arg(QLatin1String(command));
+    if (choice.fallBackToAny || choice.port == 0) {
+        PrintError(prefix + QStringLiteral("the firmware service could not open a UDP socket\n"));
+        return;
+    }
+    PrintError(prefix + WhyPortIsUnavailable(choice.port) + u'\n');
 }
 
 CServiceSession::CServiceSession(IServiceStatusSink& sink) {
@@ -27,13 +114,17 @@ CServiceSession::~CServiceSession() {
     SetServiceStatusSink(nullptr);
 }
 
-bool CServiceSession::Start(const char* command) {
-    if (!StartUpdateService()) {
-        PrintError(
-            QStringLiteral("vemo-cli %1: 固件更新服务启动失败\n").arg(QLatin1String(command)));
+bool CServiceSession::Start(const char* command, const ServicePortChoice& port) {
+    SetPreferredServicePort(port.port);
+    // The service falls back to a port of the system's choosing; a demanded port that is taken
+    // is an error instead, told before any module hears of the other port.
+    const bool started = StartUpdateService();
+    if (!started || (!port.fallBackToAny && Port() != port.port)) {
+        StopUpdateService();
+        PrintServicePortUnavailable(command, port);
         return false;
     }
-    PrintOut(QStringLiteral("固件更新服务已启动 port %1\n").arg(Port()));
+    PrintServiceStarted(Port());
     return true;
 }
 

@@ -1,14 +1,29 @@
 #pragma once
 
+#include <QCommandLineParser>
 #include <QString>
 #include <cstdint>
 
+#include "firmware/service_pool.h"
 #include "firmware/service_status_sink.h"
 #include "tools/cli/loaded_image.h"
 
-// Loads the image a command hands out; false, with the info text and the reason on standard
-// error, for a bad file.
+// Loads the image a command hands out; false, with the reason on standard error, for a file that
+// cannot be used (the command's exit status is then kExitImageUnusable).
 bool LoadServiceImage(CLoadedImage& image, const QString& path, const char* command);
+
+// --port N: exactly port N, or with 0 the service's port when it is free and any free port when
+// not. Without --port the answer is `absent`. False, with the message, for a value that is not a
+// port.
+void AddServicePortOption(QCommandLineParser& parser);
+bool ReadServicePortOption(const QCommandLineParser& parser, const char* command,
+                           const ServicePortChoice& absent, ServicePortChoice& out);
+
+// What every command that runs a firmware service says when it has started ("firmware service on
+// UDP port N" on standard output), and when it could not take its port: why, naming the program
+// that holds it when the system tells. The command's exit status is then kExitNoPort.
+void PrintServiceStarted(uint16_t port);
+void PrintServicePortUnavailable(const char* command, const ServicePortChoice& choice);
 
 // The running firmware service of one command, reporting to the given sink; it stops with the
 // object.
@@ -19,8 +34,9 @@ public:
     CServiceSession(const CServiceSession&) = delete;
     CServiceSession& operator=(const CServiceSession&) = delete;
 
-    // Starts the service, then prints its port on a line of its own. False, with the reason on
-    // standard error, when it cannot start.
-    bool Start(const char* command);
+    // Starts the service on the port, then prints the port on a line of its own. False, with the
+    // reason on standard error (for a port that is held: the program holding it, when the system
+    // tells), when it cannot start; the command's exit status is then kExitNoPort.
+    bool Start(const char* command, const ServicePortChoice& port = {});
     uint16_t Port() const;
 };

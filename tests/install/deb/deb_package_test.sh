@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Usage: deb_package_test.sh BUILD_DIR CPACK VERSION
+# Usage: deb_package_test.sh BUILD_DIR CPACK VERSION HARDENED
 # Builds the two Debian packages from the build tree, checks their control fields and contents,
 # lets lintian, desktop-file-validate and appstreamcli judge them where they are installed, checks
 # the hardening of the programs, and runs the unpacked vemo-cli (with no network).
@@ -7,6 +7,7 @@ set -euo pipefail
 build=$1
 cpack=$2
 version=$3
+hardened=$4  # ON when the build took dpkg-buildflags' hardening (not the sanitizer builds)
 here=$(cd "$(dirname "$0")" && pwd)
 
 scratch=$(mktemp -d)
@@ -111,14 +112,22 @@ else
 fi
 
 # The distribution's hardening: relro with immediate binding, stack protector, fortified calls.
-for binary in "$app_root/usr/bin/vemo" "$app_root/usr/bin/vemo-cli" "$devsim_root/usr/bin/vemo-devsim"; do
-    name=$(basename "$binary")
-    readelf -lW "$binary" | grep -q GNU_RELRO || fail "$name: no relro"
-    readelf -dW "$binary" | grep -Eq 'BIND_NOW|FLAGS.*NOW' || fail "$name: no immediate binding"
-    symbols=$(readelf --dyn-syms -W "$binary")
+check_hardening() {
+    local name
+    name=$(basename "$1")
+    readelf -lW "$1" | grep -q GNU_RELRO || fail "$name: no relro"
+    readelf -dW "$1" | grep -Eq 'BIND_NOW|FLAGS.*NOW' || fail "$name: no immediate binding"
+    symbols=$(readelf --dyn-syms -W "$1")
     grep -q '__stack_chk_fail' <<<"$symbols" || fail "$name: no stack protector"
     grep -Eq '__[a-z0-9_]+_chk(@| )' <<<"$symbols" || fail "$name: no fortified functions"
-done
+}
+if [ "$hardened" = ON ]; then
+    for binary in "$app_root"/usr/bin/vemo "$app_root"/usr/bin/vemo-cli "$devsim_root"/usr/bin/vemo-devsim; do
+        check_hardening "$binary"
+    done
+else
+    echo "this build has no distribution hardening (a sanitizer build): not checked"
+fi
 
 if command -v lintian >/dev/null; then
     # Errors and warnings fail; information and pedantic remarks do not.

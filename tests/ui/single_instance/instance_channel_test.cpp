@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "platform/instance/instance_channel.h"
-#include "platform/instance/instance_lock_linux.h"
+#include "platform/instance/instance_lock.h"
 #include "state/shared_pointers.h"
 #include "tests/ui/support/idle_main_window.h"
 #include "tests/ui/support/modal_helpers.h"

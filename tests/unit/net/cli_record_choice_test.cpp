@@ -5,7 +5,8 @@
 
 namespace {
 
-// Records of modules 1 and 2 as two links hear them: module 1 on lan1 and lan2, module 2 on lan2.
+// Records of modules 1 and 2 as two links hear them: module 1 on lan2 first, then on lan1;
+// module 2 on lan2.
 // The socket pointers only tell the links apart; nothing is sent.
 struct TwoLinks {
     CDeviceSocket* lan1 = reinterpret_cast<CDeviceSocket*>(uintptr_t{0x10});
@@ -13,7 +14,7 @@ struct TwoLinks {
     std::vector<DeviceInfo_tag> records;
 
     TwoLinks() {
-        for (auto [number, socket] : {std::pair{uint16_t{1}, lan1}, std::pair{uint16_t{1}, lan2},
+        for (auto [number, socket] : {std::pair{uint16_t{1}, lan2}, std::pair{uint16_t{1}, lan1},
                                       std::pair{uint16_t{2}, lan2}}) {
             records.push_back(SampleDevice(number));
             records.back().socket = socket;

@@ -1,6 +1,6 @@
 #include <sys/random.h>
 
-#include "protocol/codec/frame.h"
+#include "platform/random/system_random.h"
 
 uint32_t SystemRandom() {
     uint32_t value = 0;
