@@ -69,8 +69,10 @@ bool ReadServicePortOption(const QCommandLineParser& parser, const char* command
     return true;
 }
 
-void PrintServiceStarted(uint16_t port) {
-    PrintOut(QStringLiteral("firmware service on UDP port %1\n").arg(port));
+void PrintServiceStarted(uint16_t port, FILE* out) {
+    std::fputs(QStringLiteral("firmware service on UDP port %1\n").arg(port).toUtf8().constData(),
+               out);
+    std::fflush(out);
 }
 
 void PrintServicePortUnavailable(const char* command, const ServicePortChoice& choice) {
@@ -91,7 +93,7 @@ CServiceSession::~CServiceSession() {
     SetServiceStatusSink(nullptr);
 }
 
-bool CServiceSession::Start(const char* command, const ServicePortChoice& port) {
+bool CServiceSession::Start(const char* command, const ServicePortChoice& port, FILE* portLine) {
     SetPreferredServicePort(port.port);
     // The service falls back to a port of the system's choosing; a demanded port that is taken
     // is an error instead, told before any module hears of the other port.
@@ -101,7 +103,7 @@ bool CServiceSession::Start(const char* command, const ServicePortChoice& port) 
         PrintServicePortUnavailable(command, port);
         return false;
     }
-    PrintServiceStarted(Port());
+    PrintServiceStarted(Port(), portLine);
     return true;
 }
 
