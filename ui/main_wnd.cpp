@@ -42,7 +42,7 @@ constexpr qint64 kRowSliceNs = 4'000'000;
 constexpr size_t kRowsBetweenClockReads = 64;
 constexpr qsizetype kExpectedRowLength = 128;  // the ten texts of a typical row
 
-struct ColumnSpec {
+struct ColumnLayout {
     const char* header;
     int width;
     ListColumnFormat format;
@@ -52,7 +52,7 @@ struct ColumnSpec {
 constexpr ColumnOrder kText = ColumnOrder::kText;
 constexpr ColumnOrder kNumbers = ColumnOrder::kNumbers;
 
-constexpr ColumnSpec kColumns[] = {
+constexpr ColumnLayout kColumns[] = {
     {"#", 50, LVCFMT_CENTER, kNumbers},         {"模块名", 130, LVCFMT_LEFT, kText},
     {"模块MAC", 150, LVCFMT_CENTER, kText},     {"型号", 100, LVCFMT_CENTER, kText},
     {"软件版本", 100, LVCFMT_CENTER, kNumbers}, {"IP地址", 150, LVCFMT_CENTER, kNumbers},
@@ -94,7 +94,6 @@ void CMainWnd::ConnectMessageMap() {
     MapClicked(IDC_BTN_FIRMWARE_SERVICE, &CMainWnd::OnFirmwareService);
     auto* list = GetDlgItem<CListCtrl>(IDC_LIST_DEVICES);
     connect(list, &CListCtrl::itemDoubleClicked, this, &CMainWnd::OnDblClkDeviceList);
-    connect(list, &CListCtrl::itemClicked, this, &CMainWnd::OnClickDeviceList);
     list->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(list, &QWidget::customContextMenuRequested, this, &CMainWnd::OnDeviceListMenu);
 }
@@ -142,7 +141,7 @@ void CMainWnd::AddSystemMenuItems() {
 
 void CMainWnd::CreateColumns() {
     for (int column = 0; column < static_cast<int>(std::size(kColumns)); ++column) {
-        const ColumnSpec& layout = kColumns[column];
+        const ColumnLayout& layout = kColumns[column];
         m_list->InsertColumn(column, QString::fromUtf8(layout.header), layout.format, layout.width,
                              layout.order);
     }
@@ -153,7 +152,7 @@ void CMainWnd::CreateColumns() {
 // Wide enough to show every column without scrolling, as far as the screen allows.
 void CMainWnd::FitColumnsOnScreen() {
     int columns = 0;
-    for (const ColumnSpec& layout : kColumns) {
+    for (const ColumnLayout& layout : kColumns) {
         columns += layout.width;
     }
     const int list = columns + 2 * m_list->frameWidth() +
@@ -203,8 +202,6 @@ void CMainWnd::OnRefresh() {
     RemoveAllDevices();
     OnStartScan();
 }
-
-void CMainWnd::OnClickDeviceList() {}
 
 void CMainWnd::OnShowWindow(bool show) {
     CDialog::OnShowWindow(show);

@@ -40,7 +40,6 @@ public:
     void OnRefresh();
     void OnFirmwareService();
     void OnDblClkDeviceList();
-    void OnClickDeviceList();
     void OnExportList();
     void OnBatchAddress();
 

@@ -184,9 +184,9 @@ TEST_F(DeviceList, RefreshNumbersFromOneAgain) {
 }
 
 TEST_F(DeviceList, WindowLeavesTheSeamWhenDestroyed) {
+    ASSERT_EQ(InstalledDeviceSink(), window.get());
     window.reset();
-    Deliver(window.get(), {device});  // dropped, not delivered to a dead window
-    SUCCEED();
+    EXPECT_EQ(InstalledDeviceSink(), nullptr) << "no record can reach the dead window";
 }
 
 }  // namespace

@@ -36,8 +36,9 @@ TEST(VemoCli, HelpDescribesEveryCommand) {
             EXPECT_NE(run.out.find(text), std::string::npos) << text;
         }
     }
-    for (const char* option : {"--json", "--jsonl", "--csv", "--quiet", "--wait", "--dhcp",
-                               "--interface", "--timeout", "--image", "--all", "--mac", "--port"}) {
+    for (const char* option :
+         {"--json", "--jsonl", "--csv", "--quiet", "--wait", "--dhcp", "--interface", "--timeout",
+          "--image", "--all", "--mac", "--port", "--threads"}) {
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
     }
     // The one exit status table, each status on a line of its own.
