@@ -1,6 +1,6 @@
 #include "ui/batch_address_dlg.h"
 
-#include <arpa/inet.h>
+#include "platform/net/socket_api.h"
 
 #include <QLabel>
 #include <QLineEdit>

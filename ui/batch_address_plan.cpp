@@ -1,9 +1,10 @@
 #include "ui/batch_address_plan.h"
 
-#include <arpa/inet.h>
+#include "platform/net/socket_api.h"
 
 #include <algorithm>
 
+#include "protocol/address_mode_rules.h"
 #include "protocol/codec/device_info_text.h"
 #include "protocol/module_name_rules.h"
 
@@ -82,7 +83,7 @@ BatchAddressPlan PlanBatchAddresses(const BatchAddressRequest& request,
 DeviceInfo_tag SetNetworkRecord(const DeviceInfo_tag& device, const BatchAddressRequest& request,
                                 const BatchAssignment& assignment) {
     DeviceInfo_tag record = device;
-    record.ipMode = request.dhcp ? 0 : 1;
+    record.ipMode = request.dhcp ? kAddressModeDhcp : kAddressModeFixed;
     record.ip = request.dhcp ? 0 : htonl(assignment.ip);
     record.mask = request.dhcp ? 0 : htonl(request.mask);
     record.gateway = request.dhcp ? 0 : htonl(request.gateway);
