@@ -1,10 +1,12 @@
 #include "firmware/update_service.h"
 
 #include "firmware/codec/service_datagram.h"
+#include "firmware/fetch_event_sink.h"
 #include "firmware/progress_line.h"
 #include "firmware/reply_batch.h"
 #include "firmware/service_status_sink.h"
 #include "platform/net/datagram_batch.h"
+#include "platform/net/receive_options.h"
 #include "state/shared_pointers.h"
 
 namespace {
@@ -38,7 +40,29 @@ bool BindServiceSocket(CUpdateService& service) {
         return false;
     }
     service.boundPort = ntohs(bound.sin_port);
+    // The bookkeeping tells modules apart by the interface their requests arrive on.
+    EnableArrivalInterface(service.m_hSocket);
     return true;
+}
+
+// One datagram by itself, with its sender and the interface it arrived on; -1 when nothing could
+// be read, and for one longer than the buffer (consumed).
+int ReceiveOne(int socket, uint8_t* buffer, size_t size, sockaddr_in& from, uint32_t& ifIndex) {
+    iovec vector{buffer, size};
+    alignas(cmsghdr) uint8_t control[CMSG_SPACE(sizeof(in_pktinfo))];
+    msghdr header{};
+    header.msg_name = &from;
+    header.msg_namelen = sizeof from;
+    header.msg_iov = &vector;
+    header.msg_iovlen = 1;
+    header.msg_control = control;
+    header.msg_controllen = sizeof control;
+    const ssize_t received = ::recvmsg(socket, &header, MSG_DONTWAIT);
+    if (received < 0 || (header.msg_flags & MSG_TRUNC) != 0) {
+        return -1;
+    }
+    ifIndex = ArrivalInterface(header);
+    return static_cast<int>(received);
 }
 
 }  // namespace
@@ -53,6 +77,7 @@ struct CUpdateService::Buffers {
     CDatagramBatch requests{CReplyBatch::kSize, kServiceDatagramMax};
     CReplyBatch replies;
     ServiceAnswer answers[CReplyBatch::kSize];
+    FetchEvent events[CReplyBatch::kSize];
 };
 
 CUpdateService::CUpdateService() : m_buffers(std::make_unique<Buffers>()) {}
@@ -63,9 +88,8 @@ CUpdateService::~CUpdateService() = default;
 bool CUpdateService::AnswerOneRequest() {
     Buffers& buffers = *m_buffers;
     sockaddr_in from{};
-    socklen_t fromLength = sizeof from;
-    const int size = ReceiveFrom(buffers.single, sizeof buffers.single,
-                                 reinterpret_cast<sockaddr*>(&from), &fromLength);
+    uint32_t ifIndex = 0;
+    const int size = ReceiveOne(m_hSocket, buffers.single, sizeof buffers.single, from, ifIndex);
     if (size < 0) {
         return false;  // nothing waiting, or one longer than any request (consumed)
     }
@@ -73,10 +97,14 @@ bool CUpdateService::AnswerOneRequest() {
                                                       g_pFirmwareImage, buffers.singleReply);
     if (answer.replySize > 0) {
         SendTo(buffers.singleReply.data(), static_cast<int>(answer.replySize),
-               reinterpret_cast<const sockaddr*>(&from), fromLength);
+               reinterpret_cast<const sockaddr*>(&from), sizeof from);
     }
     if (answer.progressLine) {
         ReportProgress(from, answer.percent);
+    }
+    FetchEvent event;
+    if (FetchEventOf(answer, from, ifIndex, event)) {
+        ReportFetchEvents({&event, 1});
     }
     return true;
 }
@@ -99,12 +127,18 @@ void CUpdateService::AnswerBatches() {
             }
         }
         batch.replies.Send(m_hSocket);
+        size_t events = 0;
         for (int i = 0; i < count; ++i) {
+            const Datagram_tag& request = batch.requests[static_cast<size_t>(i)];
             if (batch.answers[i].progressLine) {
-                ReportProgress(batch.requests[static_cast<size_t>(i)].from,
-                               batch.answers[i].percent);
+                ReportProgress(request.from, batch.answers[i].percent);
             }
+            events += FetchEventOf(batch.answers[i], request.from, request.arrivalIfIndex,
+                                   batch.events[events])
+                          ? 1
+                          : 0;
         }
+        ReportFetchEvents({batch.events, events});
         if (count < static_cast<int>(CReplyBatch::kSize)) {
             return;  // drained
         }

@@ -7,6 +7,8 @@ namespace {
 
 constexpr size_t kControlSize = CMSG_SPACE(sizeof(in_pktinfo));
 
+}  // namespace
+
 uint32_t ArrivalInterface(const msghdr& header) {
     for (const cmsghdr* c = CMSG_FIRSTHDR(&header); c != nullptr;
          c = CMSG_NXTHDR(const_cast<msghdr*>(&header), const_cast<cmsghdr*>(c))) {
@@ -19,8 +21,6 @@ uint32_t ArrivalInterface(const msghdr& header) {
     }
     return 0;
 }
-
-}  // namespace
 
 CDatagramBatch::CDatagramBatch(size_t slotCount, size_t slotSize)
     : m_slotSize(slotSize),

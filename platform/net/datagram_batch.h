@@ -16,6 +16,9 @@ struct Datagram_tag {
     uint32_t arrivalIfIndex = 0;  // the interface it arrived on, 0 when unknown (no IP_PKTINFO)
 };
 
+// The interface a received message arrived on, from its IP_PKTINFO; 0 when it carries none.
+uint32_t ArrivalInterface(const msghdr& header);
+
 // A reusable set of receive slots for draining a datagram socket in few system calls
 // (recvmmsg). The arrival interface is filled when the socket has IP_PKTINFO enabled.
 class CDatagramBatch {
