@@ -11,9 +11,10 @@ namespace {
 
 int g_signalPipe[2] = {-1, -1};
 
-// Only async-signal-safe work here: one byte into the pipe the event loop watches.
-void OnSignal(int /*signal*/) {
-    const char byte = 1;
+// Only async-signal-safe work here: the signal's number, as one byte, into the pipe the event loop
+// watches.
+void OnSignal(int signal) {
+    const char byte = static_cast<char>(signal);
     [[maybe_unused]] const ssize_t written = write(g_signalPipe[1], &byte, 1);
 }
 
@@ -35,8 +36,8 @@ CQuitOnSignal::CQuitOnSignal(QEventLoop& loop) {
     QObject::connect(m_notifier.get(), &QSocketNotifier::activated, &loop, [this, &loop] {
         char byte = 0;
         while (read(g_signalPipe[0], &byte, 1) == 1) {
+            m_signal = m_signal != 0 ? m_signal : static_cast<unsigned char>(byte);
         }
-        m_caught = true;
         loop.quit();
     });
     SetHandler(OnSignal);

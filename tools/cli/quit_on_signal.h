@@ -14,9 +14,10 @@ public:
     CQuitOnSignal(const CQuitOnSignal&) = delete;
     CQuitOnSignal& operator=(const CQuitOnSignal&) = delete;
 
-    bool Caught() const { return m_caught; }
+    bool Caught() const { return m_signal != 0; }
+    int Signal() const { return m_signal; }  // the first one caught; 0 for none
 
 private:
     std::unique_ptr<QSocketNotifier> m_notifier;
-    bool m_caught = false;
+    int m_signal = 0;
 };
