@@ -14,6 +14,8 @@
 #include "res/resource_ids.h"
 #include "state/shared_pointers.h"
 #include "ui/device_row_text.h"
+#include "ui/update_dlg.h"
+#include "ui/update_questions.h"
 
 namespace {
 constexpr int kModuleNameMax = 16;
@@ -101,14 +103,18 @@ void CDeviceDlg::OnApplyNetworkSettings() {
 }
 
 void CDeviceDlg::OnUpdateFirmware() {
-    if (!TakeModeAndName()) {
+    if (!TakeModeAndName() || !MaySendImageTo(m_device)) {
         return;
     }
+    const DeviceInfo_tag reported = m_device;  // the address the module fetches from
     m_device.ip = htonl(m_dwIp);
     m_device.mask = htonl(m_dwMask);
     m_device.gateway = htonl(m_dwGateway);
     if (m_device.socket != nullptr) {
         m_device.socket->SendUpdate(m_device);
+    }
+    if (g_pUpdateDlg != nullptr && g_pUpdateService != nullptr) {
+        g_pUpdateDlg->m_report.AddUpdateOne(reported);
     }
     OnOK();
 }

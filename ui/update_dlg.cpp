@@ -9,12 +9,14 @@
 #include "firmware/update_service.h"
 #include "platform/dialog/code_page.h"
 #include "platform/dialog/data_exchange.h"
+#include "platform/dialog/list_control.h"
 #include "platform/dialog/window_owner.h"
 #include "protocol/device_socket.h"
 #include "protocol/device_socket_list.h"
 #include "res/dialog_templates.h"
 #include "res/resource_ids.h"
 #include "state/shared_pointers.h"
+#include "ui/main_wnd.h"
 
 namespace {
 // The loader ends lines with "\r\n"; the edit shows a line per "\n".
@@ -43,6 +45,7 @@ CUpdateDlg::CUpdateDlg(QWidget* parent)
     MapClicked(IDC_BTN_START_SERVICE, &CUpdateDlg::OnStartService);
     MapClicked(IDC_BTN_STOP_SERVICE, &CUpdateDlg::OnStopService);
     MapClicked(IDC_BTN_UPDATE_ALL, &CUpdateDlg::OnUpdateAllDevices);
+    m_report.AttachList(GetDlgItem<CListCtrl>(IDC_LIST_UPDATE_REPORT));
 }
 
 void CUpdateDlg::DoDataExchange(CDataExchange* dx) {
@@ -86,6 +89,7 @@ void CUpdateDlg::OnStartService() {
 
 void CUpdateDlg::OnStopService() {
     StopUpdateService();
+    m_report.OnServiceStopped();
     RefreshEnableStates();
 }
 
@@ -93,6 +97,13 @@ void CUpdateDlg::OnUpdateAllDevices() {
     if (g_pDeviceSockets == nullptr) {
         return;
     }
+    std::vector<DeviceInfo_tag> records;
+    if (g_pMainWnd != nullptr) {
+        for (int i = 0; i < g_pMainWnd->m_devices.GetSize(); ++i) {
+            records.push_back(g_pMainWnd->m_devices[i]);
+        }
+    }
+    m_report.BeginUpdateAll(records);
     for (CDeviceSocket* socket : g_pDeviceSockets->m_sockets) {
         socket->SendUpdateAll();
     }
