@@ -20,8 +20,8 @@ struct ColumnSpec {
 };
 
 constexpr ColumnSpec kColumns[] = {
-    {"接口", 70, LVCFMT_LEFT},   {"模块MAC", 120, LVCFMT_CENTER}, {"IP地址", 100, LVCFMT_CENTER},
-    {"型号", 80, LVCFMT_CENTER}, {"进度", 50, LVCFMT_CENTER},     {"结果", 70, LVCFMT_CENTER},
+    {"接口", 55, LVCFMT_LEFT},   {"模块MAC", 145, LVCFMT_CENTER}, {"IP地址", 100, LVCFMT_CENTER},
+    {"型号", 75, LVCFMT_CENTER}, {"进度", 50, LVCFMT_CENTER},     {"结果", 80, LVCFMT_CENTER},
 };
 
 enum Column { kInterface, kMac, kIp, kModel, kProgress, kResult };
@@ -123,8 +123,12 @@ void CUpdateReport::OnServiceStopped() {
     ShowRows();
 }
 
+// The rows follow at the tick's pace; a module back from a timeout wakes the tick again.
 void CUpdateReport::OnFetchEvents(std::span<const FetchEvent> events) {
     m_tracking.OnFetchEvents(events, Now());
+    if (!m_tick.isActive() && m_tracking.Count() > 0) {
+        m_tick.start();
+    }
 }
 
 size_t CUpdateReport::ActiveCount() const {
