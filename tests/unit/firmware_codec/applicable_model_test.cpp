@@ -29,6 +29,11 @@ struct ModelCase {
     bool fits;
 };
 
+void PrintTo(const ModelCase& c, std::ostream* out) {
+    *out << testing::PrintToString(std::string(c.applicable)) << " for "
+         << testing::PrintToString(std::string(c.moduleModel));
+}
+
 class ApplicableModelCase : public testing::TestWithParam<ModelCase> {};
 
 TEST_P(ApplicableModelCase, ComparesTheBytesUpToTheFirstZero) {

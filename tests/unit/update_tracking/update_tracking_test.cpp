@@ -158,6 +158,10 @@ const Case kCases[] = {
       Expect(31000, "Tu"), EndAt(31000, UpdateResult::Failed), Expect(90000, "TF")}},
 };
 
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class UpdateTrackingCase : public testing::TestWithParam<Case> {};
 
 TEST_P(UpdateTrackingCase, OutcomesFollowTheFetches) {
