@@ -3,12 +3,12 @@
 #include <QCoreApplication>
 
 #include "app/app_logging.h"
-#include "app/instance_channel.h"
-#include "app/instance_lock_linux.h"
-#include "app/socket_init_linux.h"
 #include "firmware/codec/firmware_image.h"
 #include "firmware/update_service.h"
 #include "platform/dialog/message_box.h"
+#include "platform/instance/instance_channel.h"
+#include "platform/instance/instance_lock.h"
+#include "platform/net/socket_init.h"
 #include "res/resource_ids.h"
 #include "res/string_table.h"
 #include "state/shared_pointers.h"
@@ -52,13 +52,15 @@ bool CvemoApp::InitInstance() {
 
 bool CvemoApp::CheckSingleInstance() {
     const QString title = LoadString(IDS_MAIN_TITLE);
-    const LockResult lock = AcquireInstanceLock(InstanceLockPath(title), m_hMutex);
+    const QString lockPath = InstanceLockPath(title);
+    qCDebug(lcApp).noquote() << "single-copy lock:" << lockPath;
+    const LockResult lock = AcquireInstanceLock(lockPath, m_hMutex);
     if (lock == LockResult::Failed) {
         qCDebug(lcApp) << "no single-copy lock could be made";
         return false;
     }
     if (lock == LockResult::Acquired) {
-        m_channel = std::make_unique<InstanceChannel>();
+        m_channel = std::make_unique<InstanceChannel>([]() -> QWidget* { return g_pMainWnd; });
         if (!m_channel->Listen(InstanceSocketPath(title))) {
             qCDebug(lcApp) << "a second copy will not be able to reach this one";
         }

@@ -1,15 +1,15 @@
 #pragma once
 
-#include <netinet/in.h>
-#include <sys/socket.h>
+#include "platform/net/socket_api.h"
 
 #include <array>
 #include <cstddef>
 
 #include "firmware/codec/service_datagram.h"
+#include "platform/net/datagram_send.h"
 
-// The replies to one drained batch of requests, each to its own requester, given to the kernel
-// with one sendmmsg. Fixed storage: nothing is allocated per datagram.
+// The replies to one drained batch of requests, each to its own requester, given to the system
+// in as few calls as it allows. Fixed storage: nothing is allocated per datagram.
 class CReplyBatch {
 public:
     static constexpr size_t kSize = 32;
@@ -23,8 +23,6 @@ public:
 
 private:
     std::array<ServiceReplyBuffer, kSize> m_replies;
-    std::array<sockaddr_in, kSize> m_destinations;
-    std::array<iovec, kSize> m_vectors;
-    std::array<mmsghdr, kSize> m_headers;
+    std::array<OutgoingDatagram, kSize> m_outgoing;
     size_t m_count = 0;
 };

@@ -1,7 +1,11 @@
 #include "firmware/update_service.h"
 
+#include <algorithm>
+
 #include "firmware/codec/service_datagram.h"
+#include "firmware/fetch_event_of_answer.h"
 #include "firmware/fetch_event_sink.h"
+#include "firmware/firmware_logging.h"
 #include "firmware/progress_line.h"
 #include "firmware/reply_batch.h"
 #include "firmware/service_status_sink.h"
@@ -30,9 +34,12 @@ void ReportProgress(const sockaddr_in& device, uint32_t percent) {
 }
 
 bool BindServiceSocket(CUpdateService& service) {
-    if (!service.Create(g_preferredPort, SOCK_DGRAM, FD_ALL_EVENTS) &&
-        !service.Create(0, SOCK_DGRAM, FD_ALL_EVENTS)) {
-        return false;
+    if (!service.Create(g_preferredPort, SOCK_DGRAM, FD_ALL_EVENTS)) {
+        qCInfo(lcFirmware) << "port" << g_preferredPort
+                           << "is taken; the service falls back to a port the system chooses";
+        if (!service.Create(0, SOCK_DGRAM, FD_ALL_EVENTS)) {
+            return false;
+        }
     }
     sockaddr_in bound{};
     socklen_t length = sizeof bound;
@@ -41,28 +48,10 @@ bool BindServiceSocket(CUpdateService& service) {
     }
     service.boundPort = ntohs(bound.sin_port);
     // The bookkeeping tells modules apart by the interface their requests arrive on.
-    EnableArrivalInterface(service.m_hSocket);
-    return true;
-}
-
-// One datagram by itself, with its sender and the interface it arrived on; -1 when nothing could
-// be read, and for one longer than the buffer (consumed).
-int ReceiveOne(int socket, uint8_t* buffer, size_t size, sockaddr_in& from, uint32_t& ifIndex) {
-    iovec vector{buffer, size};
-    alignas(cmsghdr) uint8_t control[CMSG_SPACE(sizeof(in_pktinfo))];
-    msghdr header{};
-    header.msg_name = &from;
-    header.msg_namelen = sizeof from;
-    header.msg_iov = &vector;
-    header.msg_iovlen = 1;
-    header.msg_control = control;
-    header.msg_controllen = sizeof control;
-    const ssize_t received = ::recvmsg(socket, &header, MSG_DONTWAIT);
-    if (received < 0 || (header.msg_flags & MSG_TRUNC) != 0) {
-        return -1;
+    if (!EnableArrivalInterface(service.m_hSocket)) {
+        qCInfo(lcFirmware) << "requests will not name their arrival interface (IP_PKTINFO refused)";
     }
-    ifIndex = ArrivalInterface(header);
-    return static_cast<int>(received);
+    return true;
 }
 
 }  // namespace
@@ -72,7 +61,8 @@ void SetPreferredServicePort(uint16_t port) {
 }
 
 struct CUpdateService::Buffers {
-    uint8_t single[kServiceDatagramMax];
+    // One slot: a lone request with the interface it arrived on, in one call.
+    CDatagramBatch single{1, kServiceDatagramMax};
     ServiceReplyBuffer singleReply;
     CDatagramBatch requests{CReplyBatch::kSize, kServiceDatagramMax};
     CReplyBatch replies;
@@ -87,24 +77,26 @@ CUpdateService::~CUpdateService() = default;
 // Receives and answers one waiting request by itself; false when nothing was waiting.
 bool CUpdateService::AnswerOneRequest() {
     Buffers& buffers = *m_buffers;
-    sockaddr_in from{};
-    uint32_t ifIndex = 0;
-    const int size = ReceiveOne(m_hSocket, buffers.single, sizeof buffers.single, from, ifIndex);
-    if (size < 0) {
-        return false;  // nothing waiting, or one longer than any request (consumed)
+    if (buffers.single.Receive(m_hSocket) <= 0) {
+        return false;  // nothing waiting
     }
-    const ServiceAnswer answer = AnswerServiceRequest(buffers.single, static_cast<size_t>(size),
-                                                      g_pFirmwareImage, buffers.singleReply);
+    const Datagram_tag& request = buffers.single[0];
+    if (request.length < 0) {
+        return true;  // longer than any request: consumed, and the next one may be waiting
+    }
+    const auto size = static_cast<size_t>(request.length);
+    const ServiceAnswer answer =
+        AnswerServiceRequest(request.data, size, g_pFirmwareImage, buffers.singleReply);
     if (answer.replySize > 0) {
         SendTo(buffers.singleReply.data(), static_cast<int>(answer.replySize),
-               reinterpret_cast<const sockaddr*>(&from), sizeof from);
+               reinterpret_cast<const sockaddr*>(&request.from), sizeof request.from);
     }
     if (answer.progressLine) {
-        ReportProgress(from, answer.percent);
+        ReportProgress(request.from, answer.percent);
     }
-    FetchEvent event;
-    if (FetchEventOf(answer, from, ifIndex, event)) {
-        ReportFetchEvents({&event, 1});
+    if (const auto event = FetchEventOfAnswer(request.data, size, answer, g_pFirmwareImage,
+                                              request.from, request.arrivalIfIndex)) {
+        ReportFetchEvents({&*event, 1});
     }
     return true;
 }
@@ -130,13 +122,15 @@ void CUpdateService::AnswerBatches() {
         size_t events = 0;
         for (int i = 0; i < count; ++i) {
             const Datagram_tag& request = batch.requests[static_cast<size_t>(i)];
-            if (batch.answers[i].progressLine) {
-                ReportProgress(request.from, batch.answers[i].percent);
+            const ServiceAnswer& answer = batch.answers[i];
+            if (answer.progressLine) {
+                ReportProgress(request.from, answer.percent);
             }
-            events += FetchEventOf(batch.answers[i], request.from, request.arrivalIfIndex,
-                                   batch.events[events])
-                          ? 1
-                          : 0;
+            if (const auto event = FetchEventOfAnswer(
+                    request.data, static_cast<size_t>(std::max(request.length, 0)), answer,
+                    g_pFirmwareImage, request.from, request.arrivalIfIndex)) {
+                batch.events[events++] = *event;
+            }
         }
         ReportFetchEvents({batch.events, events});
         if (count < static_cast<int>(CReplyBatch::kSize)) {
@@ -165,13 +159,18 @@ bool StartUpdateService() {
         delete g_pUpdateService;
         g_pUpdateService = nullptr;
         ShowServiceStatus("固件更新服务启动失败");
+        qCInfo(lcFirmware) << "the service could not start: no port could be bound";
         return false;
     }
+    qCInfo(lcFirmware) << "the service started on port" << g_pUpdateService->boundPort;
     ShowServiceStatus("固件更新服务已启动");
     return true;
 }
 
 void StopUpdateService() {
+    if (g_pUpdateService != nullptr) {
+        qCInfo(lcFirmware) << "the service stopped";
+    }
     delete g_pUpdateService;
     g_pUpdateService = nullptr;
 }

@@ -2,39 +2,22 @@
 
 #include <arpa/inet.h>
 
-#include <QElapsedTimer>
-#include <QTimer>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
-#include "platform/net/datagram_batch.h"
-#include "platform/net/datagram_queue.h"
+#include "platform/net/burst_receiver.h"
+#include "platform/net/multicast_group.h"
 #include "platform/net/receive_options.h"
 #include "protocol/codec/commands.h"
-#include "protocol/device_socket_list.h"
+#include "protocol/protocol_logging.h"
 #include "protocol/reply_parser.h"
-#include "state/shared_pointers.h"
 
 namespace {
 
-constexpr size_t kReceiveBufferSize = 1024;  // a longer datagram is a failed receive
-constexpr size_t kBatchSlots = 256;
-constexpr size_t kMaxPendingDatagrams = 65536;         // read but not yet parsed; the rest waits
-constexpr qint64 kParseSliceMs = 16;                   // about one frame of the screen
-constexpr int kBurstReceiveBuffer = 32 * 1024 * 1024;  // room for every module of a big plant
 constexpr int kMulticastTtl = 7;
 
 uint16_t g_preferredPort = DEVICE_PORT;
-
-ip_mreqn GroupOn(uint32_t interfaceIndex) {
-    ip_mreqn request{};
-    inet_pton(AF_INET, DISCOVERY_GROUP, &request.imr_multiaddr);
-    request.imr_ifindex = static_cast<int>(interfaceIndex);
-    return request;
-}
-
-void SetIntOption(int socket, int level, int option, int value) {
-    ::setsockopt(socket, level, option, &value, sizeof value);
-}
 
 }  // namespace
 
@@ -46,39 +29,47 @@ uint16_t PreferredDevicePort() {
     return g_preferredPort;
 }
 
-CDeviceSocket::CDeviceSocket() : m_random(SystemRandom) {}
+CDeviceSocket::CDeviceSocket()
+    : m_random(SystemRandom),
+      m_arrival([this](uint32_t) { return this; }),
+      m_receiver(std::make_unique<CBurstReceiver>(
+          [this](std::span<uint8_t> bytes, uint32_t arrivalIfIndex) {
+              m_tally.Count(ParseReply(bytes.data(), static_cast<int>(bytes.size()),
+                                       m_arrival(arrivalIfIndex)));
+          })) {}
 
 // The base destructor closes the handle, which also ends every membership.
-CDeviceSocket::~CDeviceSocket() = default;
+CDeviceSocket::~CDeviceSocket() {
+    LogReceiveSummary();
+}
 
 int CDeviceSocket::Open(uint32_t interfaceIndex) {
     m_dwInterfaceIndex = interfaceIndex;
     if (!Create(g_preferredPort, SOCK_DGRAM, FD_READ) && !Create(0, SOCK_DGRAM, FD_READ)) {
+        qCInfo(lcProtocol).nospace() << "interface " << interfaceIndex
+                                     << ": no socket could be bound: " << std::strerror(errno);
         return 0;
     }
-    SetIntOption(m_hSocket, SOL_SOCKET, SO_REUSEADDR, 1);
-    RequestReceiveBuffer(m_hSocket, kBurstReceiveBuffer);
-    EnableArrivalInterface(m_hSocket);
-    // Only the group traffic of the interfaces this socket joined, not of every interface on
-    // which any socket of the host joined.
-    SetIntOption(m_hSocket, IPPROTO_IP, IP_MULTICAST_ALL, 0);
-    m_mreq = GroupOn(interfaceIndex);
-    if (::setsockopt(m_hSocket, IPPROTO_IP, IP_ADD_MEMBERSHIP, &m_mreq, sizeof m_mreq) != 0) {
+    qCDebug(lcProtocol).nospace() << "interface " << interfaceIndex << ": socket bound to port "
+                                  << BoundPort();
+    AllowAddressReuse(m_hSocket);
+    CBurstReceiver::PrepareSocket(m_hSocket);
+    ReceiveOnlyJoinedGroups(m_hSocket);
+    if (!JoinMulticastGroup(m_hSocket, DISCOVERY_GROUP, interfaceIndex)) {
+        qCInfo(lcProtocol).nospace()
+            << "interface " << interfaceIndex << ": joining " << DISCOVERY_GROUP
+            << " failed: " << std::strerror(errno) << "; nothing is sent there";
         return 0;
     }
+    qCDebug(lcProtocol).nospace() << "interface " << interfaceIndex << ": joined "
+                                  << DISCOVERY_GROUP;
     m_joinedInterfaces.push_back(interfaceIndex);
-    ConfigureMulticast();
+    SendMulticastBy(m_hSocket, DISCOVERY_GROUP, interfaceIndex, kMulticastTtl);
     m_dest = {};
     m_dest.sin_family = AF_INET;
     m_dest.sin_port = htons(DEVICE_PORT);
     inet_pton(AF_INET, DISCOVERY_GROUP, &m_dest.sin_addr);
     return 1;
-}
-
-void CDeviceSocket::ConfigureMulticast() {
-    ::setsockopt(m_hSocket, IPPROTO_IP, IP_MULTICAST_IF, &m_mreq, sizeof m_mreq);
-    SetIntOption(m_hSocket, IPPROTO_IP, IP_MULTICAST_TTL, kMulticastTtl);
-    SetIntOption(m_hSocket, IPPROTO_IP, IP_MULTICAST_LOOP, 0);
 }
 
 bool CDeviceSocket::JoinGroupOn(uint32_t interfaceIndex) {
@@ -89,10 +80,14 @@ bool CDeviceSocket::JoinGroupOn(uint32_t interfaceIndex) {
         m_joinedInterfaces.end()) {
         return true;
     }
-    const ip_mreqn request = GroupOn(interfaceIndex);
-    if (::setsockopt(m_hSocket, IPPROTO_IP, IP_ADD_MEMBERSHIP, &request, sizeof request) != 0) {
+    if (!JoinMulticastGroup(m_hSocket, DISCOVERY_GROUP, interfaceIndex)) {
+        qCInfo(lcProtocol).nospace()
+            << "socket of interface " << m_dwInterfaceIndex << ": joining " << DISCOVERY_GROUP
+            << " on interface " << interfaceIndex << " failed: " << std::strerror(errno);
         return false;
     }
+    qCDebug(lcProtocol).nospace() << "socket of interface " << m_dwInterfaceIndex << " also joined "
+                                  << DISCOVERY_GROUP << " on interface " << interfaceIndex;
     m_joinedInterfaces.push_back(interfaceIndex);
     return true;
 }
@@ -110,72 +105,64 @@ void CDeviceSocket::SendToGroup(std::span<const uint8_t> frame) {
     if (m_hSocket < 0 || m_dest.sin_family != AF_INET) {
         return;
     }
-    SendTo(frame.data(), static_cast<int>(frame.size()), reinterpret_cast<const sockaddr*>(&m_dest),
-           sizeof m_dest);
+    if (SendTo(frame.data(), static_cast<int>(frame.size()),
+               reinterpret_cast<const sockaddr*>(&m_dest), sizeof m_dest) < 0) {
+        m_tally.CountSendFailure(errno);
+    }
 }
 
 void CDeviceSocket::SendScanRequest() {
+    LogReceiveSummary();  // the cycle that this request ends
     SendToGroup(EncodeScanRequest(m_random));
+}
+
+void CDeviceSocket::LogReceiveSummary() {
+    if (m_tally.Empty()) {
+        return;
+    }
+    if (m_tally.HasTrouble()) {
+        qCInfo(lcProtocol).noquote().nospace()
+            << "socket of interface " << m_dwInterfaceIndex << ": " << m_tally.Summary();
+    } else {
+        qCDebug(lcProtocol).noquote().nospace()
+            << "socket of interface " << m_dwInterfaceIndex << ": " << m_tally.Summary();
+    }
+    m_tally.Reset();
 }
 
 void CDeviceSocket::SendSetNetwork(const DeviceInfo_tag& device) {
     SendToGroup(EncodeSetNetwork(device, m_random));
 }
 
+void CDeviceSocket::SendUpdate(const DeviceInfo_tag& device, uint16_t servicePort) {
+    SendToGroup(EncodeUpdateOne(device, servicePort, m_random));
+}
+
+void CDeviceSocket::SendUpdateAll(uint16_t servicePort, std::span<const uint8_t> version,
+                                  std::span<const uint8_t> applicableModel) {
+    SendToGroup(EncodeUpdateAll(servicePort, version, applicableModel, m_random));
+}
+
 void CDeviceSocket::Close() {
     if (m_hSocket >= 0) {
         for (const uint32_t joined : m_joinedInterfaces) {
-            const ip_mreqn request = GroupOn(joined);
-            ::setsockopt(m_hSocket, IPPROTO_IP, IP_DROP_MEMBERSHIP, &request, sizeof request);
+            LeaveMulticastGroup(m_hSocket, DISCOVERY_GROUP, joined);
         }
     }
     m_joinedInterfaces.clear();
     CAsyncSocket::Close();
 }
 
-void CDeviceSocket::EnsureReceiveQueue() {
-    if (m_batch) {
-        return;
-    }
-    m_batch = std::make_unique<CDatagramBatch>(kBatchSlots, kReceiveBufferSize);
-    m_drained = std::make_unique<CDatagramQueue>();
-    m_parseLater = std::make_unique<QTimer>();
-    m_parseLater->setSingleShot(true);
-    m_parseLater->setInterval(0);
-    QObject::connect(m_parseLater.get(), &QTimer::timeout, [this] { ParseSlice(); });
-}
-
 void CDeviceSocket::OnReceive(int errorCode) {
-    EnsureReceiveQueue();
-    const size_t pending = m_drained->Count() - m_nextToParse;
-    if (pending < kMaxPendingDatagrams) {
-        m_drained->DrainFrom(m_hSocket, *m_batch, kMaxPendingDatagrams - pending);
-    }
-    if (!m_parseLater->isActive()) {
-        ParseSlice();
-    }
+    m_receiver->OnReadable(m_hSocket);
+    m_tally.CountOverLong(m_receiver->TakeOverLongCount());
     CAsyncSocket::OnReceive(errorCode);
 }
 
 size_t CDeviceSocket::UnparsedCount() const {
-    return m_drained ? m_drained->Count() - m_nextToParse : 0;
+    return m_receiver->UnhandledCount();
 }
 
-void CDeviceSocket::ParseSlice() {
-    QElapsedTimer slice;
-    slice.start();
-    while (m_nextToParse < m_drained->Count()) {
-        if (slice.elapsed() >= kParseSliceMs) {
-            m_parseLater->start();
-            return;
-        }
-        const size_t i = m_nextToParse++;
-        const std::span<uint8_t> bytes = m_drained->Bytes(i);
-        CDeviceSocket* owner = g_pDeviceSockets ? g_pDeviceSockets->SocketForArrival(
-                                                      m_drained->EntryAt(i).arrivalIfIndex, this)
-                                                : this;
-        ParseReply(bytes.data(), static_cast<int>(bytes.size()), owner);
-    }
-    m_drained->Clear();
-    m_nextToParse = 0;
+void CDeviceSocket::SetArrivalResolver(ArrivalResolver resolver) {
+    m_arrival = std::move(resolver);
 }

@@ -1,6 +1,7 @@
 #include "protocol/device_socket_list.h"
 
 #include "protocol/device_socket.h"
+#include "protocol/protocol_logging.h"
 #include "state/shared_pointers.h"
 
 CDeviceSocketList::CDeviceSocketList() {
@@ -27,6 +28,8 @@ void CDeviceSocketList::CreateSockets(const std::vector<NetworkInfo_tag>& interf
     for (const NetworkInfo_tag& network : interfaces) {
         auto* socket = new CDeviceSocket;
         m_sockets.push_back(socket);
+        socket->SetArrivalResolver(
+            [this, socket](uint32_t arrival) { return SocketForArrival(arrival, socket); });
         socket->Open(network.ifIndex);
     }
     // Devices that answer to the group send to the device port on their own link; only the one
@@ -36,8 +39,12 @@ void CDeviceSocketList::CreateSockets(const std::vector<NetworkInfo_tag>& interf
             for (const NetworkInfo_tag& network : interfaces) {
                 socket->JoinGroupOn(network.ifIndex);
             }
-            break;
+            return;
         }
+    }
+    if (!m_sockets.empty()) {
+        qCInfo(lcProtocol) << "no socket got the device port" << PreferredDevicePort()
+                           << "(another program holds it): answers sent to the group are missed";
     }
 }
 
@@ -51,6 +58,7 @@ void CDeviceSocketList::ScanStart() {
 void CDeviceSocketList::ScanStop() {
     for (CDeviceSocket* socket : m_sockets) {
         socket->m_bScan = 0;
+        socket->LogReceiveSummary();
     }
 }
 
@@ -65,6 +73,13 @@ void CDeviceSocketList::ScanStep() {
         } else {
             --socket->m_nScanDelay;
         }
+    }
+}
+
+void CDeviceSocketList::SendUpdateAll(uint16_t servicePort, std::span<const uint8_t> version,
+                                      std::span<const uint8_t> applicableModel) {
+    for (CDeviceSocket* socket : m_sockets) {
+        socket->SendUpdateAll(servicePort, version, applicableModel);
     }
 }
 

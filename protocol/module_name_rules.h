@@ -18,5 +18,6 @@ enum class ModuleNameFault {
 // illegal. Length is checked first.
 ModuleNameFault CheckModuleName(std::string_view name);
 
-// The operator's message for a fault, in UTF-8; empty for kNone.
+// The settings dialog's message for a fault, in UTF-8; empty for kNone. The command line words
+// its own English messages from the same faults.
 std::string ModuleNameFaultMessage(ModuleNameFault fault);

@@ -1,13 +1,21 @@
+#include <arpa/inet.h>
+
 #include <algorithm>
 
 #include "protocol/network_info.h"
+#include "protocol/protocol_logging.h"
 
 namespace {
 
-bool IsAccepted(const AdapterAddresses_tag& adapter) {
-    const bool ethernetOrWireless =
-        adapter.ifType == kIfTypeEthernet || adapter.ifType == kIfTypeWireless;
-    return ethernetOrWireless && adapter.tunnelType == kTunnelTypeNone;
+// Why an adapter is not scanned; null when it is.
+const char* SkipReason(const AdapterAddresses_tag& adapter) {
+    if (adapter.ifType != kIfTypeEthernet && adapter.ifType != kIfTypeWireless) {
+        return "neither Ethernet nor wireless";
+    }
+    if (adapter.tunnelType != kTunnelTypeNone) {
+        return "a tunnel";
+    }
+    return nullptr;
 }
 
 const AdapterInfo_tag* FindInfo(const std::vector<AdapterInfo_tag>& info, uint32_t index) {
@@ -32,21 +40,56 @@ NetworkInfo_tag MakeRecord(const AdapterAddresses_tag& adapter, const AdapterInf
     return record;
 }
 
+QString Ipv4Text(uint32_t networkOrder) {
+    char text[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, &networkOrder, text, sizeof text);
+    return QString::fromLatin1(text);
+}
+
+void LogUsed(const NetworkInfo_tag& record) {
+    const QString name = QString::fromStdString(record.name);
+    if (record.operStatus != kOperUp) {
+        qCInfo(lcProtocol).noquote().nospace()
+            << "interface " << name << " (index " << record.ifIndex << ") is used but its link is "
+            << (record.operStatus == kOperDown ? "down" : "not up") << " (status "
+            << record.operStatus << "): no module can answer there";
+    }
+    qCDebug(lcProtocol).noquote().nospace()
+        << "interface " << name << " (index " << record.ifIndex
+        << ") used: " << (record.ip != 0 ? Ipv4Text(record.ip) : QStringLiteral("no IPv4 address"))
+        << " mask " << Ipv4Text(record.mask) << (record.dhcp ? ", by DHCP" : "");
+}
+
+void LogSkipped(const AdapterAddresses_tag& adapter, const char* reason) {
+    qCDebug(lcProtocol).noquote().nospace()
+        << "interface " << QString::fromStdString(adapter.friendlyName) << " (index "
+        << adapter.ifIndex << ", type " << adapter.ifType << ") skipped: " << reason;
+}
+
 }  // namespace
 
 void EnumNetworkInfo(const AdapterSnapshot_tag& snapshot,
                      std::vector<NetworkInfo_tag>& interfaces) {
     if (!snapshot.addresses || !snapshot.info) {
+        qCInfo(lcProtocol) << "no interface enumerated: the adapter tables could not be read";
         return;
     }
     interfaces.clear();
     for (const AdapterAddresses_tag& adapter : *snapshot.addresses) {
-        if (!IsAccepted(adapter)) {
+        if (const char* reason = SkipReason(adapter)) {
+            LogSkipped(adapter, reason);
             continue;
         }
-        if (const AdapterInfo_tag* info = FindInfo(*snapshot.info, adapter.ifIndex)) {
-            interfaces.push_back(MakeRecord(adapter, *info));
+        const AdapterInfo_tag* info = FindInfo(*snapshot.info, adapter.ifIndex);
+        if (info == nullptr) {
+            LogSkipped(adapter, "no IPv4 of its own (a port of a bridge or bond)");
+            continue;
         }
+        interfaces.push_back(MakeRecord(adapter, *info));
+        LogUsed(interfaces.back());
+    }
+    if (interfaces.empty()) {
+        qCInfo(lcProtocol) << "no Ethernet or wireless interface to scan";
     }
 }
 

@@ -1,16 +1,17 @@
 #include "protocol/reply_parser.h"
 
-#include "protocol/codec/reply_decoder.h"
 #include "protocol/device_sink.h"
 
-void ParseReply(uint8_t* buffer, int count, CDeviceSocket* socket) {
+ReplyFault ParseReply(uint8_t* buffer, int count, CDeviceSocket* socket) {
     if (buffer == nullptr || count <= 0) {
-        return;
+        return ReplyFault::kTooShort;
     }
-    std::optional<DeviceInfo_tag> device = DecodeReply(buffer, static_cast<size_t>(count));
+    ReplyFault fault = ReplyFault::kNone;
+    std::optional<DeviceInfo_tag> device = DecodeReply(buffer, static_cast<size_t>(count), fault);
     if (!device) {
-        return;
+        return fault;
     }
     device->socket = socket;
     AddDevice(*device);
+    return ReplyFault::kNone;
 }

@@ -1,18 +1,32 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that the build, the tests and the lab need and that are missing.
+# Installs the Debian packages that the named needs call for and that are missing; root is used
+# for apt alone (directly as root, else through sudo).
+# Usage: scripts/install-deps.sh NEED...   NEED: run, build, test (lists in scripts/packages/);
+# the benchmarks' own needs come through scripts/bench-setup.sh, which keeps their services off.
 set -euo pipefail
+lists="$(cd "$(dirname "$0")" && pwd)/packages"
 
-packages=(cmake ninja-build g++ pkgconf qt6-base-dev libgl-dev libgtest-dev libgmock-dev
-          libbenchmark-dev zlib1g-dev fonts-wqy-microhei iproute2 xvfb xauth clang
-          libclang-rt-14-dev dpkg-dev tftpd-hpa)
+packages=()
+for need in "$@"; do
+    [ "$need" != bench ] || { echo "install-deps: use scripts/bench-setup.sh for 'bench'" >&2; exit 2; }
+    [ -f "$lists/$need.list" ] || { echo "install-deps: no list named '$need'" >&2; exit 2; }
+    mapfile -t -O "${#packages[@]}" packages < <(sed 's/#.*//; /^[[:space:]]*$/d' "$lists/$need.list")
+done
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 ((${#missing[@]})) || exit 0
 
+as_root=()
+if [ "$(id -u)" -ne 0 ]; then
+    command -v sudo >/dev/null || {
+        echo "install-deps: no sudo here; as root run 'apt-get install ${missing[*]}', then run this again" >&2
+        exit 1
+    }
+    as_root=(sudo)
+fi
 echo "install-deps: installing ${missing[*]}"
-sudo=""
-[ "$(id -u)" -eq 0 ] || sudo="sudo"
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+"${as_root[@]}" apt-get update -qq
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+    apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,11 +1,33 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the suite, then the same suite built with
 # AddressSanitizer and UndefinedBehaviorSanitizer, then every fuzzer for a bounded time over its
-# seed corpus. `--quick` stops after the first suite.
+# seed corpus. Each stage runs even when one before it failed; the run fails if any did.
+# `--quick` stops after the first suite. With CI=true, warnings are errors and a skipped
+# root-needing test fails the suite (scripts/build.sh, scripts/suite.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
-ctest --test-dir build --output-on-failure -j"$(nproc)"
-[ "${1:-}" = "--quick" ] && exit 0
-scripts/sanitize.sh
-scripts/fuzz.sh "${VEMO_FUZZ_SECONDS:-60}"
+source scripts/invoking_user.sh
+scripts/install-deps.sh run build test
+# The end-to-end tests run as root; what they write into the build folders goes back to the user.
+trap 'hand_back_to_invoking_user build build-asan build-fuzz' EXIT
+
+failed=()
+stage() {
+    local name=$1
+    shift
+    echo "== test.sh: $name"
+    "$@" || failed+=("$name")
+}
+suite() { scripts/build.sh build && scripts/suite.sh build; }
+
+stage suite suite
+if [ "${1:-}" != --quick ]; then
+    stage sanitizers scripts/sanitize.sh
+    stage fuzzers scripts/fuzz.sh "${VEMO_FUZZ_SECONDS:-60}"
+fi
+
+if ((${#failed[@]})); then
+    echo "test.sh: failed: ${failed[*]}"
+    exit 1
+fi
+echo "test.sh: every stage passed"

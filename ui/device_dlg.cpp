@@ -1,15 +1,17 @@
 #include "ui/device_dlg.h"
 
-#include <arpa/inet.h>
+#include "platform/net/socket_api.h"
 
 #include <QDesktopServices>
 #include <QPushButton>
 #include <algorithm>
 
-#include "platform/dialog/code_page.h"
+#include "firmware/update_offer.h"
 #include "platform/dialog/data_exchange.h"
 #include "platform/dialog/message_box.h"
+#include "platform/text/code_page.h"
 #include "protocol/device_socket.h"
+#include "protocol/module_name_rules.h"
 #include "res/dialog_templates.h"
 #include "res/resource_ids.h"
 #include "state/shared_pointers.h"
@@ -17,27 +19,18 @@
 #include "ui/update_dlg.h"
 #include "ui/update_questions.h"
 
-namespace {
-constexpr int kModuleNameMax = 16;
-
-bool IsModuleNameCharacter(QChar c) {
-    const char16_t u = c.unicode();
-    return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u == '_';
-}
-}  // namespace
-
-QString IllegalModuleNameMessage() {
-    return QStringLiteral(
-        "模块名包含了非法字符\n可用的字符为：数字(0~9)、字母(a~z,A~Z)、下划线(_)");
-}
-
 void DDV_ModuleName(CDataExchange* dx, const QString& name) {
-    DDV_MaxChars(dx, name, kModuleNameMax);
-    if (dx->Failed() || !dx->m_bSaveAndValidate) {
+    if (dx->Failed()) {
         return;
     }
-    if (!std::all_of(name.begin(), name.end(), IsModuleNameCharacter)) {
-        AfxMessageBox(IllegalModuleNameMessage());
+    if (!dx->m_bSaveAndValidate) {
+        DDV_MaxChars(dx, name,
+                     kModuleNameMaxLength);  // the field takes no more than the rule allows
+        return;
+    }
+    const ModuleNameFault fault = CheckModuleName(name.toStdString());
+    if (fault != ModuleNameFault::kNone) {
+        AfxMessageBox(QString::fromStdString(ModuleNameFaultMessage(fault)));
         dx->Fail();
     }
 }
@@ -83,8 +76,9 @@ bool CDeviceDlg::TakeModeAndName() {
     m_device.ipMode = static_cast<uint8_t>(m_nAddressMode);
     m_device.name.fill(0);
     const QByteArray name = ToCodePage936(m_strModuleName);
-    std::copy_n(name.begin(), std::min<qsizetype>(name.size(), kModuleNameMax),
-                m_device.name.begin());
+    // The last byte of the field stays zero, ending the text.
+    const qsizetype capacity = static_cast<qsizetype>(m_device.name.size()) - 1;
+    std::copy_n(name.begin(), std::min(name.size(), capacity), m_device.name.begin());
     return true;
 }
 
@@ -110,8 +104,9 @@ void CDeviceDlg::OnUpdateFirmware() {
     m_device.ip = htonl(m_dwIp);
     m_device.mask = htonl(m_dwMask);
     m_device.gateway = htonl(m_dwGateway);
-    if (m_device.socket != nullptr) {
-        m_device.socket->SendUpdate(m_device);
+    const auto servicePort = RunningServicePort();
+    if (m_device.socket != nullptr && servicePort) {
+        m_device.socket->SendUpdate(m_device, *servicePort);
     }
     if (g_pUpdateDlg != nullptr && g_pUpdateService != nullptr) {
         g_pUpdateDlg->m_report.AddUpdateOne(reported);

@@ -46,9 +46,6 @@ private:
     UrlOpener m_openUrl;
 };
 
-// The module name's own validation: at most 16 characters, and when reading from the controls
-// only digits, ASCII letters and the underscore.
+// The module-name rule on the dialog's field: when filling the controls it limits the field's
+// length; when reading them it refuses a name the rule refuses, with the rule's message.
 void DDV_ModuleName(CDataExchange* dx, const QString& name);
-
-// The message shown for a name with any other character.
-QString IllegalModuleNameMessage();

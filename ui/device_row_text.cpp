@@ -1,6 +1,6 @@
 #include "ui/device_row_text.h"
 
-#include "platform/dialog/code_page.h"
+#include "platform/text/code_page.h"
 #include "protocol/codec/device_info_text.h"
 
 namespace {

@@ -165,11 +165,13 @@ void CMainWnd::OnTimer(int /*timerId*/) {
 }
 
 void CMainWnd::OnStartScan() {
+    qCDebug(lcUi) << "scan started on" << m_sockets.m_sockets.size() << "socket(s)";
     m_sockets.ScanStart();
     m_nScanTicks = kScanLengthTicks;
 }
 
 void CMainWnd::OnStopScan() {
+    qCDebug(lcUi) << "scan ended;" << m_devices.GetSize() << "module(s) listed";
     m_sockets.ScanStop();
     m_nScanTicks = 0;
     m_stcScan->setText(QStringLiteral("扫描完成"));

@@ -6,11 +6,12 @@
 #include <string>
 
 #include "firmware/codec/firmware_image.h"
+#include "firmware/update_offer.h"
 #include "firmware/update_service.h"
-#include "platform/dialog/code_page.h"
 #include "platform/dialog/data_exchange.h"
 #include "platform/dialog/list_control.h"
 #include "platform/dialog/window_owner.h"
+#include "platform/text/code_page.h"
 #include "protocol/device_socket.h"
 #include "protocol/device_socket_list.h"
 #include "res/dialog_templates.h"
@@ -104,8 +105,8 @@ void CUpdateDlg::OnUpdateAllDevices() {
         }
     }
     m_report.BeginUpdateAll(records);
-    for (CDeviceSocket* socket : g_pDeviceSockets->m_sockets) {
-        socket->SendUpdateAll();
+    if (const auto offer = RunningImageOffer()) {
+        g_pDeviceSockets->SendUpdateAll(offer->servicePort, offer->version, offer->applicableModel);
     }
     OnOK();
 }

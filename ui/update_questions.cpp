@@ -2,12 +2,11 @@
 
 #include <QMessageBox>
 #include <QPushButton>
-#include <algorithm>
 
 #include "firmware/codec/applicable_model.h"
-#include "platform/dialog/code_page.h"
 #include "platform/dialog/message_box.h"
 #include "platform/dialog/window_owner.h"
+#include "platform/text/code_page.h"
 #include "state/shared_pointers.h"
 #include "ui/device_row_text.h"
 #include "ui/update_dlg.h"

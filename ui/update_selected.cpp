@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QMenu>
 
+#include "firmware/update_offer.h"
 #include "platform/dialog/list_control.h"
 #include "protocol/device_socket.h"
 #include "state/shared_pointers.h"
@@ -18,14 +19,15 @@ void AddUpdateSelectedItem(QMenu& menu, CMainWnd& window) {
 }
 
 void UpdateSelectedDevices(CMainWnd& window) {
-    if (g_pUpdateService == nullptr || g_pUpdateDlg == nullptr) {
+    const auto servicePort = RunningServicePort();
+    if (!servicePort || g_pUpdateDlg == nullptr) {
         return;
     }
     for (const int row : window.m_list->GetSelectedRows()) {
         const DeviceInfo_tag& record =
             window.m_devices[static_cast<int>(window.m_list->GetItemData(row))];
         if (record.socket != nullptr) {
-            record.socket->SendUpdate(record);
+            record.socket->SendUpdate(record, *servicePort);
         }
         g_pUpdateDlg->m_report.AddUpdateOne(record);
     }

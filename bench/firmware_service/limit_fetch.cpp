@@ -1,18 +1,34 @@
 #include "bench/firmware_service/limit_fetch.h"
 
-#include <cstring>
-
 #include "bench/firmware_service/limit_server.h"
+#include "bench/firmware_service/service_fetch.h"
+
+namespace {
+constexpr size_t kPieceHead = 11;
+}
 
 size_t CLimitFetch::Start(uint8_t* request) {
-    std::memset(request, 0, kLimitRequestSize);
-    return kLimitRequestSize;
+    return AskHeader(request);
 }
 
 size_t CLimitFetch::Next(const uint8_t* /*reply*/, size_t size, uint8_t* request) {
-    if (size != kLimitReplySize) {
-        failed = true;
+    if (++m_answered == m_exchanges || size <= kPieceHead) {
         return 0;
     }
-    return requests < m_exchanges ? Start(request) : 0;
+    if (m_answered > 1) {
+        m_offset += static_cast<uint32_t>(size - kPieceHead);
+    }
+    return AskPiece(m_offset, request);
+}
+
+bool CLimitFetch::Verify() const {
+    if (KeptCount() != m_exchanges) {
+        return false;
+    }
+    for (size_t i = 0; i < KeptCount(); ++i) {
+        if (Kept(i).size() != kLimitReplySize) {
+            return false;
+        }
+    }
+    return true;
 }

@@ -9,14 +9,39 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <thread>
 #include <vector>
+
+namespace {
+constexpr size_t kSpareReplies = 64;  // room for answers to requests asked again
+}
+
+ILockstepFetch::ILockstepFetch(size_t expectedReplies)
+    : m_transcript((expectedReplies + kSpareReplies) * kMaxReply, 0xA5),
+      m_capacity(expectedReplies + kSpareReplies) {
+    m_sizes.reserve(m_capacity);
+}
+
+bool ILockstepFetch::Keep(const uint8_t* reply, size_t size) {
+    if (m_sizes.size() == m_capacity || size > kMaxReply) {
+        return false;
+    }
+    std::memcpy(m_transcript.data() + m_sizes.size() * kMaxReply, reply, size);
+    m_sizes.push_back(static_cast<uint16_t>(size));
+    return true;
+}
+
+std::span<const uint8_t> ILockstepFetch::Kept(size_t i) const {
+    return {m_transcript.data() + i * kMaxReply, m_sizes[i]};
+}
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kMaxDriverThreads = 4;
+// Enough that the clients outpace a service on four threads.
+constexpr int kMaxDriverThreads = 8;
 constexpr int kResendAfterMs = 1000;
 constexpr int kMaxResends = 5;
 
@@ -28,6 +53,7 @@ struct Client {
     size_t requestSize = 0;
     int resends = 0;
     bool done = false;
+    bool failed = false;
 };
 
 void SendRequest(const Client& client) {
@@ -46,15 +72,19 @@ bool Drain(Client& client) {
         if (n < 0) {
             return true;
         }
-        ++client.fetch->requests;
         client.peer = from;
         client.resends = 0;
+        if (!client.fetch->Keep(reply.data(), static_cast<size_t>(n))) {
+            client.failed = true;
+            client.done = true;
+            return false;
+        }
         client.requestSize =
             client.fetch->Next(reply.data(), static_cast<size_t>(n), client.request.data());
-        if (client.requestSize > 0 && !client.fetch->failed) {
+        if (client.requestSize > 0) {
             SendRequest(client);
         }
-        if (client.requestSize == 0 || client.fetch->failed || client.fetch->lastRequest) {
+        if (client.requestSize == 0 || client.fetch->lastRequest) {
             client.done = true;
             return false;
         }
@@ -82,7 +112,7 @@ void Drive(std::vector<Client*> clients, Clock::time_point start, Clock::time_po
         if (ready <= 0) {
             for (Client* client : clients) {  // nothing heard for a while: ask again
                 if (!client->done && ++client->resends > kMaxResends) {
-                    client->fetch->failed = true;
+                    client->failed = true;
                     client->done = true;
                     --running;
                 } else if (!client->done) {
@@ -135,8 +165,8 @@ LockstepRun RunLockstepClients(uint16_t port, int clients, const FetchFactory& m
         std::chrono::duration<double>(*std::max_element(finished.begin(), finished.end()) - start)
             .count();
     for (Client& client : all) {
-        run.requests += client.fetch->requests;
-        run.failedClients += client.fetch->failed ? 1 : 0;
+        run.requests += client.fetch->KeptCount();
+        run.failedClients += client.failed || !client.fetch->Verify() ? 1 : 0;
         close(client.fd);
     }
     return run;

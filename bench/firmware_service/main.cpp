@@ -1,105 +1,107 @@
-// Firmware service benchmark: a 1 MiB image fetched in lock-step by 1 and by 32 simulated devices
-// through the real service, beside the machine's limit for the exchange and beside tftpd-hpa.
-// Loopback only; run by hand.
+// Firmware service benchmark: a 1 MiB image fetched in lock-step by 1, 8, 32 and 128 simulated
+// devices from every server through one client harness: the lock-step limit (no protocol work),
+// the bare Qt-loop floor, the single-threaded service, the threaded service on 1, 2 and 4 threads
+// (and on the default count when that is another), and tftpd-hpa. Loopback only; run by hand:
+//   firmware_service_bench [repeats]     (3 by default; pin it with taskset)
+
+#include <sched.h>
 
 #include <QCoreApplication>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/firmware_service/limit_fetch.h"
 #include "bench/firmware_service/limit_server.h"
+#include "bench/firmware_service/pool_thread.h"
 #include "bench/firmware_service/qt_loop_server.h"
 #include "bench/firmware_service/service_fetch.h"
 #include "bench/firmware_service/service_thread.h"
 #include "bench/firmware_service/tftp_fetch.h"
 #include "bench/firmware_service/tftpd_server.h"
 #include "firmware/codec/firmware_image.h"
+#include "firmware/service_pool.h"
 #include "state/shared_pointers.h"
 #include "tools/testkit/image_builder.h"
 
 namespace {
 
-constexpr int kRunsOneClient = 25;
-constexpr int kRunsManyClients = 7;
-constexpr int kManyClients = 32;
+struct Case {
+    int devices;
+    int runs;  // timed runs per repeat, after one warm-up
+};
+constexpr Case kCases[] = {{1, 25}, {8, 11}, {32, 5}, {128, 3}};
+constexpr size_t kCaseCount = std::size(kCases);
 
-// A server under test: started fresh for each client count, its CPU taken when it stops.
+// A server under test: started fresh for each case, its CPU taken when it stops.
 struct ServerUnderTest {
     std::string name;
-    std::function<std::unique_ptr<ILockstepFetch>()> makeFetch;
+    FetchFactory makeFetch;
     std::function<uint16_t()> start;  // answers the port, 0 when the server did not start
     std::function<double()> stop;     // answers the server's CPU seconds since its start
+    unsigned poolThreads = 0;         // the threaded service's thread count; 0 for the others
 };
 
-struct PhaseFigures {
-    double bestSeconds = 0;
+struct CaseFigures {
     double medianSeconds = 0;
-    double medianRate = 0;     // answered requests per second over all clients
-    double cpuPerRequest = 0;  // negative when the server's CPU could not be counted
+    double cpuPerRequest = -1;  // negative when the server's CPU could not be counted
     int failedClients = 0;
 };
 
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+struct Spread {
+    double min = 0, median = 0, max = 0;
+};
+
+Spread SpreadOf(const std::vector<double>& values) {
+    return {*std::min_element(values.begin(), values.end()), Median(values),
+            *std::max_element(values.begin(), values.end())};
 }
 
 // Every server runs at once and takes its turn run by run, so that whatever else the machine
 // does at a moment weighs on all of them alike. The first round warms up and is not timed.
-std::vector<PhaseFigures> MeasurePhase(std::vector<ServerUnderTest>& servers, int clients,
-                                       int runs) {
-    std::vector<PhaseFigures> figures(servers.size());
+std::vector<CaseFigures> MeasureCase(std::vector<ServerUnderTest>& servers, const Case& c) {
+    std::vector<CaseFigures> figures(servers.size());
     std::vector<uint16_t> ports;
     for (ServerUnderTest& server : servers) {
         ports.push_back(server.start());
     }
     std::vector<std::vector<double>> seconds(servers.size());
-    std::vector<std::vector<double>> rates(servers.size());
     std::vector<uint64_t> requests(servers.size());
-    for (int run = 0; run <= runs; ++run) {
+    for (int run = 0; run <= c.runs; ++run) {
         for (size_t s = 0; s < servers.size(); ++s) {
             if (ports[s] == 0) {
                 continue;
             }
-            const LockstepRun result = RunLockstepClients(ports[s], clients, servers[s].makeFetch);
+            const LockstepRun result =
+                RunLockstepClients(ports[s], c.devices, servers[s].makeFetch);
             requests[s] += result.requests;
             figures[s].failedClients += result.failedClients;
             if (run > 0) {
                 seconds[s].push_back(result.seconds);
-                rates[s].push_back(double(result.requests) / result.seconds);
             }
         }
     }
     for (size_t s = 0; s < servers.size(); ++s) {
         if (ports[s] == 0) {
             std::fprintf(stderr, "%s did not start\n", servers[s].name.c_str());
-            figures[s].failedClients = clients;
+            figures[s].failedClients = c.devices;
             continue;
         }
         const double cpu = servers[s].stop();
-        figures[s].bestSeconds = *std::min_element(seconds[s].begin(), seconds[s].end());
         figures[s].medianSeconds = Median(seconds[s]);
-        figures[s].medianRate = Median(rates[s]);
         figures[s].cpuPerRequest = cpu >= 0 && requests[s] ? cpu / double(requests[s]) : -1;
     }
     return figures;
-}
-
-std::string Microseconds(double seconds) {
-    char text[32];
-    if (seconds < 0) {
-        return "n/a";
-    }
-    std::snprintf(text, sizeof text, "%.2f us", seconds * 1e6);
-    return text;
-}
-
-void PrintGoal(const char* goal, double value, bool met) {
-    std::printf("  %-62s %5.2f  %s\n", goal, value, met ? "met" : "MISSED");
 }
 
 std::vector<uint8_t> OneMebibyteImage() {
@@ -109,10 +111,23 @@ std::vector<uint8_t> OneMebibyteImage() {
     return testkit::ValidImage(contents).Build();
 }
 
+int AllowedCores() {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    return sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : -1;
+}
+
+std::string Cell(const Spread& s, const char* format) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, s.median, s.min, s.max);
+    return text;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    const int repeats = argc > 1 ? std::clamp(std::atoi(argv[1]), 1, 20) : 3;
 
     auto image = std::make_unique<FirmwareImage_tag>();
     std::string info;
@@ -123,30 +138,38 @@ int main(int argc, char** argv) {
     g_pFirmwareImage = image.get();
     const auto header = image->Payload(image->header);
     const auto pieces = image->Payload(image->firmware);
-    const uint64_t requestsPerFetch = 1 + (pieces.size() + 511) / 512 + 1;
+    const size_t requestsPerFetch = CServiceFetch::RequestsFor(pieces.size());
+    const auto serviceFetch = [&] { return std::make_unique<CServiceFetch>(header, pieces); };
+    const auto limitFetch = [&] { return std::make_unique<CLimitFetch>(requestsPerFetch); };
 
     // tftpd's own start and end are not part of serving blocks.
     const double tftpdIdleCpu = CTftpdServer(pieces).Stop();
 
     std::unique_ptr<CLimitServer> limit;
-    std::unique_ptr<CServiceThread> service;
-    std::unique_ptr<CTftpdServer> tftpd;
     std::unique_ptr<CQtLoopServer> qtLoop;
+    std::unique_ptr<CServiceThread> single;
+    std::unique_ptr<CTftpdServer> tftpd;
     std::vector<ServerUnderTest> servers = {
-        {"limit (a)", [&] { return std::make_unique<CLimitFetch>(requestsPerFetch); },
+        {"limit (a)", limitFetch,
          [&] {
              limit = std::make_unique<CLimitServer>();
              return limit->port();
          },
          [&] { return limit->Stop(); }},
-        {"vemo service", [&] { return std::make_unique<CServiceFetch>(header, pieces); },
+        {"qt loop (c)", limitFetch,
          [&] {
-             service = std::make_unique<CServiceThread>();
-             return service->port();
+             qtLoop = std::make_unique<CQtLoopServer>();
+             return qtLoop->port();
          },
-         [&] { return service->Stop(); }},
+         [&] { return qtLoop->Stop(); }},
+        {"vemo single", serviceFetch,
+         [&] {
+             single = std::make_unique<CServiceThread>();
+             return single->port();
+         },
+         [&] { return single->Stop(); }},
         {"tftpd-hpa (b)",
-         [&] { return std::make_unique<CTftpFetch>(CTftpdServer::kFileName, pieces.size()); },
+         [&] { return std::make_unique<CTftpFetch>(CTftpdServer::kFileName, pieces); },
          [&] {
              tftpd = std::make_unique<CTftpdServer>(pieces);
              return tftpd->running() ? tftpd->port() : uint16_t{0};
@@ -155,69 +178,121 @@ int main(int argc, char** argv) {
              const double cpu = tftpd->Stop();
              return cpu < 0 || tftpdIdleCpu < 0 ? -1.0 : cpu - tftpdIdleCpu;
          }},
-        {"qt loop (c)", [&] { return std::make_unique<CLimitFetch>(requestsPerFetch); },
-         [&] {
-             qtLoop = std::make_unique<CQtLoopServer>();
-             return qtLoop->port();
-         },
-         [&] { return qtLoop->Stop(); }},
     };
-
-    std::printf("1 MiB image: %zu bytes of firmware, %llu requests per device; loopback\n",
-                pieces.size(), static_cast<unsigned long long>(requestsPerFetch));
-    const auto one = MeasurePhase(servers, 1, kRunsOneClient);
-    const auto many = MeasurePhase(servers, kManyClients, kRunsManyClients);
-
-    std::printf(
-        "%-14s | 1 device: best    median  CPU/request | 32 devices: requests/s  "
-        "CPU/request | failed\n",
-        "server");
-    for (size_t s = 0; s < servers.size(); ++s) {
-        std::printf("%-14s | %14.1f ms %6.1f ms %11s | %22.0f %12s | %d\n", servers[s].name.c_str(),
-                    one[s].bestSeconds * 1e3, one[s].medianSeconds * 1e3,
-                    Microseconds(one[s].cpuPerRequest).c_str(), many[s].medianRate,
-                    Microseconds(many[s].cpuPerRequest).c_str(),
-                    one[s].failedClients + many[s].failedClients);
+    const unsigned defaultThreads = DefaultServiceThreads();
+    std::vector<unsigned> poolSizes = {1, 2, 4};
+    if (std::find(poolSizes.begin(), poolSizes.end(), defaultThreads) == poolSizes.end()) {
+        poolSizes.push_back(defaultThreads);
     }
-    std::printf(
-        "tftpd-hpa's CPU: its listener and its per-transfer processes (a cgroup), less its "
-        "own start and end (%s)\n",
-        Microseconds(tftpdIdleCpu).c_str());
-    std::printf(
-        "qt loop (c): the limit's answers from a socket notifier on a Qt event loop, the floor "
-        "for a service on the user-interface thread\n");
-
-    const PhaseFigures& a = one[0];
-    const PhaseFigures& ours = one[1];
-    const PhaseFigures& manyA = many[0];
-    const PhaseFigures& manyOurs = many[1];
-    const PhaseFigures& manyB = many[2];
-    const PhaseFigures& loopFloor = one[3];
-    std::printf("goals (ratios of medians):\n");
-    PrintGoal("one device: time / limit's time (at most 1.10)",
-              ours.medianSeconds / a.medianSeconds, ours.medianSeconds <= 1.1 * a.medianSeconds);
-    PrintGoal("one device, best runs: time / limit's time (at most 1.10)",
-              ours.bestSeconds / a.bestSeconds, ours.bestSeconds <= 1.1 * a.bestSeconds);
-    std::printf("  %-62s %5.2f / %.2f  (no goal)\n",
-                "one device, floor: qt loop's time / limit's (median / best)",
-                loopFloor.medianSeconds / a.medianSeconds, loopFloor.bestSeconds / a.bestSeconds);
-    PrintGoal("one device: time / tftpd-hpa's time (below 1)",
-              ours.medianSeconds / one[2].medianSeconds, ours.medianSeconds < one[2].medianSeconds);
-    PrintGoal("32 devices: request rate / limit's (at least 0.90)",
-              manyOurs.medianRate / manyA.medianRate,
-              manyOurs.medianRate >= 0.9 * manyA.medianRate);
-    PrintGoal("32 devices: CPU per request / limit's (at most 1.10)",
-              manyOurs.cpuPerRequest / manyA.cpuPerRequest,
-              manyOurs.cpuPerRequest <= 1.1 * manyA.cpuPerRequest);
-    if (manyB.cpuPerRequest > 0) {
-        PrintGoal("32 devices: CPU per request / tftpd-hpa's per block (well below 1)",
-                  manyOurs.cpuPerRequest / manyB.cpuPerRequest,
-                  manyOurs.cpuPerRequest < 0.75 * manyB.cpuPerRequest);
+    std::vector<std::unique_ptr<CPoolThread>> pools(poolSizes.size());
+    uint64_t poolEventsMissing = 0;
+    for (size_t p = 0; p < poolSizes.size(); ++p) {
+        const unsigned threads = poolSizes[p];
+        servers.push_back({"vemo pool " + std::to_string(threads), serviceFetch,
+                           [&, p, threads] {
+                               pools[p] = std::make_unique<CPoolThread>(threads);
+                               return pools[p]->port();
+                           },
+                           [&, p] { return pools[p]->Stop(); }, threads});
     }
-    g_pFirmwareImage = nullptr;
+
+    std::printf(
+        "1 MiB image: %zu bytes of firmware, %zu requests per device; loopback; %d of %u cores "
+        "allowed; default service threads %u; %d repeats\n",
+        pieces.size(), requestsPerFetch, AllowedCores(), std::thread::hardware_concurrency(),
+        defaultThreads, repeats);
+    std::fflush(stdout);
+
+    // seconds[s][c] and ratio[s][c]: one value per repeat, the median of that repeat's runs.
+    std::vector<std::vector<std::vector<double>>> seconds(
+        servers.size(), std::vector<std::vector<double>>(kCaseCount));
+    auto ratios = seconds;
+    auto cpu = seconds;
     int failed = 0;
-    for (size_t s = 0; s < servers.size(); ++s) {
-        failed += one[s].failedClients + many[s].failedClients;
+    for (int repeat = 0; repeat < repeats; ++repeat) {
+        for (size_t c = 0; c < kCaseCount; ++c) {
+            const auto figures = MeasureCase(servers, kCases[c]);
+            for (size_t s = 0; s < servers.size(); ++s) {
+                failed += figures[s].failedClients;
+                seconds[s][c].push_back(figures[s].medianSeconds);
+                ratios[s][c].push_back(figures[s].medianSeconds / figures[0].medianSeconds);
+                cpu[s][c].push_back(figures[s].cpuPerRequest);
+                if (servers[s].poolThreads != 0) {
+                    const uint64_t answered =
+                        uint64_t(kCases[c].runs + 1) * kCases[c].devices * requestsPerFetch;
+                    const uint64_t events = pools[s - (servers.size() - pools.size())]->events();
+                    poolEventsMissing += answered > events ? answered - events : events - answered;
+                }
+            }
+        }
+        std::fprintf(stderr, "repeat %d of %d done\n", repeat + 1, repeats);
     }
-    return failed == 0 ? 0 : 1;
+
+    std::printf("\nlimit's time per case, ms: median (min-max) of the repeats' medians\n");
+    std::printf("%-14s", "");
+    for (const Case& c : kCases) {
+        std::printf(" | %3d devices        ", c.devices);
+    }
+    std::printf("\n%-14s", "limit (a)");
+    for (size_t c = 0; c < kCaseCount; ++c) {
+        std::vector<double> ms;
+        for (double s : seconds[0][c]) {
+            ms.push_back(s * 1e3);
+        }
+        std::printf(" | %-19s", Cell(SpreadOf(ms), "%.1f (%.1f-%.1f)").c_str());
+    }
+    std::printf("\n\ntime / limit's time: median (min-max) over the repeats\n");
+    for (size_t s = 0; s < servers.size(); ++s) {
+        std::printf("%-14s", servers[s].name.c_str());
+        for (size_t c = 0; c < kCaseCount; ++c) {
+            std::printf(" | %-19s", Cell(SpreadOf(ratios[s][c]), "%.2f (%.2f-%.2f)").c_str());
+        }
+        std::printf("\n");
+    }
+    std::printf("\nserver CPU per request, us (median over the repeats; pool: all its threads)\n");
+    for (size_t s = 0; s < servers.size(); ++s) {
+        std::printf("%-14s", servers[s].name.c_str());
+        for (size_t c = 0; c < kCaseCount; ++c) {
+            const double value = Median(cpu[s][c]);
+            char text[32] = "n/a";
+            if (value >= 0) {
+                std::snprintf(text, sizeof text, "%.2f", value * 1e6);
+            }
+            std::printf(" | %-19s", text);
+        }
+        std::printf("\n");
+    }
+    std::printf(
+        "(a) one thread answering each datagram with 523 fixed bytes, no protocol work; the same "
+        "requests as a device\n(b) a process per transfer; its CPU counted in a cgroup, less its "
+        "own start and end\n(c) the limit's answers from a socket notifier on a Qt event loop: "
+        "the floor for a service on the user-interface thread\n");
+
+    const auto poolRow = [&](unsigned threads) {
+        for (size_t s = 0; s < servers.size(); ++s) {
+            if (servers[s].poolThreads == threads) {
+                return s;
+            }
+        }
+        return size_t{0};
+    };
+    struct Goal {
+        size_t c;
+        double most;
+    };
+    const Goal goals[] = {{0, 1.05}, {1, 1.10}, {2, 0.45}, {3, 0.45}};
+    std::printf("\ngoals for the threaded service, default %u threads (median ratio):\n",
+                defaultThreads);
+    const size_t row = poolRow(defaultThreads);
+    for (const Goal& goal : goals) {
+        const double ratio = SpreadOf(ratios[row][goal.c]).median;
+        std::printf("  %3d devices: time / limit's at most %.2f: %.2f  %s\n",
+                    kCases[goal.c].devices, goal.most, ratio,
+                    ratio <= goal.most ? "met" : "MISSED");
+    }
+    std::printf("fetch events missing or extra over all pool runs: %llu\n",
+                static_cast<unsigned long long>(poolEventsMissing));
+    std::printf("failed clients: %d\n", failed);
+    g_pFirmwareImage = nullptr;
+    return failed == 0 && poolEventsMissing == 0 ? 0 : 1;
 }

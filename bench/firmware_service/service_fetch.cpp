@@ -5,45 +5,65 @@
 
 #include "firmware/codec/service_client.h"
 
-CServiceFetch::CServiceFetch(std::span<const uint8_t> header, std::span<const uint8_t> firmware)
-    : m_header(header), m_firmware(firmware) {}
+namespace {
+constexpr size_t kPieceHead = 11;  // a piece reply's bytes before its data
+constexpr size_t kPieceMax = 512;
+}  // namespace
 
-size_t CServiceFetch::Start(uint8_t* request) {
+size_t AskHeader(uint8_t* request) {
     const auto ask = EncodeHeaderRequest();
     std::memcpy(request, ask.data(), ask.size());
     return ask.size();
 }
 
-size_t CServiceFetch::AskForPiece(uint8_t* request) const {
-    const auto ask = EncodePieceRequest(m_offset);
+size_t AskPiece(uint32_t offset, uint8_t* request) {
+    const auto ask = EncodePieceRequest(offset);
     std::memcpy(request, ask.data(), ask.size());
     return ask.size();
 }
 
-size_t CServiceFetch::Next(const uint8_t* datagram, size_t size, uint8_t* request) {
-    const auto reply = DecodeServiceReply(datagram, size);
-    if (!reply) {
-        failed = true;
-        return 0;
-    }
+size_t CServiceFetch::RequestsFor(size_t firmwareSize) {
+    return 1 + (firmwareSize + kPieceMax - 1) / kPieceMax + 1;
+}
+
+CServiceFetch::CServiceFetch(std::span<const uint8_t> header, std::span<const uint8_t> firmware)
+    : ILockstepFetch(RequestsFor(firmware.size())), m_header(header), m_firmware(firmware) {}
+
+size_t CServiceFetch::Start(uint8_t* request) {
+    return AskHeader(request);
+}
+
+size_t CServiceFetch::Next(const uint8_t* /*reply*/, size_t size, uint8_t* request) {
     if (!m_haveHeader) {
-        failed =
-            reply->type != kServiceHeaderType ||
-            !std::equal(reply->data.begin(), reply->data.end(), m_header.begin(), m_header.end());
         m_haveHeader = true;
-        return failed ? 0 : AskForPiece(request);
+        return AskPiece(m_offset, request);
     }
-    const auto rest = m_firmware.subspan(std::min<size_t>(m_offset, m_firmware.size()));
-    const bool fits = reply->type == kServicePieceType && reply->offset == m_offset &&
-                      reply->data.size() <= rest.size();
-    if (!fits || !std::equal(reply->data.begin(), reply->data.end(), rest.begin())) {
-        failed = true;
-        return 0;
+    if (size <= kPieceHead) {
+        return 0;  // an empty piece, past the end: the device is done (or a bad reply)
     }
-    if (reply->data.empty()) {
-        failed = m_offset != m_firmware.size();
-        return 0;  // asked past the end: the device is done
+    m_offset += static_cast<uint32_t>(size - kPieceHead);
+    return AskPiece(m_offset, request);
+}
+
+bool CServiceFetch::Verify() const {
+    if (KeptCount() != RequestsFor(m_firmware.size())) {
+        return false;
     }
-    m_offset += static_cast<uint32_t>(reply->data.size());
-    return AskForPiece(request);
+    const auto header = DecodeServiceReply(Kept(0).data(), Kept(0).size());
+    if (!header || header->type != kServiceHeaderType ||
+        !std::ranges::equal(header->data, m_header)) {
+        return false;
+    }
+    size_t offset = 0;
+    for (size_t i = 1; i < KeptCount(); ++i) {
+        const auto piece = DecodeServiceReply(Kept(i).data(), Kept(i).size());
+        const auto expected =
+            m_firmware.subspan(offset, std::min(kPieceMax, m_firmware.size() - offset));
+        if (!piece || piece->type != kServicePieceType || piece->offset != offset ||
+            !std::ranges::equal(piece->data, expected)) {
+            return false;
+        }
+        offset += expected.size();
+    }
+    return offset == m_firmware.size();
 }

@@ -1,11 +1,13 @@
 #include "bench/firmware_service/tftp_fetch.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
 constexpr uint16_t kReadRequest = 1;
 constexpr uint16_t kData = 3;
 constexpr uint16_t kAck = 4;
+constexpr size_t kBlockHead = 4;
 constexpr size_t kBlockSize = 512;
 
 uint16_t ReadBe16(const uint8_t* bytes) {
@@ -18,8 +20,8 @@ void WriteBe16(uint8_t* bytes, uint16_t value) {
 }
 }  // namespace
 
-CTftpFetch::CTftpFetch(std::string fileName, uint32_t expectedLength)
-    : m_fileName(std::move(fileName)), m_expectedLength(expectedLength) {}
+CTftpFetch::CTftpFetch(std::string fileName, std::span<const uint8_t> file)
+    : ILockstepFetch(file.size() / kBlockSize + 1), m_fileName(std::move(fileName)), m_file(file) {}
 
 size_t CTftpFetch::Start(uint8_t* request) {
     static constexpr char kMode[] = "octet";
@@ -30,23 +32,30 @@ size_t CTftpFetch::Start(uint8_t* request) {
 }
 
 size_t CTftpFetch::Next(const uint8_t* reply, size_t size, uint8_t* request) {
-    if (size < 4 || ReadBe16(reply) != kData) {
-        failed = true;
+    if (size < kBlockHead) {
         return 0;
     }
-    const uint16_t block = ReadBe16(reply + 2);
-    const size_t data = size - 4;
-    if (block == static_cast<uint16_t>(m_block + 1)) {  // a repeated block is only re-acknowledged
-        m_block = block;
-        m_received += static_cast<uint32_t>(data);
-    }
     WriteBe16(request, kAck);
-    WriteBe16(request + 2, m_block);
-    if (data < kBlockSize) {
-        failed = m_received != m_expectedLength;
-        // The final ACK still goes out, so that the server's transfer ends at once instead of
-        // sending its last block again to a port a later client may have been given.
-        lastRequest = true;
+    std::memcpy(request + 2, reply + 2, 2);  // acknowledges the block just received
+    // The final ACK still goes out, so that the server's transfer ends at once instead of sending
+    // its last block again to a port a later client may have been given.
+    lastRequest = size - kBlockHead < kBlockSize;
+    return kBlockHead;
+}
+
+bool CTftpFetch::Verify() const {
+    if (KeptCount() != m_file.size() / kBlockSize + 1) {
+        return false;  // a repeated block is a block too many
     }
-    return 4;
+    for (size_t i = 0; i < KeptCount(); ++i) {
+        const auto block = Kept(i);
+        const size_t at = i * kBlockSize;
+        const auto expected = m_file.subspan(at, std::min(kBlockSize, m_file.size() - at));
+        if (block.size() < kBlockHead || ReadBe16(block.data()) != kData ||
+            ReadBe16(block.data() + 2) != static_cast<uint16_t>(i + 1) ||
+            !std::ranges::equal(block.subspan(kBlockHead), expected)) {
+            return false;
+        }
+    }
+    return true;
 }

@@ -1,5 +1,7 @@
 // The smallest Qt Widgets dialog program: the yardstick for vemo's start-up. It reports its first
-// show through the same logging route as vemo's main window.
+// show through the same logging route as vemo's main window. With --chinese its texts are
+// Chinese, as vemo's are, so that it also pays for finding and loading a CJK font: the fair
+// anchor.
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
@@ -21,10 +23,13 @@ protected:
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
+    const bool chinese = application.arguments().contains(QStringLiteral("--chinese"));
     MinimalDialog dialog;
-    auto* label = new QLabel(QStringLiteral("minimal"), &dialog);
+    auto* label = new QLabel(
+        chinese ? QStringLiteral("网络模块搜索与编程") : QStringLiteral("minimal"), &dialog);
     label->move(10, 10);
-    auto* button = new QPushButton(QStringLiteral("OK"), &dialog);
+    auto* button =
+        new QPushButton(chinese ? QStringLiteral("确定") : QStringLiteral("OK"), &dialog);
     button->move(10, 40);
     QObject::connect(button, &QPushButton::clicked, &dialog, &QDialog::accept);
     dialog.resize(300, 100);

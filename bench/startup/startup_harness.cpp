@@ -1,5 +1,9 @@
-// Starts vemo and a minimal Qt dialog in turn on the offscreen platform, times each from fork to
-// its "main window shown" line, then lets it sit idle and reads its resident memory.
+// Starts vemo and two minimal Qt dialogs (one in English, one showing Chinese text, the fair
+// anchor: vemo's texts are Chinese) in turn on the offscreen platform, times each from fork to its
+// "main window shown" line, then lets it sit idle and reads its resident memory. The goal: vemo's
+// start-up at most 1.25 x the Chinese dialog's, as the median of the per-round ratios; min and
+// max of them are shown beside it.
+//   bench_startup [rounds]     (15 by default, at least 3)
 //
 // vemo scans every interface it finds as soon as it is up, so the harness first moves itself into
 // a network namespace of its own (as root, or through a user namespace): there is nothing there
@@ -85,7 +89,8 @@ bool WaitForMarker(int fd, Clock::time_point started) {
     return true;
 }
 
-bool RunOnce(const char* program, const std::string& runtimeDir, Sample& sample) {
+bool RunOnce(const char* program, const char* argument, const std::string& runtimeDir,
+             Sample& sample) {
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0) {
         return false;
@@ -97,7 +102,7 @@ bool RunOnce(const char* program, const std::string& runtimeDir, Sample& sample)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         setenv("QT_LOGGING_RULES", "vemo.ui.debug=true", 1);
         setenv("XDG_RUNTIME_DIR", runtimeDir.c_str(), 1);
-        execl(program, program, static_cast<char*>(nullptr));
+        execl(program, program, argument, static_cast<char*>(nullptr));
         _exit(127);
     }
     close(pipeFds[1]);
@@ -120,9 +125,12 @@ double Median(std::vector<double> values) {
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
+constexpr double kGoal = 1.25;
+
 struct Series {
     const char* name;
     const char* program;
+    const char* argument;  // null: none
     std::vector<double> startMs;
     std::vector<double> rssKiB;
 };
@@ -130,7 +138,7 @@ struct Series {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int runs = argc > 1 ? std::clamp(std::atoi(argv[1]), 1, 100) : 15;
+    const int runs = argc > 1 ? std::clamp(std::atoi(argv[1]), 3, 100) : 15;
     if (!EnterPrivateNetwork()) {
         std::fprintf(stderr,
                      "bench_startup: needs root or user namespaces for a private network\n");
@@ -141,17 +149,19 @@ int main(int argc, char** argv) {
     if (runtimeDir == nullptr) {
         return 2;
     }
-    std::vector<Series> series = {{"minimal Qt dialog", MINIMAL_DIALOG_EXECUTABLE, {}, {}},
-                                  {"vemo", VEMO_EXECUTABLE, {}, {}}};
+    std::vector<Series> series = {
+        {"minimal Qt dialog", MINIMAL_DIALOG_EXECUTABLE, nullptr, {}, {}},
+        {"minimal, Chinese", MINIMAL_DIALOG_EXECUTABLE, "--chinese", {}, {}},
+        {"vemo", VEMO_EXECUTABLE, nullptr, {}, {}}};
     // One warm-up each, so that neither pays alone for a cold page cache.
     for (Series& s : series) {
         Sample ignored;
-        RunOnce(s.program, runtimeDir, ignored);
+        RunOnce(s.program, s.argument, runtimeDir, ignored);
     }
     for (int run = 0; run < runs; ++run) {
         for (Series& s : series) {
             Sample sample;
-            if (!RunOnce(s.program, runtimeDir, sample)) {
+            if (!RunOnce(s.program, s.argument, runtimeDir, sample)) {
                 std::fprintf(stderr, "bench_startup: %s showed no window\n", s.name);
                 return 1;
             }
@@ -165,9 +175,22 @@ int main(int argc, char** argv) {
                     *std::min_element(s.startMs.begin(), s.startMs.end()),
                     Median(s.rssKiB) / 1024.0);
     }
-    const double ratio = Median(series[1].startMs) / Median(series[0].startMs);
-    std::printf("start-up ratio vemo / minimal: %.2f (goal: at most 1.50) %s\n", ratio,
-                ratio <= 1.5 ? "met" : "NOT MET");
+    const auto ratios = [&](size_t anchor) {
+        std::vector<double> perRound;
+        for (int run = 0; run < runs; ++run) {
+            perRound.push_back(series[2].startMs[run] / series[anchor].startMs[run]);
+        }
+        std::sort(perRound.begin(), perRound.end());
+        return perRound;
+    };
+    const std::vector<double> chinese = ratios(1);
+    const std::vector<double> plain = ratios(0);
+    std::printf("vemo / minimal Chinese dialog, per round: median %.2f (min %.2f, max %.2f)\n",
+                Median(chinese), chinese.front(), chinese.back());
+    std::printf("vemo / minimal dialog, per round: median %.2f (min %.2f, max %.2f) (no goal)\n",
+                Median(plain), plain.front(), plain.back());
+    std::printf("goal: vemo at most %.2f x the Chinese dialog: %s\n", kGoal,
+                Median(chinese) <= kGoal ? "met" : "MISSED");
     rmdir(runtimeDir);
     return 0;
 }

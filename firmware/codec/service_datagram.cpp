@@ -11,7 +11,7 @@ ServiceAnswer AnswerHeaderRequest(const FirmwareImage_tag* image, ServiceReplyBu
     if (count == 0) {
         return {};
     }
-    return {.replySize = layout::Seal(reply.data(), layout::kHeaderType, count), .header = true};
+    return {layout::Seal(reply.data(), layout::kHeaderType, count), false, 0};
 }
 
 // A request too short to hold its offset is dropped: answering it would mean inventing an offset.
@@ -27,12 +27,7 @@ ServiceAnswer AnswerPieceRequest(const uint8_t* request, size_t size,
     WriteLe32(reply.data() + layout::kPayloadOffset, offset);
     const size_t replySize =
         layout::Seal(reply.data(), layout::kPieceType, layout::kPieceOffsetSize + count);
-    const uint32_t length =
-        image != nullptr && image->firmware.present ? image->firmware.length : 0;
-    return {.replySize = replySize,
-            .progressLine = true,
-            .percent = percent,
-            .pastEnd = offset > length};
+    return {replySize, true, percent};
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "platform/dialog/control_factory.h"
 #include "platform/dialog/data_exchange.h"
+#include "platform/dialog/dialog_logging.h"
 #include "platform/dialog/window_owner.h"
 
 namespace {
@@ -96,7 +97,9 @@ int CDialog::DoModal() {
     if (OnInitDialog()) {
         FocusFirstTabStop();
     }
+    qCDebug(lcDialog).noquote() << "dialog opened:" << windowTitle();
     const int result = exec();
+    qCDebug(lcDialog).noquote() << "dialog closed:" << windowTitle() << "result" << result;
     DestroyWindow();
     return result;
 }

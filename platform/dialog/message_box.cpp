@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
+#include "platform/dialog/dialog_logging.h"
 #include "platform/dialog/dialog_template.h"
 #include "platform/dialog/window_owner.h"
 
@@ -12,6 +13,7 @@ QString AfxGetAppName() {
 }
 
 int AfxMessageBox(const QString& text) {
+    qCDebug(lcDialog).noquote() << "message box:" << text;
     QMessageBox box(QMessageBox::Warning, AfxGetAppName(), text, QMessageBox::Ok);
     TakeSafeOwner(&box);
     box.exec();

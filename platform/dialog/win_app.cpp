@@ -2,6 +2,8 @@
 
 #include <QApplication>
 
+#include "platform/dialog/bundled_fonts.h"
+
 namespace {
 CWinApp* g_application = nullptr;
 }
@@ -18,6 +20,7 @@ CWinApp::~CWinApp() {
 
 int AfxWinMain(int argc, char** argv) {
     QApplication toolkit(argc, argv);
+    LoadBundledFonts();
     if (g_application == nullptr || !g_application->InitInstance()) {
         return 0;
     }

@@ -12,6 +12,7 @@
 
 #include "platform/net/adapter_snapshot.h"
 #include "platform/net/link_classification_linux.h"
+#include "platform/net/net_logging.h"
 #include "platform/net/netlink_dump_linux.h"
 
 // The adapter tables from the kernel's routing netlink: links, their IPv4 addresses and the
@@ -262,6 +263,7 @@ AdapterSnapshot_tag TakeAdapterSnapshot() {
     std::map<uint32_t, std::vector<AddressRecord>> addresses;
     std::map<uint32_t, std::vector<uint32_t>> gateways;
     if (!FetchLinks(links) || !FetchAddresses(addresses)) {
+        qCInfo(lcNet) << "the kernel's link or address table could not be read";
         return snapshot;
     }
     std::vector<AdapterAddresses_tag> addressTable;
@@ -270,11 +272,14 @@ AdapterSnapshot_tag TakeAdapterSnapshot() {
     }
     snapshot.addresses = std::move(addressTable);
     if (!FetchGateways(gateways)) {
+        qCInfo(lcNet) << "the kernel's route table could not be read";
         return snapshot;
     }
     std::vector<AdapterInfo_tag> infoTable;
     for (const LinkRecord& link : links) {
         if (!CarriesIpv4(link, links)) {
+            qCDebug(lcNet).nospace() << "link " << link.name.c_str() << " is a port of link index "
+                                     << link.master << "; its addresses are its master's";
             continue;
         }
         AdapterInfo_tag info;

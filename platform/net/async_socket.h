@@ -1,13 +1,14 @@
 #pragma once
 
-#include <netinet/in.h>
-#include <sys/socket.h>
+#include "platform/net/socket_api.h"
 
 #include <memory>
 
 class QSocketNotifier;
 
-// Which notifications a socket asks for; only reading matters for datagram sockets.
+#ifndef _WIN32
+// Which notifications a socket asks for; only reading matters for datagram sockets. Winsock
+// defines the same names with the same values.
 enum SocketEvent : long {
     FD_READ = 0x01,
     FD_WRITE = 0x02,
@@ -17,6 +18,7 @@ enum SocketEvent : long {
     FD_CLOSE = 0x20,
     FD_ALL_EVENTS = 0x3F,
 };
+#endif
 
 // A non-blocking socket whose readiness arrives on the user-interface thread's event loop and
 // calls the virtual OnReceive there. The descriptor is close-on-exec. Of the events only FD_READ

@@ -1,7 +1,6 @@
 #pragma once
 
-#include <netinet/in.h>
-#include <sys/socket.h>
+#include "platform/net/socket_api.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -16,11 +15,9 @@ struct Datagram_tag {
     uint32_t arrivalIfIndex = 0;  // the interface it arrived on, 0 when unknown (no IP_PKTINFO)
 };
 
-// The interface a received message arrived on, from its IP_PKTINFO; 0 when it carries none.
-uint32_t ArrivalInterface(const msghdr& header);
-
 // A reusable set of receive slots for draining a datagram socket in few system calls
-// (recvmmsg). The arrival interface is filled when the socket has IP_PKTINFO enabled.
+// (recvmmsg; one datagram at a time where the system has none). The arrival interface is filled
+// when the socket has IP_PKTINFO enabled.
 class CDatagramBatch {
 public:
     CDatagramBatch(size_t slotCount, size_t slotSize);
@@ -30,6 +27,9 @@ public:
     // Reads up to SlotCount() waiting datagrams without blocking. Answers how many slots were
     // filled: 0 when nothing was waiting, -1 on an error other than "nothing waiting".
     int Receive(int socket);
+    // The same on a blocking socket for a thread of its own: waits for the first datagram, as long
+    // as the socket's receive timeout allows (0 when it ran out), then takes what else is waiting.
+    int ReceiveWaiting(int socket);
 
     size_t SlotCount() const { return m_headers.size(); }
     size_t SlotSize() const { return m_slotSize; }
@@ -37,6 +37,7 @@ public:
     const Datagram_tag& operator[](size_t i) const { return m_received[i]; }
 
 private:
+    int ReceiveWith(int socket, int flags);
     void PrepareHeaders();
     void ReadSlot(size_t i);
 
@@ -44,7 +45,12 @@ private:
     std::vector<uint8_t> m_payload;
     std::vector<uint8_t> m_control;
     std::vector<sockaddr_in> m_senders;
+#ifdef _WIN32
+    std::vector<WSABUF> m_vectors;
+    std::vector<WSAMSG> m_headers;
+#else
     std::vector<iovec> m_vectors;
     std::vector<mmsghdr> m_headers;
+#endif
     std::vector<Datagram_tag> m_received;
 };

@@ -9,3 +9,6 @@ int RequestReceiveBuffer(int socket, int bytes);
 
 // Makes every received datagram carry the interface it arrived on (IP_PKTINFO).
 bool EnableArrivalInterface(int socket);
+
+// Lets the socket bind a port another socket of the host holds too (SO_REUSEADDR).
+void AllowAddressReuse(int socket);

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "platform/random/system_random.h"
+
 // Every discovery datagram: a 32-bit seed in clear at 0, a CRC-16 of the body at 4, the body from
 // 6; everything after the seed is XORed with a keystream started from the seed.
 constexpr size_t kFrameChecksumOffset = 4;
@@ -12,9 +14,6 @@ constexpr size_t kMinIncomingFrameSize = 7;  // seed, checksum and at least one 
 
 // A source of fresh 32-bit values for seeds and tails; tests put their own in its place.
 using RandomSource = std::function<uint32_t()>;
-
-// The operating system's cryptographic source; 0 when it fails.
-uint32_t SystemRandom();
 
 // CRC-16/ARC; a length of zero or less gives 0.
 uint16_t Crc16(const uint8_t* data, int length);

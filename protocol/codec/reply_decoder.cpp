@@ -97,7 +97,17 @@ void ApplyElement(uint8_t type, const uint8_t* data, size_t dataSize, DeviceInfo
 }  // namespace
 
 std::optional<DeviceInfo_tag> DecodeReply(uint8_t* buffer, size_t n) {
+    ReplyFault fault = ReplyFault::kNone;
+    return DecodeReply(buffer, n, fault);
+}
+
+std::optional<DeviceInfo_tag> DecodeReply(uint8_t* buffer, size_t n, ReplyFault& fault) {
+    if (n < kMinIncomingFrameSize) {
+        fault = ReplyFault::kTooShort;
+        return std::nullopt;
+    }
     if (!OpenIncomingFrame(buffer, n)) {
+        fault = ReplyFault::kBadChecksum;
         return std::nullopt;
     }
     DeviceInfo_tag record;
@@ -113,7 +123,9 @@ std::optional<DeviceInfo_tag> DecodeReply(uint8_t* buffer, size_t n) {
         p += 1 + length;
     }
     if (!seen.All()) {
+        fault = ReplyFault::kIncomplete;
         return std::nullopt;
     }
+    fault = ReplyFault::kNone;
     return record;
 }

@@ -1,7 +1,9 @@
 #include <QFile>
 #include <cstdio>
 
+#include "tools/cli/checked_output.h"
 #include "tools/cli/command.h"
+#include "tools/cli/image_problem.h"
 #include "tools/cli/loaded_image.h"
 #include "tools/cli/scan_options.h"
 
@@ -14,19 +16,27 @@ int RunImage(const QStringList& arguments) {
     }
     const QStringList positional = parser.positionalArguments();
     if (positional.size() != 2 || positional.first() != QLatin1String("info")) {
-        PrintError(QStringLiteral("vemo-cli image: give info and one image file\n"));
+        PrintError(
+            QStringLiteral("vemo-cli image: give info and one image file, as in vemo-cli "
+                           "image info firmware.bin\n"));
         return kExitInvalidInput;
     }
     const QString& path = positional[1];
     CLoadedImage image;
     std::string info;
     const bool loaded = image.Load(QFile::encodeName(path).toStdString(), info);
-    std::fputs(info.c_str(), stdout);
-    std::fflush(stdout);
-    if (!loaded && info.empty()) {
-        PrintError(QStringLiteral("vemo-cli image: cannot open '%1'\n").arg(path));
+    CCheckedOutput out(stdout);
+    out.Write(QString::fromStdString(info));
+    QString reason;
+    if (!out.Finish(reason)) {
+        PrintError(QStringLiteral("vemo-cli image: cannot write the output: %1\n").arg(reason));
+        return kExitFailed;
     }
-    return loaded ? kExitOk : kExitFailed;
+    if (!loaded) {
+        PrintError(QStringLiteral("vemo-cli image: %1\n").arg(ImageProblem(path, !info.empty())));
+        return kExitImageUnusable;
+    }
+    return kExitOk;
 }
 
 }  // namespace
@@ -36,7 +46,9 @@ extern const CliCommand kImageCommand = {
     "info FILE",
     "Checks a firmware image file and prints its description.",
     "The description is the one the update dialog shows, as UTF-8.\n"
-    "Exit status: 0 for a good image; 1 for a bad one (the lines read before the fault, then\n"
-    "the error line) or a file that cannot be opened; 2 on invalid arguments.",
+    "For a bad image the description holds the lines read before the fault, then the error\n"
+    "line; standard error says what is wrong.\n"
+    "Exit status: 0 a good image; 1 the output could not be written; 2 invalid arguments;\n"
+    "3 the image cannot be used (the system's reason when the file cannot be opened).",
     RunImage,
 };

@@ -1,6 +1,8 @@
 #include <QEventLoop>
 #include <QTimer>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "tools/cli/command.h"
 #include "tools/cli/progress_board.h"
@@ -16,7 +18,12 @@ constexpr int kMaxSeconds = 7 * 24 * 3600;
 struct ServeArguments {
     QString image;
     int seconds = 0;  // 0: until interrupted
+    ServicePort port;
 };
+
+// Modules told to update by other means look for the service at its own port: taking another one
+// quietly would leave them asking in vain.
+constexpr ServicePort kServeDefaultPort{UPDATE_SERVICE_PORT, false};
 
 bool ReadServeArguments(const QStringList& arguments, ServeArguments& out) {
     QCommandLineParser parser;
@@ -24,7 +31,9 @@ bool ReadServeArguments(const QStringList& arguments, ServeArguments& out) {
                       QStringLiteral("FILE")});
     parser.addOption(
         {QStringLiteral("seconds"), QStringLiteral("Stop after N seconds."), QStringLiteral("N")});
-    if (!ParseCommandLine(parser, "serve", arguments)) {
+    AddServicePortOption(parser);
+    if (!ParseCommandLine(parser, "serve", arguments) ||
+        !ReadServicePortOption(parser, "serve", kServeDefaultPort, out.port)) {
         return false;
     }
     out.image = parser.value(QStringLiteral("image"));
@@ -52,12 +61,12 @@ int RunServe(const QStringList& arguments) {
     }
     CLoadedImage image;
     if (!LoadServiceImage(image, options.image, "serve")) {
-        return kExitFailed;
+        return kExitImageUnusable;
     }
     CProgressBoard board(stdout, false);
     CServiceSession service(board);
-    if (!service.Start("serve")) {
-        return kExitFailed;
+    if (!service.Start("serve", options.port)) {
+        return kExitNoPort;
     }
     QEventLoop loop;
     CQuitOnSignal quitOnSignal(loop);
@@ -69,21 +78,29 @@ int RunServe(const QStringList& arguments) {
     }
     loop.exec();
     board.Refresh();
-    return kExitOk;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        PrintError(QStringLiteral("vemo-cli serve: cannot write the output: %1\n")
+                       .arg(QString::fromLocal8Bit(std::strerror(errno))));
+        return kExitFailed;
+    }
+    return quitOnSignal.Caught() ? kExitSignalBase + quitOnSignal.Signal() : kExitOk;
 }
 
 }  // namespace
 
 extern const CliCommand kServeCommand = {
     "serve",
-    "--image FILE [--seconds N]",
+    "--image FILE [--port N] [--seconds N]",
     "Runs the firmware service alone, for modules told to update by other means.",
-    "The service listens on UDP port 55357, or on a port the system picks when that one is\n"
-    "taken; the first line names it. Then one line per module at most once a second, and one\n"
-    "when it completes (it asked past the end of the firmware).\n"
+    "The service listens on UDP port 55357, where modules told by other means look for it; the\n"
+    "first line names the port. Then one line per module at most once a second, and one when\n"
+    "it completes (it asked past the end of the firmware).\n"
     "--image FILE  the firmware image (*.bin)\n"
+    "--port N      listen on port N instead; 0: 55357 when free, else any free port\n"
     "--seconds N   stop after N seconds (default: run until interrupted)\n"
-    "Exit status: 0 when the service ran, 1 for a bad image or a failed start, 2 on invalid\n"
-    "arguments.",
+    "Exit status: 0 the service ran for --seconds; 1 the output could not be written;\n"
+    "2 invalid arguments; 3 the image cannot be used; 5 the port is taken (the program\n"
+    "holding it is named when the system tells) or no socket could be opened; 128 + the\n"
+    "signal number when stopped by a signal (130 for Ctrl-C).",
     RunServe,
 };

@@ -1,7 +1,11 @@
 #include "protocol/codec/device_info_text.h"
 #include "protocol/device_socket.h"
 #include "protocol/module_name_rules.h"
+#include "tools/cli/checked_output.h"
 #include "tools/cli/command.h"
+#include "tools/cli/device_rows.h"
+#include "tools/cli/display_text.h"
+#include "tools/cli/record_choice.h"
 #include "tools/cli/scan_options.h"
 #include "tools/cli/scan_session.h"
 #include "tools/cli/settings_request.h"
@@ -25,6 +29,22 @@ void AddSetOptions(QCommandLineParser& parser) {
         {QStringLiteral("name"), QStringLiteral("New module name."), QStringLiteral("NAME")});
     parser.addOption(
         {QStringLiteral("wait"), QStringLiteral("Scan again and check the new settings.")});
+}
+
+constexpr const char* kNameCharacters = "0-9, A-Z, a-z and _";
+
+// What is wrong with a name, after "--name 'X'" or "its name 'X'".
+QString NameFaultText(ModuleNameFault fault) {
+    switch (fault) {
+        case ModuleNameFault::kTooLong:
+            return QStringLiteral("is longer than %1 characters").arg(kModuleNameMaxLength);
+        case ModuleNameFault::kIllegalCharacter:
+            return QStringLiteral("holds a character other than %1")
+                .arg(QLatin1String(kNameCharacters));
+        case ModuleNameFault::kNone:
+            break;
+    }
+    return {};
 }
 
 bool ReadAddress(const QCommandLineParser& parser, const char* option,
@@ -69,21 +89,14 @@ bool ReadSetArguments(const QCommandLineParser& parser, SetArguments& out) {
         request.name = parser.value(QStringLiteral("name")).toStdString();
         const ModuleNameFault fault = CheckModuleName(*request.name);
         if (fault != ModuleNameFault::kNone) {
-            PrintError(QString::fromStdString(ModuleNameFaultMessage(fault)) + u'\n');
+            PrintError(
+                QStringLiteral("vemo-cli set: --name '%1' %2; nothing sent\n")
+                    .arg(VisibleText(parser.value(QStringLiteral("name"))), NameFaultText(fault)));
             return false;
         }
     }
     out.wait = parser.isSet(QStringLiteral("wait"));
     return ReadScanOptions(parser, out.scan);
-}
-
-const DeviceInfo_tag* FindByMac(const CDeviceTable& devices, const std::array<uint8_t, 6>& mac) {
-    for (const DeviceInfo_tag& device : devices.Records()) {
-        if (device.mac == mac) {
-            return &device;
-        }
-    }
-    return nullptr;
 }
 
 const DeviceInfo_tag* FindSame(const CDeviceTable& devices, const DeviceInfo_tag& sent) {
@@ -99,7 +112,29 @@ QString MacText(const std::array<uint8_t, 6>& mac) {
     return QString::fromStdString(FormatMac(mac));
 }
 
-int CheckApplied(CScanSession& session, const DeviceInfo_tag& sent, int seconds) {
+// Each fault of the module's current settings that the request leaves in place, with the option
+// that mends it.
+void PrintSettingsFaults(const DeviceInfo_tag& device, const SettingsFaults& faults) {
+    const QString prefix = QStringLiteral("vemo-cli set: module %1 ").arg(MacText(device.mac));
+    if (faults.modeNotSettable) {
+        PrintError(prefix + QStringLiteral("reports address mode %1, which is neither DHCP (0) "
+                                           "nor a fixed address (1), so it cannot be sent back "
+                                           "unchanged; give --dhcp, or --ip (with --mask and "
+                                           "--gateway as needed) for a fixed address\n")
+                                .arg(device.ipMode));
+    }
+    if (faults.name != ModuleNameFault::kNone) {
+        // A new name was checked before the scan; what is left is the module's own.
+        PrintError(prefix +
+                   QStringLiteral("has the name '%1', which %2, so it cannot be sent "
+                                  "back unchanged; give a new name with --name NAME\n")
+                       .arg(VisibleText(RowOf(device, nullptr).name), NameFaultText(faults.name)));
+    }
+    PrintError(QStringLiteral("vemo-cli set: nothing sent\n"));
+}
+
+int CheckApplied(CScanSession& session, const DeviceInfo_tag& sent, int seconds,
+                 CCheckedOutput& out) {
     session.ForgetDevices();
     session.RunCycle(seconds);
     const DeviceInfo_tag* seen = FindSame(session.Devices(), sent);
@@ -113,7 +148,7 @@ int CheckApplied(CScanSession& session, const DeviceInfo_tag& sent, int seconds)
                        .arg(MacText(sent.mac)));
         return kExitFailed;
     }
-    PrintOut(QStringLiteral("%1 shows the new settings\n").arg(MacText(sent.mac)));
+    out.Write(QStringLiteral("%1 shows the new settings\n").arg(MacText(sent.mac)));
     return kExitOk;
 }
 
@@ -125,27 +160,35 @@ int RunSet(const QStringList& arguments) {
         return kExitInvalidInput;
     }
     CScanSession session;
-    if (!OpenAndScan(session, set.scan, "set")) {
-        return kExitInvalidInput;
+    int status = kExitOk;
+    if (!OpenAndScan(session, set.scan, "set", status)) {
+        return status;
     }
-    const DeviceInfo_tag* found = FindByMac(session.Devices(), set.request.mac);
+    const DeviceInfo_tag* found =
+        PickRecord(session, set.request.mac, set.scan.interface, "set", status);
     if (found == nullptr) {
-        PrintError(QStringLiteral("vemo-cli set: no module %1 answered the scan\n")
-                       .arg(MacText(set.request.mac)));
-        return kExitFailed;
+        return status;
     }
-    std::string fault;
-    const std::optional<DeviceInfo_tag> record = ApplySettings(*found, set.request, fault);
+    SettingsFaults faults;
+    const std::optional<DeviceInfo_tag> record = ApplySettings(*found, set.request, faults);
     if (!record) {
-        PrintError(QString::fromStdString(fault) + u'\n');
+        PrintSettingsFaults(*found, faults);
         return kExitInvalidInput;
     }
     record->socket->SendSetNetwork(*record);
     const NetworkInfo_tag* network = session.InterfaceOf(record->socket);
-    PrintOut(QStringLiteral("set-network sent to %1 on %2\n")
-                 .arg(MacText(record->mac),
-                      network ? QString::fromStdString(network->name) : QString()));
-    return set.wait ? CheckApplied(session, *record, set.scan.seconds) : kExitOk;
+    CCheckedOutput out(stdout);
+    out.Write(QStringLiteral("set-network sent to %1 on %2\n")
+                  .arg(MacText(record->mac),
+                       network ? QString::fromStdString(network->name) : QString()));
+    out.Flush();
+    status = set.wait ? CheckApplied(session, *record, set.scan.seconds, out) : kExitOk;
+    QString reason;
+    if (!out.Finish(reason)) {
+        PrintError(QStringLiteral("vemo-cli set: cannot write the output: %1\n").arg(reason));
+        return kExitFailed;
+    }
+    return status;
 }
 
 }  // namespace
@@ -155,15 +198,20 @@ extern const CliCommand kSetCommand = {
     "MAC [--dhcp | --ip A --mask M --gateway G] [--name NAME] [--wait] [--seconds N] "
     "[--interface NAME]",
     "Finds the module by a scan and sends it new addressing and a new name.",
-    "The command goes out through the interface on which the module answered.\n"
+    "The command goes out through the interface on which the module answered. When the module\n"
+    "answers on several interfaces, nothing is sent unless --interface names one.\n"
     "--dhcp           obtain the address by DHCP (address, mask and gateway sent as 0)\n"
     "--ip, --mask, --gateway\n"
     "                 a fixed address; one left out keeps the module's current value\n"
-    "--name NAME      at most 16 of 0-9 A-Z a-z _; left out, the current name is sent\n"
+    "                 (a module that reports a mode other than 0 or 1 needs --dhcp or --ip)\n"
+    "--name NAME      at most 16 of 0-9 A-Z a-z _; left out, the current name is sent (a\n"
+    "                 current name outside that rule must be replaced)\n"
     "--wait           scan again and check that the module shows the new settings\n"
     "--seconds N, --interface NAME\n"
     "                 as for scan\n"
-    "Exit status: 0 sent (with --wait: applied), 1 module not found or not applied,\n"
-    "2 invalid input (nothing sent).",
+    "Exit status: 0 sent (with --wait: applied); 1 with --wait, not applied or no answer to\n"
+    "the second scan; 2 invalid arguments, no such interface, settings the module cannot\n"
+    "take, or a module on several interfaces (nothing sent); 4 the module did not answer;\n"
+    "5 no socket could be opened.",
     RunSet,
 };

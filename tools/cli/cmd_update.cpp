@@ -5,11 +5,10 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
-#include <optional>
 
 #include "firmware/codec/applicable_model.h"
 #include "firmware/fetch_event_sink.h"
-#include "firmware/update_service.h"
+#include "firmware/update_offer.h"
 #include "firmware/update_tracking.h"
 #include "protocol/codec/device_info_text.h"
 #include "protocol/device_socket.h"
@@ -18,6 +17,7 @@
 #include "tools/cli/command.h"
 #include "tools/cli/progress_board.h"
 #include "tools/cli/quit_on_signal.h"
+#include "tools/cli/record_choice.h"
 #include "tools/cli/scan_options.h"
 #include "tools/cli/scan_session.h"
 #include "tools/cli/service_session.h"
@@ -42,7 +42,7 @@ struct UpdateArguments {
     bool json = false;
     bool anyModel = false;
     bool force = false;
-    std::optional<uint16_t> port;  // none: 55357, or any free port when that one is taken
+    ServicePort port;  // without --port: 55357, or any free port when that one is taken
     ScanOptions scan;
 };
 
@@ -72,22 +72,6 @@ bool ReadSeconds(const QCommandLineParser& parser, const char* name, int& out) {
     return true;
 }
 
-bool ReadPort(const QCommandLineParser& parser, std::optional<uint16_t>& out) {
-    if (!parser.isSet(QStringLiteral("port"))) {
-        return true;
-    }
-    bool ok = false;
-    const uint port = parser.value(QStringLiteral("port")).toUInt(&ok);
-    if (!ok || port > 65535) {
-        PrintError(
-            QStringLiteral("vemo-cli update: --port takes a port number from 0 (any free "
-                           "port) to 65535\n"));
-        return false;
-    }
-    out = static_cast<uint16_t>(port);
-    return true;
-}
-
 void AddUpdateOptions(QCommandLineParser& parser) {
     AddScanOptions(parser);
     const auto add = [&](const char* name, const char* help, const char* value = nullptr) {
@@ -102,7 +86,7 @@ void AddUpdateOptions(QCommandLineParser& parser) {
     add("json", "One JSON object per module on standard output.");
     add("any-model", "With --all: wait for modules of every model.");
     add("force", "With --mac: update a module of another model.");
-    add("port", "The firmware service's port (0: any free port).", "N");
+    AddServicePortOption(parser);
 }
 
 bool ReadUpdateArguments(const QStringList& arguments, UpdateArguments& out) {
@@ -110,7 +94,8 @@ bool ReadUpdateArguments(const QStringList& arguments, UpdateArguments& out) {
     AddUpdateOptions(parser);
     if (!ParseCommandLine(parser, "update", arguments) || !ReadScanOptions(parser, out.scan) ||
         !ReadSeconds(parser, "timeout", out.timeoutSeconds) ||
-        !ReadSeconds(parser, "stall-timeout", out.stallSeconds) || !ReadPort(parser, out.port)) {
+        !ReadSeconds(parser, "stall-timeout", out.stallSeconds) ||
+        !ReadServicePortOption(parser, "update", ServicePort{}, out.port)) {
         return false;
     }
     out.image = parser.value(QStringLiteral("image"));
@@ -162,28 +147,17 @@ int ChooseAll(const CScanSession& session, const UpdateArguments& options,
     return kExitOk;
 }
 
-// The one record of the MAC; a MAC on two links, or a module of another model, is not ours to
-// guess about.
+// The one record of the MAC (--interface chooses when it answered on several); a module of
+// another model is not ours to guess about.
 int ChooseOne(const CScanSession& session, const UpdateArguments& options,
               std::vector<UpdateChoice>& out) {
-    const std::vector<DeviceInfo_tag> records =
-        RecordsOfMac(session.Devices().Records(), options.mac);
-    if (records.empty()) {
-        PrintError(QStringLiteral("vemo-cli update: module %1 did not answer the scan\n")
-                       .arg(MacText(options.mac)));
-        return kExitNothingFound;
+    int status = kExitOk;
+    const DeviceInfo_tag* record =
+        PickRecord(session, options.mac, options.scan.interface, "update", status);
+    if (record == nullptr) {
+        return status;
     }
-    if (records.size() > 1) {
-        QStringList names;
-        for (const DeviceInfo_tag& record : records) {
-            names << QString::fromStdString(ChoiceOf(session, record, true).target.interfaceName);
-        }
-        PrintError(QStringLiteral("vemo-cli update: module %1 answers on %2; name one with "
-                                  "--interface NAME (nothing sent)\n")
-                       .arg(MacText(options.mac), names.join(QStringLiteral(", "))));
-        return kExitInvalidInput;
-    }
-    const UpdateChoice choice = ChoiceOf(session, records.front(), true);
+    const UpdateChoice choice = ChoiceOf(session, *record, true);
     const FirmwareImage_tag& image = *g_pFirmwareImage;
     if (!options.force && !ImageFitsModel(image, choice.record.model)) {
         PrintError(QStringLiteral("vemo-cli update: module %1 reports model '%2', the image is for "
@@ -198,29 +172,20 @@ int ChooseOne(const CScanSession& session, const UpdateArguments& options,
 
 // The service on the port asked for; an exit status when it cannot have it. One small step, so
 // that other ways of serving can take its place.
-int StartService(const UpdateArguments& options) {
-    SetPreferredServicePort(options.port.value_or(UPDATE_SERVICE_PORT));
-    const bool started = StartUpdateService();
-    SetPreferredServicePort(UPDATE_SERVICE_PORT);
-    const bool portAsked = options.port && *options.port != 0;
-    if (!started || (portAsked && g_pUpdateService->boundPort != *options.port)) {
-        PrintError(options.port ? QStringLiteral("vemo-cli update: the firmware service could not "
-                                                 "get port %1\n")
-                                      .arg(*options.port)
-                                : QStringLiteral("vemo-cli update: 固件更新服务启动失败\n"));
-        return kExitNoPort;
-    }
-    Say(options, QStringLiteral("固件更新服务已启动 port %1\n").arg(g_pUpdateService->boundPort));
-    return kExitOk;
+int StartService(CServiceSession& service, const UpdateArguments& options) {
+    return service.Start("update", options.port, options.json ? stderr : stdout) ? kExitOk
+                                                                                 : kExitNoPort;
 }
 
 void SendUpdates(const std::vector<UpdateChoice>& choices, bool all) {
     if (!all) {
-        choices.front().record.socket->SendUpdate(choices.front().record);
+        if (const auto port = RunningServicePort()) {
+            choices.front().record.socket->SendUpdate(choices.front().record, *port);
+        }
         return;
     }
-    for (CDeviceSocket* socket : g_pDeviceSockets->m_sockets) {
-        socket->SendUpdateAll();
+    if (const auto offer = RunningImageOffer()) {
+        g_pDeviceSockets->SendUpdateAll(offer->servicePort, offer->version, offer->applicableModel);
     }
 }
 
@@ -373,7 +338,7 @@ int RunUpdate(const QStringList& arguments) {
     QEventLoop loop;
     CUpdateWatch watch(tracking, board, options.json, loop);
     CServiceSession service(watch);  // stops the service when the command ends
-    if (const int started = StartService(options); started != kExitOk) {
+    if (const int started = StartService(service, options); started != kExitOk) {
         return started;
     }
     for (const UpdateChoice& choice : choices) {
@@ -415,8 +380,8 @@ extern const CliCommand kUpdateCommand = {
     "--timeout S        give up after S seconds (default 300)\n"
     "--stall-timeout S  a module that asks nothing for S seconds has timed out (default 30;\n"
     "                   one told that never asks times out after 60)\n"
-    "--port N           the firmware service's port; 0 any free port (default 55357, or any\n"
-    "                   free port when that one is taken)\n"
+    "--port N           exactly this port for the firmware service (exit 5 when it is taken);\n"
+    "                   without it, or with 0, 55357 or any free port when that one is taken\n"
     "--seconds N        ticks of the scan cycle first (1 s each; default 10)\n"
     "--interface NAME   scan and update only on this interface\n"
     "Without --json, one progress line per module (redrawn in place on a terminal, else at\n"

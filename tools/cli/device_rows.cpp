@@ -1,7 +1,7 @@
 #include "tools/cli/device_rows.h"
 
+#include "platform/text/code_page.h"
 #include "protocol/codec/device_info_text.h"
-#include "tools/cli/gbk_text.h"
 
 DeviceRow RowOf(const DeviceInfo_tag& device, const NetworkInfo_tag* network) {
     DeviceRow row;
@@ -10,8 +10,8 @@ DeviceRow RowOf(const DeviceInfo_tag& device, const NetworkInfo_tag* network) {
         row.ifIndex = network->ifIndex;
     }
     row.mac = QString::fromStdString(FormatMac(device.mac));
-    row.name = FromGbk(TextField(device.name));
-    row.model = FromGbk(TextField(device.model));
+    row.name = FromCodePage936(TextField(device.name));
+    row.model = FromCodePage936(TextField(device.model));
     row.version = QString::fromStdString(FormatVersion(device.version));
     row.ip = QString::fromStdString(FormatIp(device.ip));
     row.mask = QString::fromStdString(FormatIp(device.mask));

@@ -1,8 +1,8 @@
 #include "tools/cli/loaded_image.h"
 
 #include "firmware/codec/firmware_image.h"
+#include "platform/text/code_page.h"
 #include "state/shared_pointers.h"
-#include "tools/cli/gbk_text.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ bool CLoadedImage::Load(const std::string& path, std::string& info) {
     auto* image = new FirmwareImage_tag;
     std::string gbkInfo;
     const bool loaded = LoadFirmwareImage(path, *image, gbkInfo);
-    info = WithPlainLineEnds(FromGbk(gbkInfo).toUtf8().toStdString());
+    info = WithPlainLineEnds(FromCodePage936(gbkInfo).toUtf8().toStdString());
     if (!loaded) {
         delete image;
         return false;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "tools/cli/command.h"
+#include "vemo_version.h"
 
 // vemo-cli: the discovery and configuration core without a window, for scripts.
 
@@ -20,6 +21,20 @@ void PrintCommandHelp(const CliCommand& command, FILE* out) {
     }
 }
 
+// One table for every command; each command's help says which of them it uses.
+constexpr const char* kExitStatusTable =
+    "\nExit status:\n"
+    "  0        success\n"
+    "  1        the job ran and did not fully succeed (a module failed or did not finish, a\n"
+    "           write to the output failed)\n"
+    "  2        invalid arguments or input; nothing was sent\n"
+    "  3        an image cannot be used\n"
+    "  4        nothing found (scan: no module answered; set, update: the module did not\n"
+    "           answer)\n"
+    "  5        a port or socket could not be had\n"
+    "  128 + N  interrupted by signal N (130 for Ctrl-C)\n"
+    "Messages go to standard error, data to standard output.\n";
+
 void PrintHelp(FILE* out) {
     std::fprintf(out,
                  "vemo-cli finds the network modules on every IPv4 interface and configures "
@@ -27,8 +42,10 @@ void PrintHelp(FILE* out) {
     for (const CliCommand* command : CliCommands()) {
         PrintCommandHelp(*command, out);
     }
+    std::fputs(kExitStatusTable, out);
     std::fprintf(out,
                  "\n  vemo-cli --help            this text\n"
+                 "  vemo-cli --version         the program's name and version\n"
                  "  vemo-cli COMMAND --help    the help of one command\n");
 }
 
@@ -58,6 +75,10 @@ int main(int argc, char** argv) {
     }
     if (IsHelp(arguments.first())) {
         PrintHelp(stdout);
+        return kExitOk;
+    }
+    if (arguments.first() == QLatin1String("--version")) {
+        std::puts("vemo-cli " VEMO_VERSION);
         return kExitOk;
     }
     const CliCommand* command = FindCommand(arguments.first());

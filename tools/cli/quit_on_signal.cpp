@@ -11,7 +11,7 @@ namespace {
 
 int g_signalPipe[2] = {-1, -1};
 
-// Only async-signal-safe work here: the signal's number, as one byte, into the pipe the event loop
+// Only async-signal-safe work here: the signal's number, one byte, into the pipe the event loop
 // watches.
 void OnSignal(int signal) {
     const char byte = static_cast<char>(signal);
@@ -36,7 +36,7 @@ CQuitOnSignal::CQuitOnSignal(QEventLoop& loop) {
     QObject::connect(m_notifier.get(), &QSocketNotifier::activated, &loop, [this, &loop] {
         char byte = 0;
         while (read(g_signalPipe[0], &byte, 1) == 1) {
-            m_signal = m_signal != 0 ? m_signal : static_cast<unsigned char>(byte);
+            m_signal = static_cast<unsigned char>(byte);
         }
         loop.quit();
     });

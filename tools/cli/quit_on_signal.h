@@ -15,7 +15,7 @@ public:
     CQuitOnSignal& operator=(const CQuitOnSignal&) = delete;
 
     bool Caught() const { return m_signal != 0; }
-    int Signal() const { return m_signal; }  // the first one caught; 0 for none
+    int Signal() const { return m_signal; }  // the last one caught; 0 for none
 
 private:
     std::unique_ptr<QSocketNotifier> m_notifier;

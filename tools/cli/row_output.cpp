@@ -4,14 +4,18 @@
 #include <algorithm>
 #include <array>
 
+#include "tools/cli/display_text.h"
+
 namespace {
 
 constexpr size_t kColumns = 10;
 const std::array<const char*, kColumns> kKeys = {
     "interface", "ifIndex", "mac", "name", "model", "version", "ip", "mask", "gateway", "ipMode"};
-// Columns that are numbers in JSON.
+// Columns that are numbers: bare in JSON, never a formula in CSV.
 constexpr std::array<bool, kColumns> kNumeric = {false, true,  false, false, false,
                                                  false, false, false, false, true};
+constexpr size_t kIpModeColumn = 9;
+constexpr int kColumnGap = 2;
 
 std::array<QString, kColumns> Cells(const DeviceRow& row) {
     return {row.interface, QString::number(row.ifIndex),
@@ -21,16 +25,31 @@ std::array<QString, kColumns> Cells(const DeviceRow& row) {
             row.gateway,   QString::number(row.ipMode)};
 }
 
+QString IpModeText(int ipMode) {
+    switch (ipMode) {
+        case 0:
+            return QStringLiteral("dhcp");
+        case 1:
+            return QStringLiteral("static");
+        default:
+            return QString::number(ipMode);
+    }
+}
+
+// Every character kept: only what JSON cannot hold raw, and the controls that would act on a
+// terminal that shows the document, are written as escapes.
 QString JsonString(const QString& text) {
     QString out = QStringLiteral("\"");
     for (const QChar c : text) {
+        const char16_t code = c.unicode();
         if (c == u'"' || c == u'\\') {
             out += u'\\';
             out += c;
-        } else if (c == u'\n') {
+        } else if (code == u'\n') {
             out += QStringLiteral("\\n");
-        } else if (c.unicode() < 0x20 || c.unicode() == 0x7F) {
-            out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+        } else if (code < 0x20 || (code >= 0x7F && code <= 0x9F) || code == 0x2028 ||
+                   code == 0x2029) {
+            out += QStringLiteral("\\u%1").arg(code, 4, 16, QLatin1Char('0'));
         } else {
             out += c;
         }
@@ -38,89 +57,129 @@ QString JsonString(const QString& text) {
     return out + u'"';
 }
 
-QString CsvField(const QString& text) {
-    const bool quote =
-        text.contains(u',') || text.contains(u'"') || text.contains(u'\n') || text.contains(u'\r');
-    if (!quote) {
-        return text;
+QString JsonObject(const DeviceRow& row) {
+    const auto cells = Cells(row);
+    QString out = QStringLiteral("{");
+    for (size_t c = 0; c < kColumns; ++c) {
+        out += (c == 0 ? QString() : QStringLiteral(", ")) + JsonString(QLatin1String(kKeys[c])) +
+               QStringLiteral(": ") + (kNumeric[c] ? cells[c] : JsonString(cells[c]));
     }
-    QString escaped = text;
-    escaped.replace(QStringLiteral("\""), QStringLiteral("\"\""));
-    return u'"' + escaped + u'"';
+    return out + u'}';
 }
 
-// Texts may hold a line feed or a tab from a device; a table shows them as spaces.
-QString TableCell(const QString& text) {
-    QString flat = text;
-    for (QChar& c : flat) {
-        if (c.unicode() < 0x20) {
-            c = u' ';
-        }
-    }
-    return flat;
+// A spreadsheet takes a cell starting with one of these as a formula.
+bool StartsLikeAFormula(const QString& text) {
+    return !text.isEmpty() &&
+           (text[0] == u'=' || text[0] == u'+' || text[0] == u'-' || text[0] == u'@');
 }
 
-}  // namespace
-
-QString FormatJson(const std::vector<DeviceRow>& rows) {
-    QString out = QStringLiteral("[");
-    for (size_t r = 0; r < rows.size(); ++r) {
-        const auto cells = Cells(rows[r]);
-        out += r == 0 ? QStringLiteral("\n  {") : QStringLiteral(",\n  {");
-        for (size_t c = 0; c < kColumns; ++c) {
-            out += (c == 0 ? QString() : QStringLiteral(", ")) +
-                   JsonString(QLatin1String(kKeys[c])) + QStringLiteral(": ") +
-                   (kNumeric[c] ? cells[c] : JsonString(cells[c]));
-        }
-        out += u'}';
+QString CsvField(const QString& cell, bool numeric) {
+    QString text = VisibleText(cell);
+    if (!numeric && StartsLikeAFormula(text)) {
+        text.prepend(u'\'');
     }
-    out += rows.empty() ? QStringLiteral("]\n") : QStringLiteral("\n]\n");
-    return out;
+    if (!text.contains(u',') && !text.contains(u'"')) {
+        return text;  // no line breaks are left after VisibleText
+    }
+    text.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+    return u'"' + text + u'"';
 }
 
-QString FormatCsv(const std::vector<DeviceRow>& rows) {
-    QStringList header;
-    for (const char* key : kKeys) {
-        header << QLatin1String(key);
+QString CsvLine(const std::array<QString, kColumns>& cells, bool header) {
+    QStringList fields;
+    for (size_t c = 0; c < kColumns; ++c) {
+        fields << (header ? cells[c] : CsvField(cells[c], kNumeric[c]));
     }
-    QString out = header.join(u',') + u'\n';
-    for (const DeviceRow& row : rows) {
-        QStringList fields;
-        for (const QString& cell : Cells(row)) {
-            fields << CsvField(cell);
-        }
-        out += fields.join(u',') + u'\n';
-    }
-    return out;
+    return fields.join(u',') + u'\n';
 }
 
-QString FormatTable(const std::vector<DeviceRow>& rows) {
-    std::vector<std::array<QString, kColumns>> lines;
+std::array<QString, kColumns> HeaderCells() {
     std::array<QString, kColumns> header;
     for (size_t c = 0; c < kColumns; ++c) {
         header[c] = QLatin1String(kKeys[c]);
     }
-    lines.push_back(header);
+    return header;
+}
+
+QString TableText(const std::vector<DeviceRow>& rows) {
+    std::vector<std::array<QString, kColumns>> lines{HeaderCells()};
     for (const DeviceRow& row : rows) {
         auto cells = Cells(row);
+        cells[kIpModeColumn] = IpModeText(row.ipMode);
         for (QString& cell : cells) {
-            cell = TableCell(cell);
+            cell = VisibleText(cell);
         }
         lines.push_back(cells);
     }
-    std::array<qsizetype, kColumns> widths{};
+    std::array<int, kColumns> widths{};
     for (const auto& line : lines) {
         for (size_t c = 0; c < kColumns; ++c) {
-            widths[c] = std::max(widths[c], line[c].size());
+            widths[c] = std::max(widths[c], DisplayWidth(line[c]));
         }
     }
     QString out;
     for (const auto& line : lines) {
-        QString text;
-        for (size_t c = 0; c < kColumns; ++c) {
-            text += c + 1 == kColumns ? line[c] : line[c].leftJustified(widths[c] + 2);
+        for (size_t c = 0; c + 1 < kColumns; ++c) {
+            const int padding = widths[c] - DisplayWidth(line[c]) + kColumnGap;
+            out += line[c] + QString(padding, u' ');
         }
-        out += text + u'\n';
+        out += line[kColumns - 1] + u'\n';
     }
     return out;
+}
+
+}  // namespace
+
+void CRowWriter::BeginOnce() {
+    if (m_begun) {
+        return;
+    }
+    m_begun = true;
+    switch (m_format) {
+        case RowFormat::kCsv:
+            m_out.Write(CsvLine(HeaderCells(), true));
+            break;
+        case RowFormat::kJson:
+            m_out.Write(QStringLiteral("["));
+            break;
+        case RowFormat::kTable:
+        case RowFormat::kJsonLines:
+            break;
+    }
+}
+
+void CRowWriter::Add(const DeviceRow& row) {
+    BeginOnce();
+    switch (m_format) {
+        case RowFormat::kTable:
+            m_tableRows.push_back(row);
+            break;
+        case RowFormat::kCsv:
+            m_out.Write(CsvLine(Cells(row), false));
+            break;
+        case RowFormat::kJson:
+            m_out.Write((m_count == 0 ? QStringLiteral("\n  ") : QStringLiteral(",\n  ")) +
+                        JsonObject(row));
+            break;
+        case RowFormat::kJsonLines:
+            m_out.Write(JsonObject(row) + u'\n');
+            m_out.Flush();  // for a tool that follows the scan
+            break;
+    }
+    ++m_count;
+}
+
+void CRowWriter::End() {
+    BeginOnce();
+    switch (m_format) {
+        case RowFormat::kTable:
+            m_out.Write(TableText(m_tableRows));
+            break;
+        case RowFormat::kJson:
+            m_out.Write(m_count == 0 ? QStringLiteral("]\n") : QStringLiteral("\n]\n"));
+            break;
+        case RowFormat::kCsv:
+        case RowFormat::kJsonLines:
+            break;
+    }
 }

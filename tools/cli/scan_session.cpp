@@ -5,6 +5,10 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "protocol/device_socket.h"
+#include "tools/cli/cli_logging.h"
+#include "tools/cli/command.h"
+
 namespace {
 
 constexpr int kTickMs = 1000;
@@ -26,9 +30,11 @@ bool CScanSession::Open(const QString& onlyInterface) {
         std::erase_if(m_interfaces,
                       [&](const NetworkInfo_tag& network) { return network.name != wanted; });
         if (m_interfaces.empty()) {
+            qCInfo(lcCli).noquote() << "no usable interface is named" << onlyInterface;
             return false;
         }
     }
+    qCDebug(lcCli) << "scanning on" << m_interfaces.size() << "interface(s)";
     m_sockets.CreateSockets(m_interfaces);
     return true;
 }
@@ -54,20 +60,61 @@ void CScanSession::RunCycle(int ticks) {
     loop.exec();
     // Whatever arrived with the last tick is still waiting on the sockets.
     QCoreApplication::processEvents();
+    qCDebug(lcCli) << "scan cycle of" << ticks << "s ended with" << m_devices.Records().size()
+                   << "module(s)";
 }
 
 void CScanSession::AddDevice(const DeviceInfo_tag& device) {
-    m_devices.AddOrUpdate(device);
+    const size_t before = m_devices.Count();
+    const int index = m_devices.AddOrUpdate(device);
+    if (m_onNewDevice && m_devices.Count() > before) {
+        m_onNewDevice(m_devices[static_cast<size_t>(index)]);
+    }
 }
 
-bool OpenAndScan(CScanSession& session, const ScanOptions& options, const char* command) {
+size_t CScanSession::OpenSockets() const {
+    return static_cast<size_t>(
+        std::count_if(m_sockets.m_sockets.begin(), m_sockets.m_sockets.end(),
+                      [](const CDeviceSocket* socket) { return socket->m_hSocket >= 0; }));
+}
+
+namespace {
+
+QString InterfaceNames(const std::vector<NetworkInfo_tag>& interfaces) {
+    QStringList names;
+    for (const NetworkInfo_tag& network : interfaces) {
+        names << QString::fromStdString(network.name);
+    }
+    return names.isEmpty() ? QStringLiteral("none") : names.join(QStringLiteral(", "));
+}
+
+}  // namespace
+
+bool OpenAndScan(CScanSession& session, const ScanOptions& options, const char* command,
+                 int& exitStatus) {
+    const QString prefix = QStringLiteral("vemo-cli %1: ").arg(QLatin1String(command));
     if (!session.Open(options.interface)) {
-        PrintError(QStringLiteral("vemo-cli %1: no usable interface named '%2'\n")
-                       .arg(QLatin1String(command), options.interface));
+        std::vector<NetworkInfo_tag> all;
+        EnumNetworkInfo(all);
+        PrintError(prefix + QStringLiteral("no usable IPv4 interface is named '%1'; the usable "
+                                           "ones are: %2\n")
+                                .arg(options.interface, InterfaceNames(all)));
+        exitStatus = kExitInvalidInput;
+        return false;
+    }
+    if (session.InterfaceCount() > 0 && session.OpenSockets() == 0) {
+        PrintError(prefix + QStringLiteral("no UDP socket could be opened on any interface; "
+                                           "nothing sent\n"));
+        exitStatus = kExitNoPort;
         return false;
     }
     session.RunCycle(options.seconds);
     return true;
+}
+
+bool OpenAndScan(CScanSession& session, const ScanOptions& options, const char* command) {
+    int ignored = 0;
+    return OpenAndScan(session, options, command, ignored);
 }
 
 const NetworkInfo_tag* CScanSession::InterfaceOf(const CDeviceSocket* socket) const {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <functional>
 #include <vector>
 
 #include "protocol/device_sink.h"
@@ -28,18 +30,28 @@ public:
     void ForgetDevices() { m_devices.RemoveAll(); }
 
     void AddDevice(const DeviceInfo_tag& device) override;
+    // Called with each (socket, MAC) the first time it answers, as it is stored.
+    void OnNewDevice(std::function<void(const DeviceInfo_tag&)> handler) {
+        m_onNewDevice = std::move(handler);
+    }
 
     const CDeviceTable& Devices() const { return m_devices; }
     // The interface a record's socket belongs to; null for a socket not of this session.
     const NetworkInfo_tag* InterfaceOf(const CDeviceSocket* socket) const;
+    size_t InterfaceCount() const { return m_interfaces.size(); }
+    // How many of the interfaces got a socket that opened.
+    size_t OpenSockets() const;
 
 private:
     std::vector<NetworkInfo_tag> m_interfaces;  // socket i belongs to interface i
     CDeviceSocketList m_sockets;
     CDeviceTable m_devices;
+    std::function<void(const DeviceInfo_tag&)> m_onNewDevice;
 };
 
 // The first scan of a command: opens the session on the interfaces the options name and runs one
-// cycle. False, with the message of `command` on standard error, when the named interface is not
-// there.
+// cycle. False, with the message of `command` on standard error and nothing sent, when the named
+// interface is not there (exitStatus kExitInvalidInput) or no socket opened (kExitNoPort).
+bool OpenAndScan(CScanSession& session, const ScanOptions& options, const char* command,
+                 int& exitStatus);
 bool OpenAndScan(CScanSession& session, const ScanOptions& options, const char* command);

@@ -1,11 +1,59 @@
 #include "tools/cli/service_session.h"
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QFile>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "firmware/update_service.h"
 #include "state/shared_pointers.h"
+#include "tools/cli/display_text.h"
+#include "tools/cli/image_problem.h"
+#include "tools/cli/port_holder.h"
 #include "tools/cli/scan_options.h"
+
+namespace {
+
+// Why the port cannot be bound now: the errno of a bind on every address, 0 when it can.
+int BindError(uint16_t port) {
+    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        return errno;
+    }
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    const int error =
+        bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 ? 0 : errno;
+    close(fd);
+    return error;
+}
+
+QString WhyPortIsUnavailable(uint16_t port) {
+    const QString anyPort = QStringLiteral("give --port 0 to take any free port");
+    const int error = BindError(port);
+    if (error != EADDRINUSE && error != 0) {
+        return QStringLiteral("UDP port %1 cannot be bound: %2; %3")
+            .arg(port)
+            .arg(QString::fromLocal8Bit(std::strerror(error)), anyPort);
+    }
+    const std::string holders = UdpPortHolders(port);
+    if (holders.empty()) {
+        return QStringLiteral("UDP port %1 is taken by another program; stop it, or %2")
+            .arg(port)
+            .arg(anyPort);
+    }
+    return QStringLiteral("UDP port %1 is held by %2; stop it, or %3")
+        .arg(port)
+        .arg(VisibleText(QString::fromLocal8Bit(holders)), anyPort);
+}
+
+}  // namespace
 
 bool LoadServiceImage(CLoadedImage& image, const QString& path, const char* command) {
     std::string info;
@@ -13,9 +61,35 @@ bool LoadServiceImage(CLoadedImage& image, const QString& path, const char* comm
         return true;
     }
     std::fputs(info.c_str(), stderr);
-    PrintError(QStringLiteral("vemo-cli %1: '%2' is not a usable firmware image\n")
-                   .arg(QLatin1String(command), path));
+    PrintError(QStringLiteral("vemo-cli %1: %2\n")
+                   .arg(QLatin1String(command), ImageProblem(path, !info.empty())));
     return false;
+}
+
+void AddServicePortOption(QCommandLineParser& parser) {
+    parser.addOption({QStringLiteral("port"),
+                      QStringLiteral("UDP port of the firmware service (0: any free port)."),
+                      QStringLiteral("N")});
+}
+
+bool ReadServicePortOption(const QCommandLineParser& parser, const char* command,
+                           ServicePort absent, ServicePort& out) {
+    if (!parser.isSet(QStringLiteral("port"))) {
+        out = absent;
+        return true;
+    }
+    bool ok = false;
+    const uint port = parser.value(QStringLiteral("port")).toUInt(&ok);
+    if (!ok || port > 0xFFFF) {
+        PrintError(
+            QStringLiteral("vemo-cli %1: --port takes a port number from 0 to 65535, not "
+                           "'%2'\n")
+                .arg(QLatin1String(command), VisibleText(parser.value(QStringLiteral("port")))));
+        return false;
+    }
+    out = port == 0 ? ServicePort{UPDATE_SERVICE_PORT, true}
+                    : ServicePort{static_cast<uint16_t>(port), false};
+    return true;
 }
 
 CServiceSession::CServiceSession(IServiceStatusSink& sink) {
@@ -27,13 +101,23 @@ CServiceSession::~CServiceSession() {
     SetServiceStatusSink(nullptr);
 }
 
-bool CServiceSession::Start(const char* command) {
+bool CServiceSession::Start(const char* command, ServicePort port, FILE* portLine) {
+    const QString prefix = QStringLiteral("vemo-cli %1: ").arg(QLatin1String(command));
+    SetPreferredServicePort(port.port);
     if (!StartUpdateService()) {
-        PrintError(
-            QStringLiteral("vemo-cli %1: 固件更新服务启动失败\n").arg(QLatin1String(command)));
+        PrintError(prefix + QStringLiteral("the firmware service could not open a UDP socket\n"));
         return false;
     }
-    PrintOut(QStringLiteral("固件更新服务已启动 port %1\n").arg(Port()));
+    // The service falls back to a port of the system's choosing; a demanded port that is taken
+    // is an error instead, told before any module hears of the other port.
+    if (!port.fallBack && Port() != port.port) {
+        StopUpdateService();
+        PrintError(prefix + WhyPortIsUnavailable(port.port) + u'\n');
+        return false;
+    }
+    std::fputs(QStringLiteral("firmware service on UDP port %1\n").arg(Port()).toUtf8().constData(),
+               portLine);
+    std::fflush(portLine);
     return true;
 }
 

@@ -2,23 +2,20 @@
 
 #include <algorithm>
 
+#include "protocol/address_mode_rules.h"
 #include "protocol/codec/device_info_text.h"
-#include "protocol/module_name_rules.h"
 
 namespace {
 
-// The framework's range message for the address-mode radio buttons, with 0 and 1.
-constexpr const char* kModeOutOfRange = "请输入一个 0 至 1 之间的整数。";
-
 std::optional<uint8_t> ModeOf(const DeviceInfo_tag& device, const SettingsRequest& request) {
     if (request.dhcp) {
-        return 0;
+        return kAddressModeDhcp;
     }
     if (request.FixedAddress()) {
-        return 1;
+        return kAddressModeFixed;
     }
-    // Left alone, the mode is what the device showed; anything but 0 or 1 selects neither.
-    if (device.ipMode <= 1) {
+    // Left alone, the mode is what the device showed; anything else selects neither.
+    if (IsSettableAddressMode(device.ipMode)) {
         return device.ipMode;
     }
     return std::nullopt;
@@ -27,21 +24,20 @@ std::optional<uint8_t> ModeOf(const DeviceInfo_tag& device, const SettingsReques
 }  // namespace
 
 std::optional<DeviceInfo_tag> ApplySettings(const DeviceInfo_tag& device,
-                                            const SettingsRequest& request, std::string& fault) {
+                                            const SettingsRequest& request,
+                                            SettingsFaults& faults) {
+    faults = {};
     const std::optional<uint8_t> mode = ModeOf(device, request);
-    if (!mode) {
-        fault = kModeOutOfRange;
-        return std::nullopt;
-    }
+    faults.modeNotSettable = !mode;
     const std::string name = request.name.value_or(TextField(device.name));
-    const ModuleNameFault nameFault = CheckModuleName(name);
-    if (nameFault != ModuleNameFault::kNone) {
-        fault = ModuleNameFaultMessage(nameFault);
+    faults.name = CheckModuleName(name);
+    faults.nameIsCurrent = !request.name.has_value();
+    if (faults.Any()) {
         return std::nullopt;
     }
     DeviceInfo_tag record = device;
     record.ipMode = *mode;
-    if (*mode == 0) {
+    if (*mode == kAddressModeDhcp) {
         record.ip = record.mask = record.gateway = 0;
     } else {
         record.ip = request.ip.value_or(device.ip);
@@ -54,10 +50,11 @@ std::optional<DeviceInfo_tag> ApplySettings(const DeviceInfo_tag& device,
 }
 
 bool ShowsSettings(const DeviceInfo_tag& seen, const DeviceInfo_tag& sent) {
-    if ((seen.ipMode == 0) != (sent.ipMode == 0) || seen.name != sent.name) {
+    const bool sentDhcp = sent.ipMode == kAddressModeDhcp;
+    if ((seen.ipMode == kAddressModeDhcp) != sentDhcp || seen.name != sent.name) {
         return false;
     }
-    if (sent.ipMode == 0) {
+    if (sentDhcp) {
         return true;  // the addresses are the DHCP server's to choose
     }
     return seen.ip == sent.ip && seen.mask == sent.mask && seen.gateway == sent.gateway;

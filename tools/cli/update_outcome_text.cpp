@@ -5,8 +5,9 @@
 #include <algorithm>
 #include <string_view>
 
+#include "platform/text/code_page.h"
 #include "protocol/codec/device_info_text.h"
-#include "tools/cli/gbk_text.h"
+#include "tools/cli/display_text.h"
 
 namespace {
 
@@ -17,9 +18,7 @@ double Seconds(const TargetOutcome& outcome) {
 }  // namespace
 
 QString ModelText(std::span<const uint8_t> model) {
-    const auto end = std::find(model.begin(), model.end(), uint8_t{0});
-    return FromGbk(std::string_view(reinterpret_cast<const char*>(model.data()),
-                                    static_cast<size_t>(end - model.begin())));
+    return FromCodePage936(model);
 }
 
 const char* ResultName(UpdateResult result) {

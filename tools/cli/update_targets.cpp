@@ -11,14 +11,3 @@ UpdateTarget_tag TargetOf(const DeviceInfo_tag& record, const NetworkInfo_tag* n
     target.model = record.model;
     return target;
 }
-
-std::vector<DeviceInfo_tag> RecordsOfMac(const std::vector<DeviceInfo_tag>& records,
-                                         const std::array<uint8_t, 6>& mac) {
-    std::vector<DeviceInfo_tag> found;
-    for (const DeviceInfo_tag& record : records) {
-        if (record.mac == mac) {
-            found.push_back(record);
-        }
-    }
-    return found;
-}

@@ -1,9 +1,5 @@
 #pragma once
 
-#include <array>
-#include <cstdint>
-#include <vector>
-
 #include "firmware/update_tracking.h"
 #include "protocol/codec/device_info.h"
 #include "protocol/network_info.h"
@@ -18,7 +14,3 @@ struct UpdateChoice {
 
 // The bookkeeping's view of a record found on `network` (null: an interface not known).
 UpdateTarget_tag TargetOf(const DeviceInfo_tag& record, const NetworkInfo_tag* network);
-
-// Every record of the MAC, one per interface it answered on.
-std::vector<DeviceInfo_tag> RecordsOfMac(const std::vector<DeviceInfo_tag>& records,
-                                         const std::array<uint8_t, 6>& mac);

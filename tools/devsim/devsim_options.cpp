@@ -7,12 +7,14 @@
 #include <cmath>
 #include <string_view>
 
+#include "vemo_version.h"
+
 namespace {
 
 constexpr uint32_t kMaxModules = 1u << 24;  // the MAC carries the index in three bytes
 
 const char kUsage[] =
-    "usage: vemo-devsim [options]\n"
+    "Usage: vemo-devsim [options]\n"
     "Simulated network modules: they answer scans on UDP 55356 (group 224.0.0.252), apply\n"
     "set-network commands, and fetch firmware from the PC's firmware service when told to.\n"
     "\n"
@@ -32,6 +34,7 @@ const char kUsage[] =
     "  --seconds N          stop after N seconds (default: at SIGTERM or SIGINT)\n"
     "  --fetch-timeout-ms T ask the firmware service again after T ms without reply (200)\n"
     "  --fetch-attempts N   give a fetch up after N unanswered sends of one request (15)\n"
+    "  --version            print the program's name and version\n"
     "  --fault NAME         a failure mode; repeatable:\n";
 
 bool ParseUnsigned(std::string_view text, uint32_t& value) {
@@ -129,6 +132,10 @@ ParseResult ParseDevsimOptions(int argc, const char* const* argv, DevsimOptions&
         if (name == "--help" || name == "-h") {
             message = std::string(kUsage) + FaultHelp();
             return ParseResult::kHelp;
+        }
+        if (name == "--version") {
+            message = "vemo-devsim " VEMO_VERSION "\n";
+            return ParseResult::kVersion;
         }
         if (i + 1 >= argc) {
             message = name.starts_with("--") ? std::string(name) + " needs a value"

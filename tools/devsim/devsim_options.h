@@ -24,8 +24,8 @@ struct DevsimOptions {
     ModuleOverrides identity;
 };
 
-enum class ParseResult { kRun, kHelp, kError };
+enum class ParseResult { kRun, kHelp, kVersion, kError };
 
-// kHelp and kError leave the text to print in message.
+// kHelp, kVersion and kError leave the text to print in message.
 ParseResult ParseDevsimOptions(int argc, const char* const* argv, DevsimOptions& options,
                                std::string& message);

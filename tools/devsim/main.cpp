@@ -8,6 +8,7 @@ int main(int argc, char** argv) {
     std::string message;
     switch (ParseDevsimOptions(argc, argv, options, message)) {
         case ParseResult::kHelp:
+        case ParseResult::kVersion:
             std::fputs(message.c_str(), stdout);
             return 0;
         case ParseResult::kError:

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "firmware/codec/service_datagram.h"
+#include "firmware/update_offer.h"
 #include "firmware/update_service.h"
 #include "protocol/codec/commands.h"
 #include "protocol/device_socket.h"
@@ -58,10 +59,14 @@ TEST_F(HeldPortsTest, DiscoveryAndServiceFallBackAndAModuleIsUpdatedThroughBoth)
     EXPECT_NE(servicePort, UPDATE_SERVICE_PORT);
 
     // One module through update-one, as the settings dialog sends it, then all of them.
-    m_sockets->m_sockets[0]->SendUpdate(m_list.Records().front());
+    m_sockets->m_sockets[0]->SendUpdate(m_list.Records().front(),
+                                        static_cast<uint16_t>(servicePort));
     ASSERT_TRUE(PumpUntilLogged(modules, "update-done", 1, milliseconds(20000)))
         << modules.Output();
-    m_sockets->m_sockets[0]->SendUpdateAll();
+    const auto offer = RunningImageOffer();
+    ASSERT_TRUE(offer);
+    m_sockets->m_sockets[0]->SendUpdateAll(static_cast<uint16_t>(servicePort), offer->version,
+                                           offer->applicableModel);
     ASSERT_TRUE(PumpUntilLogged(modules, "update-done", 1 + kModules, milliseconds(20000)))
         << modules.Output();
 

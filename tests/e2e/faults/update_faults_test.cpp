@@ -2,6 +2,7 @@
 // and an image file that changes on disk after it was loaded.
 #include <filesystem>
 
+#include "firmware/update_offer.h"
 #include "protocol/device_socket.h"
 #include "protocol/device_socket_list.h"
 #include "tests/e2e/faults/fault_lab.h"
@@ -20,9 +21,9 @@ class UpdateFaultTest : public FaultLab {
 protected:
     // The update dialog's "update all": the command through every socket.
     void UpdateAll() {
-        for (CDeviceSocket* socket : m_sockets->m_sockets) {
-            socket->SendUpdateAll();
-        }
+        const auto offer = RunningImageOffer();
+        ASSERT_TRUE(offer);
+        m_sockets->SendUpdateAll(offer->servicePort, offer->version, offer->applicableModel);
     }
 
     // Every module finished with exactly the firmware and header block that were loaded.

@@ -57,19 +57,39 @@ TEST_F(CliImageInfo, PrintsTheLinesBeforeTheFaultThenTheErrorLineForABadImage) {
     const uint8_t firmware[] = {1, 2, 3};
     auto file = testkit::ValidImage(contents).BadCrcSection(testkit::kFirmwareSection, firmware);
     std::string output;
-    EXPECT_EQ(ImageInfo(file.Build(), output), 1);
+    EXPECT_EQ(ImageInfo(file.Build(), output), 3);
     EXPECT_EQ(output, "测试固件\n软件版本:1.2.3\n产品型号:VM-100\n适用型号:VM100\n文件数据错误\n");
 #endif
 }
 
-TEST_F(CliImageInfo, FailsForAFileThatCannotBeOpened) {
+// Standard error of `vemo-cli image info PATH`, with its exit status.
+int ImageInfoErrors(const std::string& path, std::string& errors) {
+    return RunProgram(
+        {"sh", "-c", "exec \"$0\" image info \"$1\" 2>&1 >/dev/null", VEMO_CLI_PATH, path}, &errors,
+        10000);
+}
+
+TEST_F(CliImageInfo, AFileThatCannotBeUsedIsExitThreeWithTheReason) {
 #ifndef VEMO_CLI_PATH
     GTEST_SKIP() << "vemo-cli is not part of this build";
 #else
     std::string output;
-    EXPECT_EQ(
-        RunProgram({VEMO_CLI_PATH, "image", "info", m_folder + "/missing.bin"}, &output, 10000), 1);
+    const std::string missing = m_folder + "/missing.bin";
+    EXPECT_EQ(RunProgram({VEMO_CLI_PATH, "image", "info", missing}, &output, 10000), 3);
     EXPECT_EQ(output, "") << "no info text; the reason goes to standard error";
+
+    ASSERT_TRUE(testkit::WriteBytesToFile(Path(), std::vector<uint8_t>(3, 0)));
+    const std::pair<std::string, std::string> cases[] = {
+        {missing, "vemo-cli image: cannot open '" + missing + "': No such file or directory\n"},
+        {m_folder, "vemo-cli image: cannot open '" + m_folder + "': Is a directory\n"},
+        {Path(),
+         "vemo-cli image: '" + Path() + "' has 3 bytes; a firmware image has 10 to 1048576\n"},
+    };
+    for (const auto& [path, message] : cases) {
+        std::string errors;
+        EXPECT_EQ(ImageInfoErrors(path, errors), 3) << path;
+        EXPECT_EQ(errors, message);
+    }
 #endif
 }
 

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <net/if.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -67,9 +68,9 @@ LinesPerRequester CountProgressLines(const std::string& output) {
     return counts;
 }
 
-// The port of serve's first line "固件更新服务已启动 port N", once the whole line is there.
+// The port of serve's first line "firmware service on UDP port N", once the whole line is there.
 std::optional<int> ServicePortOf(const std::string& output) {
-    static const std::string kStarted = "固件更新服务已启动 port ";
+    static const std::string kStarted = "firmware service on UDP port ";
     const size_t end = output.find('\n');
     if (!output.starts_with(kStarted) || end == std::string::npos ||
         !AllDigits(std::string_view(output).substr(kStarted.size(), end - kStarted.size()))) {
@@ -100,7 +101,7 @@ TEST_F(CliFirmwareTest, UpdateAllFinishesEveryModuleTheScanFoundAndSaysSo) {
     const auto lines = LinesOf(output);
     ASSERT_GE(lines.size(), 2u) << output;
     EXPECT_EQ(lines[0], "8 module(s) to update");
-    EXPECT_EQ(lines[1], "固件更新服务已启动 port 55357");
+    EXPECT_EQ(lines[1], "firmware service on UDP port 55357");
     EXPECT_EQ(lines.back(), "all 8 module(s) updated");
     const LinesPerRequester counts = CountProgressLines(output);
     EXPECT_EQ(counts.complete.size(), 8u) << output;
@@ -195,9 +196,9 @@ TEST_F(CliFirmwareTest, ServeOnAFallbackPortHandsTheImageToModulesToldByOthers) 
     ASSERT_EQ(bind(holder, reinterpret_cast<const sockaddr*>(&held), sizeof held), 0);
 
     const std::string path = m_lab->WorkDir() + "/serve-output.txt";
-    ChildProcess serve(
-        m_lab->LabCommand({"pc", VEMO_CLI_PATH, "serve", "--image", image, "--seconds", "60"}),
-        path);
+    ChildProcess serve(m_lab->LabCommand({"pc", VEMO_CLI_PATH, "serve", "--image", image, "--port",
+                                          "0", "--seconds", "60"}),
+                       path);
     std::string output;
     for (int i = 0; i < 100 && !ServicePortOf(output); ++i) {
         usleep(50 * 1000);
@@ -210,8 +211,14 @@ TEST_F(CliFirmwareTest, ServeOnAFallbackPortHandsTheImageToModulesToldByOthers) 
     SendUpdateAllFromElsewhere(static_cast<uint16_t>(servicePort));
     ASSERT_TRUE(WaitForFetches(4, 30000));
     ExpectEachFetchedTheImage(FinishedFetches());
-    usleep(300 * 1000);  // the completion lines follow the last replies
-    EXPECT_EQ(serve.Stop(), 0) << "serve ends cleanly when told to stop";
+    // The completion lines follow the last replies.
+    QElapsedTimer waited;
+    waited.start();
+    while (CountProgressLines(output = ReadFile(path)).complete.size() < 4 &&
+           waited.elapsed() < 10000) {
+        usleep(20 * 1000);
+    }
+    EXPECT_EQ(serve.Stop(), 128 + SIGTERM) << "serve ends as told, and says so";
     close(holder);
 
     output = ReadFile(path);

@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "firmware/update_offer.h"
 #include "firmware/update_service.h"
 #include "protocol/codec/device_info_text.h"
 #include "protocol/device_socket.h"
@@ -22,9 +23,9 @@ constexpr int kFetchTimeoutMs = 60000;
 
 // What the update dialog's button does.
 void UpdateAllDevices() {
-    for (CDeviceSocket* socket : g_pDeviceSockets->m_sockets) {
-        socket->SendUpdateAll();
-    }
+    const auto offer = RunningImageOffer();
+    ASSERT_TRUE(offer);
+    g_pDeviceSockets->SendUpdateAll(offer->servicePort, offer->version, offer->applicableModel);
 }
 
 // Holds a UDP port on every address of the namespace the thread is in, as another program would.
@@ -81,7 +82,7 @@ TEST_F(UpdateInTheLab, UpdateOneReachesOnlyTheModuleItNames) {
 
     ASSERT_TRUE(LoadImage(image));
     ASSERT_TRUE(StartUpdateService());
-    record->socket->SendUpdate(*record);
+    record->socket->SendUpdate(*record, *RunningServicePort());
 
     ASSERT_TRUE(WaitForFetches(1, kFetchTimeoutMs));
     pc->Pump(300);  // time for a wrongly addressed module to begin too

@@ -2,6 +2,7 @@
 
 #include "firmware/codec/firmware_image.h"
 #include "firmware/update_service.h"
+#include "protocol/module_name_rules.h"
 #include "state/shared_pointers.h"
 #include "tests/ui/device_dialog/device_dialog_fixture.h"
 #include "tools/testkit/image_builder.h"
@@ -168,7 +169,8 @@ TEST_F(DeviceDialogTest, EnterWithAnIllegalNameWarnsAndStaysOpen) {
         QTest::keyClick(Name(dialog), Qt::Key_Return);
     });
     EXPECT_TRUE(stayedOpen);
-    EXPECT_EQ(boxes.Texts(), QStringList{IllegalModuleNameMessage()});
+    EXPECT_EQ(boxes.Texts(), QStringList{QString::fromStdString(
+                                 ModuleNameFaultMessage(ModuleNameFault::kIllegalCharacter))});
     EXPECT_TRUE(Sent().empty());
 }
 

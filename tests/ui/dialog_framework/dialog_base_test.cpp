@@ -93,14 +93,24 @@ TEST(DialogModal, FocusStartsOnTheFirstTabStopAndTabFollowsTemplateOrder) {
     QWidget* first = nullptr;
     QWidget* second = nullptr;
     QWidget* third = nullptr;
-    WhenModal<TestDialog>([&](TestDialog* shown) {
-        first = shown->focusWidget();
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        second = QApplication::focusWidget();
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        third = QApplication::focusWidget();
-        shown->EndDialog(IDCANCEL);
-    });
+    // Keys go to the active window: on a loaded machine the dialog is visible a while before
+    // it is activated and its first control gets the focus.
+    WhenTrue(
+        [&] {
+            auto* shown = qobject_cast<TestDialog*>(QApplication::activeModalWidget());
+            if (shown == nullptr || !shown->isActiveWindow() ||
+                QApplication::focusWidget() == nullptr) {
+                return false;
+            }
+            first = shown->focusWidget();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            second = QApplication::focusWidget();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            third = QApplication::focusWidget();
+            shown->EndDialog(IDCANCEL);
+            return true;
+        },
+        5000);
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
     EXPECT_EQ(first, dialog.GetDlgItem(kNameEdit));
     EXPECT_EQ(second, dialog.GetDlgItem<CIPAddressCtrl>(kAddressField)->Field(0));

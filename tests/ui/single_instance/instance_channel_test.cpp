@@ -7,8 +7,9 @@
 #include <QThread>
 #include <memory>
 
-#include "app/instance_channel.h"
-#include "app/instance_lock_linux.h"
+#include "platform/instance/instance_channel.h"
+#include "platform/instance/instance_lock.h"
+#include "state/shared_pointers.h"
 #include "tests/ui/support/idle_main_window.h"
 #include "tests/ui/support/modal_helpers.h"
 #include "ui/about_dlg.h"
@@ -58,8 +59,8 @@ protected:
 
     QTemporaryDir dir;
     const QString socketPath = dir.filePath(QStringLiteral("vemo.socket"));
-    InstanceChannel channel;
     std::unique_ptr<CMainWnd> window = NewIdleMainWindow();
+    InstanceChannel channel{[]() -> QWidget* { return g_pMainWnd; }};
 };
 
 // A second copy's request, answered while a modal dialog is open over the main window.

@@ -32,18 +32,37 @@ TEST(VemoCli, HelpDescribesEveryCommand) {
             EXPECT_NE(run.out.find(text), std::string::npos) << text;
         }
     }
-    for (const char* option : {"--json", "--csv", "--wait", "--dhcp", "--interface", "--timeout",
-                               "--image", "--all", "--mac"}) {
+    for (const char* option : {"--json", "--jsonl", "--csv", "--quiet", "--wait", "--dhcp",
+                               "--interface", "--timeout", "--image", "--all", "--mac", "--port"}) {
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
+    }
+    // The one exit status table, each status on a line of its own.
+    for (const char* status :
+         {"\n  0        success\n", "\n  1        the job ran", "\n  2        invalid arguments",
+          "\n  3        an image", "\n  4        nothing found", "\n  5        a port or socket",
+          "\n  128 + N  interrupted by signal N"}) {
+        EXPECT_NE(run.out.find(status), std::string::npos) << status;
     }
 }
 
-TEST(VemoCli, SetRefusesAnInvalidNameWithTheDialogsMessageBeforeScanning) {
-    const CliRun run = RunCli({QStringLiteral("set"), QStringLiteral("00:1A:2B:3C:4D:5E"),
-                               QStringLiteral("--name"), QStringLiteral("DEV-01")});
-    EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err, "模块名包含了非法字符\n可用的字符为：数字(0~9)、字母(a~z,A~Z)、下划线(_)\n");
-    EXPECT_TRUE(run.out.empty());
+TEST(VemoCli, SetRefusesAnInvalidNameInEnglishBeforeScanning) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"DEV-01",
+         "vemo-cli set: --name 'DEV-01' holds a character other than 0-9, A-Z, a-z and _; "
+         "nothing sent\n"},
+        {"abcdefghijklmnopq",
+         "vemo-cli set: --name 'abcdefghijklmnopq' is longer than 16 characters; nothing sent\n"},
+        {"\x1b[2J",
+         "vemo-cli set: --name '\\x1b[2J' holds a character other than 0-9, A-Z, "
+         "a-z and _; nothing sent\n"},
+    };
+    for (const auto& [name, message] : cases) {
+        const CliRun run = RunCli({QStringLiteral("set"), QStringLiteral("00:1A:2B:3C:4D:5E"),
+                                   QStringLiteral("--name"), QString::fromUtf8(name)});
+        EXPECT_EQ(run.status, kExitInvalidInput) << name;
+        EXPECT_EQ(run.err, message);
+        EXPECT_TRUE(run.out.empty());
+    }
 }
 
 TEST(VemoCli, InvalidArgumentsExitWithTwo) {

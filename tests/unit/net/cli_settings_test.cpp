@@ -8,9 +8,6 @@
 
 namespace {
 
-const char* const kIllegal =
-    "模块名包含了非法字符\n可用的字符为：数字(0~9)、字母(a~z,A~Z)、下划线(_)";
-
 DeviceInfo_tag Found() {
     return SampleDevice(3);  // fixed address, name "Dev_3"
 }
@@ -18,9 +15,9 @@ DeviceInfo_tag Found() {
 TEST(ApplySettings, DhcpSendsZeroAddressesAndKeepsTheName) {
     SettingsRequest request;
     request.dhcp = true;
-    std::string fault;
-    const auto record = ApplySettings(Found(), request, fault);
-    ASSERT_TRUE(record) << fault;
+    SettingsFaults faults;
+    const auto record = ApplySettings(Found(), request, faults);
+    ASSERT_TRUE(record);
     EXPECT_EQ(record->ipMode, 0);
     EXPECT_EQ(record->ip, 0u);
     EXPECT_EQ(record->mask, 0u);
@@ -36,9 +33,9 @@ TEST(ApplySettings, AFixedAddressTakesTheGivenFieldsAndKeepsTheOthers) {
     SettingsRequest request;
     ParseIp("192.168.1.200", request.ip.emplace());
     request.name = "New_1";
-    std::string fault;
-    const auto record = ApplySettings(dhcpDevice, request, fault);
-    ASSERT_TRUE(record) << fault;
+    SettingsFaults faults;
+    const auto record = ApplySettings(dhcpDevice, request, faults);
+    ASSERT_TRUE(record);
     EXPECT_EQ(record->ipMode, 1);
     EXPECT_EQ(FormatIp(record->ip), "192.168.1.200");
     EXPECT_EQ(record->mask, dhcpDevice.mask);
@@ -49,20 +46,26 @@ TEST(ApplySettings, AFixedAddressTakesTheGivenFieldsAndKeepsTheOthers) {
     })) << "the name's bytes are zeroed before it is copied";
 }
 
-TEST(ApplySettings, RefusesWhatTheDialogRefuses) {
+TEST(ApplySettings, RefusesWhatTheDialogRefusesAndSaysWhichValueIsAtFault) {
     struct Case {
         const char* what;
         uint8_t deviceMode;
         const char* deviceName;
         std::optional<std::string> name;
         bool dhcp;
-        const char* fault;
+        bool modeNotSettable;
+        ModuleNameFault nameFault;
+        bool nameIsCurrent;
     };
     const Case cases[] = {
-        {"received name with a hyphen, left alone", 1, "DEV-01", std::nullopt, true, kIllegal},
-        {"new name too long", 1, "Dev", "abcdefghijklmnopq", false, "输入的字符请不要多于 16 个。"},
-        {"mode 2 with neither mode chosen", 2, "Dev", std::nullopt, false,
-         "请输入一个 0 至 1 之间的整数。"},
+        {"received name with a hyphen, left alone", 1, "DEV-01", std::nullopt, true, false,
+         ModuleNameFault::kIllegalCharacter, true},
+        {"new name too long", 1, "Dev", "abcdefghijklmnopq", false, false,
+         ModuleNameFault::kTooLong, false},
+        {"mode 2 with neither mode chosen", 2, "Dev", std::nullopt, false, true,
+         ModuleNameFault::kNone, true},
+        {"mode 2 and a bad name, both told", 2, "DEV-01", std::nullopt, false, true,
+         ModuleNameFault::kIllegalCharacter, true},
     };
     for (const Case& c : cases) {
         DeviceInfo_tag device = Found();
@@ -72,17 +75,31 @@ TEST(ApplySettings, RefusesWhatTheDialogRefuses) {
         SettingsRequest request;
         request.dhcp = c.dhcp;
         request.name = c.name;
-        std::string fault;
-        EXPECT_FALSE(ApplySettings(device, request, fault)) << c.what;
-        EXPECT_EQ(fault, c.fault) << c.what;
+        SettingsFaults faults;
+        EXPECT_FALSE(ApplySettings(device, request, faults)) << c.what;
+        EXPECT_EQ(faults.modeNotSettable, c.modeNotSettable) << c.what;
+        EXPECT_EQ(faults.name, c.nameFault) << c.what;
+        if (c.nameFault != ModuleNameFault::kNone) {
+            EXPECT_EQ(faults.nameIsCurrent, c.nameIsCurrent) << c.what;
+        }
     }
+    // Mode 2 is mended by either choice of mode.
+    DeviceInfo_tag device = Found();
+    device.ipMode = 2;
+    SettingsRequest request;
+    request.dhcp = true;
+    SettingsFaults faults;
+    EXPECT_TRUE(ApplySettings(device, request, faults));
+    request = {};
+    ParseIp("10.0.0.9", request.ip.emplace());
+    EXPECT_TRUE(ApplySettings(device, request, faults));
 }
 
 TEST(ShowsSettings, ComparesModeNameAndForAFixedAddressTheAddresses) {
     SettingsRequest request;
     request.dhcp = true;
-    std::string fault;
-    const DeviceInfo_tag sentDhcp = *ApplySettings(Found(), request, fault);
+    SettingsFaults faults;
+    const DeviceInfo_tag sentDhcp = *ApplySettings(Found(), request, faults);
     DeviceInfo_tag leased = sentDhcp;
     leased.ip = inet_addr("10.0.0.77");  // the DHCP server's choice
     EXPECT_TRUE(ShowsSettings(leased, sentDhcp));

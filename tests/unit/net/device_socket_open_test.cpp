@@ -27,8 +27,8 @@ protected:
         return {network, network};
     }
     static void ExpectJoinedAndAimedAtTheGroup(const CDeviceSocket& socket, uint32_t ifIndex) {
-        EXPECT_EQ(socket.m_mreq.imr_ifindex, static_cast<int>(ifIndex));
-        EXPECT_EQ(socket.m_mreq.imr_multiaddr.s_addr, inet_addr(DISCOVERY_GROUP));
+        ASSERT_FALSE(socket.JoinedInterfaces().empty());
+        EXPECT_EQ(socket.JoinedInterfaces().front(), ifIndex);
         EXPECT_EQ(socket.m_dest.sin_family, AF_INET);
         EXPECT_EQ(socket.m_dest.sin_addr.s_addr, inet_addr(DISCOVERY_GROUP));
         EXPECT_EQ(ntohs(socket.m_dest.sin_port), DEVICE_PORT);

@@ -22,6 +22,8 @@ protected:
         m_receiver = new CDeviceSocket;
         m_other = new CDeviceSocket;
         m_list.m_sockets = {m_other, m_receiver};
+        m_receiver->SetArrivalResolver(
+            [this](uint32_t arrival) { return m_list.SocketForArrival(arrival, m_receiver); });
         ASSERT_TRUE(OpenOnLoopback(*m_receiver));
         EnableArrivalInterface(m_receiver->m_hSocket);
         RequestReceiveBuffer(m_receiver->m_hSocket, 4 * 1024 * 1024);

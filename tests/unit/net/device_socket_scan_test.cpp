@@ -3,8 +3,6 @@
 #include <variant>
 
 #include "common/little_endian.h"
-#include "firmware/codec/firmware_image.h"
-#include "firmware/update_service.h"
 #include "protocol/codec/command_decoder.h"
 #include "protocol/codec/commands.h"
 #include "protocol/device_socket_list.h"
@@ -115,18 +113,10 @@ TEST_F(ScanFixture, TheSameRequestDiffersOnTheWire) {
 }
 
 TEST_F(ScanFixture, UpdateCommandsDrawSeedAndTailFromTheSocketsSourceToo) {
-    CUpdateService service;  // never started: the commands read only its port
-    service.boundPort = 4321;
-    FirmwareImage_tag image;
-    image.fileData = {1, 2, 3, 'M', '1'};
-    image.version = {true, 0, 3};
-    image.applicableModel = {true, 3, 2};
-    g_pUpdateService = &service;
-    g_pFirmwareImage = &image;
-    Socket(0).SendUpdate(SampleDevice(3));
-    Socket(0).SendUpdateAll();
-    g_pUpdateService = nullptr;
-    g_pFirmwareImage = nullptr;
+    const uint8_t version[] = {1, 2, 3};
+    const uint8_t model[] = {'M', '1'};
+    Socket(0).SendUpdate(SampleDevice(3), 4321);
+    Socket(0).SendUpdateAll(4321, version, model);
 
     auto sent = m_receiver.ReceiveAll(30);
     ASSERT_EQ(sent.size(), 2u);

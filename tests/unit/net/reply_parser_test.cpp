@@ -13,7 +13,7 @@ TEST(ParseReply, AWholeReplyReachesTheSinkTiedToTheGivenSocket) {
     RecordingSink sink;
     const DeviceInfo_tag device = SampleDevice(42);
     std::vector<uint8_t> reply = EncodeReply(device, 0x12345678);
-    ParseReply(reply.data(), static_cast<int>(reply.size()), kSocket);
+    EXPECT_EQ(ParseReply(reply.data(), static_cast<int>(reply.size()), kSocket), ReplyFault::kNone);
     ASSERT_EQ(sink.devices.size(), 1u);
     DeviceInfo_tag expected = device;
     expected.socket = kSocket;
@@ -31,11 +31,14 @@ TEST(ParseReply, BadFramesIncompleteRepliesAndEmptyCountsReachNothing) {
     std::vector<uint8_t> noName =
         ReplyBuilder().Element(0, device.mac).Element(1, std::vector<uint8_t>(13, 1)).Seal(7);
     std::vector<uint8_t> whole = EncodeReply(device, 9);
-    ParseReply(badChecksum.data(), static_cast<int>(badChecksum.size()), kSocket);
-    ParseReply(noName.data(), static_cast<int>(noName.size()), kSocket);
-    ParseReply(whole.data(), 0, kSocket);
-    ParseReply(whole.data(), -1, kSocket);
-    ParseReply(nullptr, 40, kSocket);
+    EXPECT_EQ(ParseReply(badChecksum.data(), static_cast<int>(badChecksum.size()), kSocket),
+              ReplyFault::kBadChecksum);
+    EXPECT_EQ(ParseReply(noName.data(), static_cast<int>(noName.size()), kSocket),
+              ReplyFault::kIncomplete);
+    EXPECT_EQ(ParseReply(whole.data(), 6, kSocket), ReplyFault::kTooShort);
+    EXPECT_EQ(ParseReply(whole.data(), 0, kSocket), ReplyFault::kTooShort);
+    EXPECT_EQ(ParseReply(whole.data(), -1, kSocket), ReplyFault::kTooShort);
+    EXPECT_EQ(ParseReply(nullptr, 40, kSocket), ReplyFault::kTooShort);
     EXPECT_TRUE(sink.devices.empty());
 }
 

@@ -135,16 +135,4 @@ TEST(UpdateOutcomeText, EveryResultHasTheNameScriptsReadAndThePlainLineShowsIt) 
     }
 }
 
-TEST(UpdateTargets, EveryRecordOfTheMacIsKeptOnePerInterface) {
-    DeviceInfo_tag first;
-    first.mac = {2, 0, 0, 0, 0, 1};
-    DeviceInfo_tag onSecondLink = first;
-    onSecondLink.socket = reinterpret_cast<CDeviceSocket*>(0x10);
-    DeviceInfo_tag other;
-    other.mac = {2, 0, 0, 0, 0, 2};
-    const auto found = RecordsOfMac({first, other, onSecondLink}, first.mac);
-    ASSERT_EQ(found.size(), 2u);
-    EXPECT_EQ(found[1].socket, onSecondLink.socket);
-}
-
 }  // namespace

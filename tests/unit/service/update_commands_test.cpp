@@ -1,6 +1,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 
+#include "firmware/update_offer.h"
 #include "firmware/update_service.h"
 #include "protocol/codec/commands.h"
 #include "protocol/device_socket.h"
@@ -54,10 +55,11 @@ DeviceInfo_tag SomeDevice() {
     return device;
 }
 
+constexpr uint16_t kServicePort = 0xBEEF;
+
 TEST_F(UpdateCommandsTest, UpdateOneCarriesTheDeviceAndTheServicePort) {
-    ASSERT_TRUE(StartUpdateService());
     const DeviceInfo_tag device = SomeDevice();
-    socket.SendUpdate(device);
+    socket.SendUpdate(device, kServicePort);
     const auto command = NextCommand();
     ASSERT_TRUE(command);
     ASSERT_EQ(command->size(), kUpdateOneSize);
@@ -69,21 +71,7 @@ TEST_F(UpdateCommandsTest, UpdateOneCarriesTheDeviceAndTheServicePort) {
         192,  168,  1,    1,                 // gateway
     };
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), command->begin() + 6));
-    EXPECT_EQ(ReadLe16(*command, 26), g_pUpdateService->boundPort);
-}
-
-TEST_F(UpdateCommandsTest, NeitherCommandGoesOutWithoutARunningService) {
-    LoadedImage image(100, {1, 2, 3}, {'A'});
-    socket.SendUpdate(SomeDevice());
-    EXPECT_FALSE(NextCommand());
-    socket.SendUpdateAll();
-    EXPECT_FALSE(NextCommand());
-}
-
-TEST_F(UpdateCommandsTest, UpdateAllNeedsALoadedImage) {
-    ASSERT_TRUE(StartUpdateService());
-    socket.SendUpdateAll();
-    EXPECT_FALSE(NextCommand());
+    EXPECT_EQ(ReadLe16(*command, 26), kServicePort);
 }
 
 struct UpdateAllCase {
@@ -112,16 +100,14 @@ TEST_F(UpdateCommandsTest, UpdateAllCarriesPortVersionAndModelWhenTheyFit) {
          {0, 0, 0},
          {0, 0, 0, 0, 0, 0, 0, 0}},
     };
-    ASSERT_TRUE(StartUpdateService());
     for (const UpdateAllCase& c : cases) {
         SCOPED_TRACE(c.name);
-        LoadedImage image(100, c.version, c.model);
-        socket.SendUpdateAll();
+        socket.SendUpdateAll(kServicePort, c.version, c.model);
         const auto command = NextCommand();
         ASSERT_TRUE(command);
         ASSERT_EQ(command->size(), kUpdateAllSize);
         EXPECT_EQ(ReadLe16(*command, 6), CMD_UPDATE_ALL);
-        EXPECT_EQ(ReadLe16(*command, 8), g_pUpdateService->boundPort);
+        EXPECT_EQ(ReadLe16(*command, 8), kServicePort);
         EXPECT_EQ(std::vector<uint8_t>(command->begin() + 10, command->begin() + 13),
                   c.expectedVersionField);
         EXPECT_EQ(std::vector<uint8_t>(command->begin() + 13, command->begin() + 21),
@@ -131,7 +117,20 @@ TEST_F(UpdateCommandsTest, UpdateAllCarriesPortVersionAndModelWhenTheyFit) {
     }
 }
 
-TEST_F(UpdateCommandsTest, BothCommandsCarryAFallbackPort) {
+// What the front ends hand the commands: nothing to offer until the service runs, and the image's
+// fields only once an image is loaded.
+TEST_F(UpdateCommandsTest, TheOfferNeedsARunningServiceAndUpdateAllALoadedImage) {
+    {
+        LoadedImage image(100, {1, 2, 3}, {'A'});
+        EXPECT_FALSE(RunningServicePort());
+        EXPECT_FALSE(RunningImageOffer());
+    }
+    ASSERT_TRUE(StartUpdateService());
+    EXPECT_EQ(RunningServicePort(), g_pUpdateService->boundPort);
+    EXPECT_FALSE(RunningImageOffer());
+}
+
+TEST_F(UpdateCommandsTest, TheOfferCarriesTheFallbackPortAndTheImagesFields) {
     LoopbackPeer holder;
     SetPreferredServicePort(holder.port());
     ASSERT_TRUE(StartUpdateService());
@@ -139,15 +138,14 @@ TEST_F(UpdateCommandsTest, BothCommandsCarryAFallbackPort) {
     ASSERT_NE(fallback, holder.port());
     LoadedImage image(100, {1, 2, 3}, {'A'});
 
-    socket.SendUpdate(SomeDevice());
-    const auto one = NextCommand();
-    ASSERT_TRUE(one);
-    EXPECT_EQ(ReadLe16(*one, 26), fallback);
-
-    socket.SendUpdateAll();
-    const auto all = NextCommand();
-    ASSERT_TRUE(all);
-    EXPECT_EQ(ReadLe16(*all, 8), fallback);
+    EXPECT_EQ(RunningServicePort(), fallback);
+    const auto offer = RunningImageOffer();
+    ASSERT_TRUE(offer);
+    EXPECT_EQ(offer->servicePort, fallback);
+    EXPECT_EQ(std::vector<uint8_t>(offer->version.begin(), offer->version.end()),
+              (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(std::vector<uint8_t>(offer->applicableModel.begin(), offer->applicableModel.end()),
+              std::vector<uint8_t>{'A'});
 }
 
 }  // namespace

@@ -1,0 +1,37 @@
+# Layers only look down: fails when a source file includes a header of a layer above its own.
+# Run at configure time and as the test Layers.IncludesLookOnlyDown
+# (cmake -DVEMO_SOURCE_DIR=<repository> -P cmake/check_layers.cmake).
+
+# Each rule: a folder, then the folders it must not include from.
+set(vemo_layer_rules
+    "common|state|platform|protocol|firmware|ui|app|tools"
+    "state|platform|protocol|firmware|ui|app|tools"
+    "platform|protocol|firmware|ui|app|tools"
+    "protocol|firmware|ui|app|tools"
+    "firmware|protocol|ui|app|tools"
+    "ui|app|tools")
+
+function(vemo_check_layers source_dir)
+    set(violations "")
+    foreach(rule ${vemo_layer_rules})
+        string(REPLACE "|" ";" folders "${rule}")
+        list(POP_FRONT folders layer)
+        list(JOIN folders "|" above)
+        file(GLOB_RECURSE sources "${source_dir}/${layer}/*.h" "${source_dir}/${layer}/*.cpp")
+        foreach(source ${sources})
+            file(STRINGS "${source}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"(${above})/")
+            foreach(line ${includes})
+                file(RELATIVE_PATH shown "${source_dir}" "${source}")
+                string(STRIP "${line}" line)
+                string(APPEND violations "\n  ${shown}: ${line}")
+            endforeach()
+        endforeach()
+    endforeach()
+    if(violations)
+        message(FATAL_ERROR "A layer includes from a layer above it:${violations}")
+    endif()
+endfunction()
+
+if(CMAKE_SCRIPT_MODE_FILE)
+    vemo_check_layers("${VEMO_SOURCE_DIR}")
+endif()

@@ -1,0 +1,28 @@
+# The Windows build (cross-compiled with cmake/windows/mingw64.cmake): vemo.exe, vemo-cli.exe and
+# the tests that can run under Wine. The simulator, the lab, the benchmarks and the Linux tests
+# stay Linux programs.
+find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Network)
+set(CMAKE_AUTOMOC ON)
+set(CMAKE_AUTORCC ON)
+add_compile_definitions(QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII
+    WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00 UNICODE _UNICODE)
+# The MinGW runtime is linked into nothing statically: build.sh ships its DLLs beside the programs.
+
+foreach(layer platform/random protocol/codec firmware/codec tools/testkit state platform firmware
+        protocol ui app tools/cli)
+    add_subdirectory(${layer})
+endforeach()
+# The window's program is a GUI program: no console opens with it.
+set_target_properties(vemo PROPERTIES WIN32_EXECUTABLE ON)
+
+option(VEMO_WINDOWS_TESTS "Build the tests that run under Wine" ON)
+if(VEMO_WINDOWS_TESTS)
+    enable_testing()
+    # GoogleTest from Debian's sources, built with the cross compiler.
+    set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+    add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+    add_subdirectory(tests/windows)
+endif()
+
+install(TARGETS vemo vemo-cli RUNTIME DESTINATION .)

@@ -1,0 +1,3 @@
+#include "firmware/firmware_logging.h"
+
+Q_LOGGING_CATEGORY(lcFirmware, "vemo.firmware", QtWarningMsg)

@@ -1,0 +1,110 @@
+#include "firmware/service_pool.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "firmware/service_worker.h"
+#include "platform/net/port_group.h"
+#include "platform/thread/worker_thread.h"
+
+namespace {
+
+// Often enough that progress looks live and a ring never fills at full rate.
+constexpr int kDrainIntervalMs = 20;
+// How long a waiting receive may keep a worker from seeing that it is asked to stop.
+constexpr int kReceiveTimeoutMs = 250;
+constexpr auto kStopPatience = std::chrono::seconds(10);
+
+uint16_t ChoosePort(const ServicePortChoice& choice) {
+    const uint16_t port = FreePort(choice.address, choice.port);
+    if (port != 0 || !choice.fallBackToAny || choice.port == 0) {
+        return port;
+    }
+    return FreePort(choice.address, 0);
+}
+
+}  // namespace
+
+unsigned DefaultServiceThreads() {
+    return std::clamp(std::min(UsableCores(), MaxSocketsPerPort()), 1u,
+                      CServicePool::kDefaultThreadsMax);
+}
+
+CServicePool::CServicePool(const FirmwareImage_tag* image, IFetchEventSink& sink)
+    : m_image(image), m_sink(sink) {
+    QObject::connect(&m_drainTimer, &QTimer::timeout, [this] { DeliverEvents(); });
+}
+
+CServicePool::~CServicePool() {
+    Stop();
+}
+
+bool CServicePool::Start(const ServicePortChoice& choice, unsigned threads) {
+    if (Running() || threads < 1 || threads > kMaxThreads) {
+        return false;
+    }
+    const uint16_t port = ChoosePort(choice);
+    if (port == 0 || !StartWorkers(choice, port, threads)) {
+        Stop();
+        return false;
+    }
+    m_port = port;
+    m_drainTimer.start(kDrainIntervalMs);
+    return true;
+}
+
+// Every socket is bound before any thread starts, so a failed start answers no request.
+bool CServicePool::StartWorkers(const ServicePortChoice& choice, uint16_t port, unsigned threads) {
+    std::vector<int> sockets;
+    for (unsigned i = 0; i < threads; ++i) {
+        const int fd = OpenPortGroupSocket(choice.address, port, kReceiveTimeoutMs);
+        if (fd < 0) {
+            for (const int bound : sockets) {
+                CloseSocket(bound);
+            }
+            return false;
+        }
+        sockets.push_back(fd);
+    }
+    for (size_t i = 0; i < sockets.size(); ++i) {
+        m_workers.push_back(
+            std::make_unique<CServiceWorker>(sockets[i], m_image, static_cast<int>(i)));
+    }
+    return true;
+}
+
+void CServicePool::Stop() {
+    m_drainTimer.stop();
+    for (const auto& worker : m_workers) {
+        worker->RequestStop();
+    }
+    // A worker may be waiting for room to hand over its last batch.
+    const auto giveUp = std::chrono::steady_clock::now() + kStopPatience;
+    while (std::chrono::steady_clock::now() < giveUp &&
+           !std::all_of(m_workers.begin(), m_workers.end(),
+                        [](const auto& worker) { return worker->Finished(); })) {
+        DeliverEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    for (const auto& worker : m_workers) {
+        worker->Join();
+    }
+    DeliverEvents();
+    m_workers.clear();
+    m_port = 0;
+}
+
+void CServicePool::DeliverEvents() {
+    for (const auto& worker : m_workers) {
+        worker->DrainTo(m_sink);
+    }
+}
+
+std::vector<CServicePool::ThreadLoad> CServicePool::LoadByThread() const {
+    std::vector<ThreadLoad> load;
+    for (const auto& worker : m_workers) {
+        load.push_back({worker->Received(), worker->CpuSeconds()});
+    }
+    return load;
+}

@@ -1,0 +1,93 @@
+#include "firmware/service_worker.h"
+
+#include <chrono>
+#include <ctime>
+#include <string>
+
+#include "firmware/fetch_event_of_answer.h"
+#include "platform/net/port_group.h"
+#include "platform/thread/worker_thread.h"
+
+namespace {
+
+// The owner drains every ring many times a second; a ring is full only while the owner is held
+// up, and then the worker waits for room rather than lose an event, for at most this long.
+constexpr auto kRoomPatience = std::chrono::seconds(5);
+constexpr auto kRoomPoll = std::chrono::milliseconds(1);
+
+}  // namespace
+
+CServiceWorker::CServiceWorker(int socket, const FirmwareImage_tag* image, int index)
+    : m_socket(socket), m_image(image), m_thread(&CServiceWorker::Run, this, index) {}
+
+CServiceWorker::~CServiceWorker() {
+    RequestStop();
+    Join();
+    CloseSocket(m_socket);
+}
+
+void CServiceWorker::RequestStop() {
+    m_stop.store(true, std::memory_order_release);
+    // Wakes a receive that is waiting; the socket's receive timeout bounds the wait otherwise.
+    WakeWaitingReceive(m_socket);
+}
+
+void CServiceWorker::Join() {
+    if (m_thread.joinable()) {
+        m_thread.join();
+    }
+}
+
+double CServiceWorker::CpuSeconds() {
+    return ThreadCpuSeconds(m_thread);
+}
+
+void CServiceWorker::Run(int index) {
+    const std::string name = "vemo-service-" + std::to_string(index);
+    NameThisThread(name);
+    while (!m_stop.load(std::memory_order_acquire)) {
+        const int count = m_requests.ReceiveWaiting(m_socket);
+        if (count > 0) {
+            m_received.fetch_add(static_cast<uint64_t>(count), std::memory_order_relaxed);
+            AnswerBatch(count);
+        }
+    }
+    m_finished.store(true, std::memory_order_release);
+}
+
+// Answers each request of the batch, sends the replies with one call, then hands over one event
+// per answered request, in the order the requests arrived.
+void CServiceWorker::AnswerBatch(int count) {
+    size_t events = 0;
+    for (int i = 0; i < count; ++i) {
+        const Datagram_tag& request = m_requests[static_cast<size_t>(i)];
+        if (request.length <= 0) {
+            continue;  // longer than any request, or nothing
+        }
+        const auto size = static_cast<size_t>(request.length);
+        const ServiceAnswer answer =
+            AnswerServiceRequest(request.data, size, m_image, m_replies.Next());
+        if (answer.replySize == 0) {
+            continue;
+        }
+        m_replies.Queue(answer.replySize, request.from);
+        if (const auto event = FetchEventOfAnswer(request.data, size, answer, m_image, request.from,
+                                                  request.arrivalIfIndex)) {
+            m_events[events++] = *event;
+        }
+    }
+    m_replies.Send(m_socket);
+    HandOver(events);
+}
+
+void CServiceWorker::HandOver(size_t count) {
+    std::span<const FetchEvent> rest(m_events.data(), count);
+    const auto giveUp = std::chrono::steady_clock::now() + kRoomPatience;
+    while (!rest.empty()) {
+        rest = rest.subspan(m_ring.Push(rest));
+        if (rest.empty() || std::chrono::steady_clock::now() > giveUp) {
+            return;
+        }
+        std::this_thread::sleep_for(kRoomPoll);
+    }
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+// Where the single-copy lock and the activation channel of this user live. Linux: the user's
+// runtime directory, else /tmp with the user id in the names. Windows: names in the login
+// session's namespace.
+QString InstanceLockPath(const QString& title);
+QString InstanceSocketPath(const QString& title);
+
+enum class LockResult { Acquired, HeldByAnotherCopy, Failed };
+
+// Takes the lock without waiting: an exclusive flock on the file (Linux), a named mutex (Windows).
+// On Acquired, descriptor holds it for the life of the process; the system drops the lock when
+// the process ends, however it ends.
+LockResult AcquireInstanceLock(const QString& path, int& descriptor);

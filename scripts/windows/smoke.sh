@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# The Windows programs against simulated modules, under Wine inside a lab of their own: vemo.exe
+# under Xvfb finds the modules (its scans are answered; a screenshot is kept), vemo-cli.exe lists
+# them and updates one, whose simulator must have fetched the image's firmware byte for byte.
+# Usage: scripts/windows/smoke.sh DIST_DIR [SCREENSHOT.png]   (root; WINEPREFIX set by the caller)
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+dist=$(realpath "$1")
+shot=${2:-}
+: "${WINEPREFIX:?set WINEPREFIX to a prefix of this run}"
+export WINEDEBUG=${WINEDEBUG:--all}
+lab="tools/lab/lab --prefix i16win-"
+work=$(mktemp -d /tmp/vemo-smoke.XXXXXX)
+pids=()
+fail() { echo "smoke: $*" >&2; exit 1; }
+
+cleanup() {
+    local pid
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+    $lab down >/dev/null 2>&1 || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+# Waits up to $1 seconds for the command that follows to succeed.
+wait_for() {
+    local seconds=$1 start=$SECONDS
+    shift
+    until "$@"; do
+        ((SECONDS - start < seconds)) || return 1
+        sleep 0.5
+    done
+}
+lines_of() { grep -c "\"event\":\"$1\"" "$2" 2>/dev/null || true; }
+
+$lab up --links 1 --owner $$ >/dev/null
+$lab sim 1 --count 3 --seed 61 --log "$work/modules.log" &
+pids+=($!)
+wait_for 20 test -s "$work/modules.log" || fail "the simulator did not start"
+
+# The window: its scans reach the modules and are answered.
+display=90
+while [ -e "/tmp/.X$display-lock" ] && [ $display -lt 140 ]; do display=$((display + 1)); done
+Xvfb ":$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+wait_for 20 test -e "/tmp/.X11-unix/X$display" || fail "Xvfb did not start"
+before=$(lines_of scan "$work/modules.log")
+DISPLAY=":$display" $lab pc wine "$dist/vemo.exe" >"$work/vemo.out" 2>&1 &
+pids+=($!)
+wait_for 90 bash -c "[ \$(grep -c '\"event\":\"scan\"' '$work/modules.log') -gt $before ]" ||
+    fail "vemo.exe sent no scan the modules saw"
+sleep 8  # the answers of the next scan ticks fill the list
+if [ -n "$shot" ]; then
+    shooter=$(ls build/tools/lab/vemo-lab-screenshot 2>/dev/null || command -v vemo-lab-screenshot)
+    DISPLAY=":$display" "$shooter" "$shot"
+    echo "smoke: screenshot of vemo.exe written to $shot"
+fi
+kill "${pids[-1]}" 2>/dev/null || true
+
+# The command line: a scan lists the three modules.
+$lab pc wine "$dist/vemo-cli.exe" scan --seconds 3 --json >"$work/scan.json" 2>"$work/scan.err" ||
+    fail "vemo-cli.exe scan failed: $(cat "$work/scan.err")"
+macs=$(grep -o '"mac": *"[0-9A-Fa-f:-]*"' "$work/scan.json" | sed 's/.*"\([0-9A-Fa-f:-]*\)"$/\1/' | sort -u)
+[ "$(echo "$macs" | grep -c .)" -eq 3 ] || fail "vemo-cli.exe scan listed: $(cat "$work/scan.json")"
+echo "smoke: vemo-cli.exe scan listed $(echo "$macs" | tr '\n' ' ')"
+
+# One module updated: the simulator's digest of what it fetched is the image's firmware's.
+image=fuzz/corpus/image_loader/every_line
+cp "$image" "$work/image.bin"
+mac=$(echo "$macs" | head -n1)
+$lab pc wine "$dist/vemo-cli.exe" update --image "$work/image.bin" --mac "$mac" --seconds 2 \
+    --timeout 60 >"$work/update.out" 2>&1 || fail "vemo-cli.exe update failed: $(cat "$work/update.out")"
+wait_for 10 bash -c "grep -q '\"event\":\"update-done\"' '$work/modules.log'" ||
+    fail "the module did not finish: $(cat "$work/update.out")"
+expected=$(python3 - "$work/image.bin" <<'PY'
+import hashlib, struct, sys
+data = open(sys.argv[1], "rb").read()
+offset = 4
+while offset + 9 <= len(data):
+    length, _ = struct.unpack_from("<II", data, offset)
+    if data[offset + 8] == 6:
+        print(hashlib.sha256(data[offset + 9:offset + 9 + length]).hexdigest())
+    offset += 9 + length
+PY
+)
+done_line=$(grep '"event":"update-done"' "$work/modules.log" | head -n1)
+echo "$done_line" | grep -q "\"sha256\":\"$expected\"" ||
+    fail "the module fetched other bytes: $done_line (expected $expected)"
+echo "smoke: vemo-cli.exe updated $mac byte-exact"
