@@ -173,6 +173,41 @@ TEST_F(CliUpdateOutcomeTest, JsonLinesMatchWhatEachModuleItselfSaw) {
 #endif
 }
 
+TEST_F(CliUpdateOutcomeTest, ModuleOfAnotherModelIsSentNothingUnlessForced) {
+#ifndef VEMO_CLI_PATH
+    GTEST_SKIP() << "vemo-cli is not part of this build";
+#else
+    ASSERT_TRUE(MakeLab(1));
+    SimulatorRun& simulator = StartSimulator(1, ModulesOfModel(1, "1", "67", "VM200"));
+    const std::string image = WriteImage(kFirmwareBytes);
+    const std::string mac = Mac(0, 67);
+    std::string output;
+    EXPECT_EQ(RunCli({"update", "--image", image, "--mac", mac, "--seconds", "2"}, output, 60000),
+              2)
+        << output;
+    EXPECT_NE(output.find("reports model 'VM200', the image is for 'VM100'"), std::string::npos)
+        << output;
+    EXPECT_EQ(RunCli({"update", "--image", image, "--all", "--json", "--seconds", "2"}, output,
+                     60000, true),
+              4)
+        << "nothing of the image's model: " << output;
+    EXPECT_EQ(ResultsOf(JsonLines(output)),
+              (std::map<std::pair<std::string, std::string>, std::string>{
+                  {{"lan1", mac}, "not-applicable"}}));
+    EXPECT_TRUE(simulator.Lines("update-start").empty());
+
+    ASSERT_EQ(RunCli({"update", "--image", image, "--mac", mac, "--force", "--json", "--seconds",
+                      "2", "--timeout", "60"},
+                     output, 90000, true),
+              0)
+        << output;
+    EXPECT_EQ(
+        ResultsOf(JsonLines(output)),
+        (std::map<std::pair<std::string, std::string>, std::string>{{{"lan1", mac}, "updated"}}));
+    ExpectUpdatedByteExact(0, 1);
+#endif
+}
+
 TEST_F(CliUpdateOutcomeTest, InterruptedUpdateWritesEveryOutcomeThenExitsWithTheSignal) {
 #ifndef VEMO_CLI_PATH
     GTEST_SKIP() << "vemo-cli is not part of this build";
