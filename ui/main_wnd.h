@@ -35,7 +35,6 @@ public:
     void OnRefresh();
     void OnFirmwareService();
     void OnDblClkDeviceList();
-    void OnClickDeviceList();
     void OnDeviceListMenu(const QPoint& position);
 
     // Device list: merges one record by (socket, MAC) and shows it.

@@ -42,7 +42,7 @@ struct UpdateArguments {
     bool json = false;
     bool anyModel = false;
     bool force = false;
-    ServicePort port;  // without --port: 55357, or any free port when that one is taken
+    ServicePortChoice port;  // without --port: 55357, or any free port when that one is taken
     ScanOptions scan;
 };
 
@@ -95,7 +95,7 @@ bool ReadUpdateArguments(const QStringList& arguments, UpdateArguments& out) {
     if (!ParseCommandLine(parser, "update", arguments) || !ReadScanOptions(parser, out.scan) ||
         !ReadSeconds(parser, "timeout", out.timeoutSeconds) ||
         !ReadSeconds(parser, "stall-timeout", out.stallSeconds) ||
-        !ReadServicePortOption(parser, "update", ServicePort{}, out.port)) {
+        !ReadServicePortOption(parser, "update", ServicePortChoice{}, out.port)) {
         return false;
     }
     out.image = parser.value(QStringLiteral("image"));

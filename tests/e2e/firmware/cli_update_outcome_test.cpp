@@ -65,9 +65,6 @@ protected:
 };
 
 TEST_F(CliUpdateOutcomeTest, SharedAddressAndOneMacOnTwoLinksAreEachWaitedForAndUpdated) {
-#ifndef VEMO_CLI_PATH
-    GTEST_SKIP() << "vemo-cli is not part of this build";
-#else
     ASSERT_TRUE(MakeLab(2));
     StartSimulator(1, ModulesOfModel(1, "3", "61", "VM100"));  // three modules, one address
     StartSimulator(2, ModulesOfModel(2, "1", "61", "VM100"));  // the first one's MAC again
@@ -100,13 +97,9 @@ TEST_F(CliUpdateOutcomeTest, SharedAddressAndOneMacOnTwoLinksAreEachWaitedForAnd
         const std::string link = Text(line, "interface") == "lan1" ? "1" : "2";
         EXPECT_EQ(Text(line, "ip"), "10.77." + link + ".2");
     }
-#endif
 }
 
 TEST_F(CliUpdateOutcomeTest, MixedPlantEndsOnceTheImagesModelIsDoneAndNamesTheOthers) {
-#ifndef VEMO_CLI_PATH
-    GTEST_SKIP() << "vemo-cli is not part of this build";
-#else
     ASSERT_TRUE(MakeLab(2));
     StartSimulator(1, ModulesOfModel(1, "2", "62", "VM100"));
     SimulatorRun& others = StartSimulator(2, ModulesOfModel(2, "2", "63", "VM200"));
@@ -130,13 +123,9 @@ TEST_F(CliUpdateOutcomeTest, MixedPlantEndsOnceTheImagesModelIsDoneAndNamesTheOt
                            {{"lan2", Mac(0, 63)}, "not-applicable"},
                            {{"lan2", Mac(1, 63)}, "not-applicable"},
                        }));
-#endif
 }
 
 TEST_F(CliUpdateOutcomeTest, JsonLinesMatchWhatEachModuleItselfSaw) {
-#ifndef VEMO_CLI_PATH
-    GTEST_SKIP() << "vemo-cli is not part of this build";
-#else
     ASSERT_TRUE(MakeLab(2));
     SimulatorRun& whole = StartSimulator(1, ModulesOfModel(1, "2", "64", "VM100"));
     std::vector<std::string> pausing = ModulesOfModel(2, "1", "65", "VM100");
@@ -170,13 +159,9 @@ TEST_F(CliUpdateOutcomeTest, JsonLinesMatchWhatEachModuleItselfSaw) {
         EXPECT_LE(line[QStringLiteral("percent")].toInt(), 31);
     }
     EXPECT_EQ(JsonLines(output).size(), 3u) << output;
-#endif
 }
 
 TEST_F(CliUpdateOutcomeTest, ModuleOfAnotherModelIsSentNothingUnlessForced) {
-#ifndef VEMO_CLI_PATH
-    GTEST_SKIP() << "vemo-cli is not part of this build";
-#else
     ASSERT_TRUE(MakeLab(1));
     SimulatorRun& simulator = StartSimulator(1, ModulesOfModel(1, "1", "67", "VM200"));
     const std::string image = WriteImage(kFirmwareBytes);
@@ -205,13 +190,9 @@ TEST_F(CliUpdateOutcomeTest, ModuleOfAnotherModelIsSentNothingUnlessForced) {
         ResultsOf(JsonLines(output)),
         (std::map<std::pair<std::string, std::string>, std::string>{{{"lan1", mac}, "updated"}}));
     ExpectUpdatedByteExact(0, 1);
-#endif
 }
 
 TEST_F(CliUpdateOutcomeTest, InterruptedUpdateWritesEveryOutcomeThenExitsWithTheSignal) {
-#ifndef VEMO_CLI_PATH
-    GTEST_SKIP() << "vemo-cli is not part of this build";
-#else
     ASSERT_TRUE(MakeLab(1));
     std::vector<std::string> pausing = ModulesOfModel(1, "2", "66", "VM100");
     pausing.insert(pausing.end(), {"--fault", "pause-at=10240:60000"});
@@ -231,7 +212,6 @@ TEST_F(CliUpdateOutcomeTest, InterruptedUpdateWritesEveryOutcomeThenExitsWithThe
                            {{"lan1", Mac(0, 66)}, "interrupted"},
                            {{"lan1", Mac(1, 66)}, "interrupted"},
                        }));
-#endif
 }
 
 }  // namespace

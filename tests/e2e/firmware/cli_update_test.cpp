@@ -82,9 +82,6 @@ std::optional<int> ServicePortOf(const std::string& output) {
 using CliFirmwareTest = FirmwareInTheLab;
 
 TEST_F(CliFirmwareTest, UpdateAllFinishesEveryModuleTheScanFoundAndSaysSo) {
-#ifndef VEMO_CLI_PATH
-    GTEST_SKIP() << "vemo-cli is not part of this build";
-#else
     ASSERT_TRUE(MakeLab(2));
     StartSimulator(1, ModulesOfModel(1, "5", "51", "VM100"));
     StartSimulator(2, ModulesOfModel(2, "3", "52", "VM100"));
@@ -113,13 +110,9 @@ TEST_F(CliFirmwareTest, UpdateAllFinishesEveryModuleTheScanFoundAndSaysSo) {
     }
     ASSERT_TRUE(WaitForFetches(8, 5000));
     ExpectEachFetchedTheImage(FinishedFetches());
-#endif
 }
 
 TEST_F(CliFirmwareTest, UpdateOfOneMacUpdatesThatModuleAlone) {
-#ifndef VEMO_CLI_PATH
-    GTEST_SKIP() << "vemo-cli is not part of this build";
-#else
     ASSERT_TRUE(MakeLab(1));
     SimulatorRun& simulator = StartSimulator(1, ModulesOfModel(1, "3", "53", "VM100"));
     const std::string image = WriteImage(kFirmwareBytes);
@@ -137,13 +130,9 @@ TEST_F(CliFirmwareTest, UpdateOfOneMacUpdatesThatModuleAlone) {
     ASSERT_EQ(done.size(), 1u);
     EXPECT_EQ(LogText(done[0], "mac"), mac);
     EXPECT_EQ(simulator.Lines("update-start").size(), 1u);
-#endif
 }
 
 TEST_F(CliFirmwareTest, UpdateThatRunsOutOfTimeFailsAndNamesTheModuleLeft) {
-#ifndef VEMO_CLI_PATH
-    GTEST_SKIP() << "vemo-cli is not part of this build";
-#else
     ASSERT_TRUE(MakeLab(2));
     StartSimulator(1, ModulesOfModel(1, "2", "54", "VM100"));
     std::vector<std::string> paused = ModulesOfModel(2, "1", "55", "VM100");
@@ -160,7 +149,6 @@ TEST_F(CliFirmwareTest, UpdateThatRunsOutOfTimeFailsAndNamesTheModuleLeft) {
               std::string::npos)
         << output;
     EXPECT_EQ(output.find("all 3 module(s) updated"), std::string::npos) << output;
-#endif
 }
 
 // The update-all command as another tool would send it, out of lan1 to the group.
@@ -182,9 +170,6 @@ void SendUpdateAllFromElsewhere(uint16_t servicePort) {
 }
 
 TEST_F(CliFirmwareTest, ServeOnAFallbackPortHandsTheImageToModulesToldByOthers) {
-#ifndef VEMO_CLI_PATH
-    GTEST_SKIP() << "vemo-cli is not part of this build";
-#else
     ASSERT_TRUE(MakeLab(1));
     StartSimulator(1, {"--count", "4", "--seed", "56"});
     const std::string image = WriteImage(kFirmwareBytes);
@@ -227,7 +212,6 @@ TEST_F(CliFirmwareTest, ServeOnAFallbackPortHandsTheImageToModulesToldByOthers) 
     for (const std::string& source : FetchSources()) {
         EXPECT_EQ(source, "10.77.1.1:" + std::to_string(servicePort));
     }
-#endif
 }
 
 }  // namespace
