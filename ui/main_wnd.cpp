@@ -30,6 +30,8 @@
 #include "ui/device_row_text.h"
 #include "ui/ui_logging.h"
 #include "ui/update_dlg.h"
+#include "ui/update_questions.h"
+#include "ui/update_selected.h"
 
 namespace {
 constexpr int kScanPeriodMs = 1000;
@@ -95,7 +97,29 @@ void CMainWnd::ConnectMessageMap() {
     auto* list = GetDlgItem<CListCtrl>(IDC_LIST_DEVICES);
     connect(list, &CListCtrl::itemDoubleClicked, this, &CMainWnd::OnDblClkDeviceList);
     list->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(list, &QWidget::customContextMenuRequested, this, &CMainWnd::OnDeviceListMenu);
+    connect(list, &CListCtrl::customContextMenuRequested, this, &CMainWnd::OnDeviceListMenu);
+}
+
+void CMainWnd::OnDeviceListMenu(const QPoint& position) {
+    QMenu menu(this);
+    FillDeviceListMenu(menu);
+    menu.exec(m_list->viewport()->mapToGlobal(position));
+}
+
+void CMainWnd::OnOK() {
+    if (m_list->GetSelectedCount() == 1) {
+        OnDblClkDeviceList();
+        return;
+    }
+    if (MayEndWhileUpdating()) {
+        CDialog::OnOK();
+    }
+}
+
+void CMainWnd::OnCancel() {
+    if (MayEndWhileUpdating()) {
+        CDialog::OnCancel();
+    }
 }
 
 void CMainWnd::DoDataExchange(CDataExchange* dx) {
@@ -291,12 +315,6 @@ void CMainWnd::RemoveAllDevices() {
     m_list->DeleteAllItems();
 }
 
-void CMainWnd::OnDeviceListMenu(const QPoint& position) {
-    QMenu menu(this);
-    FillDeviceListMenu(menu);
-    menu.exec(m_list->viewport()->mapToGlobal(position));
-}
-
 void CMainWnd::FillDeviceListMenu(QMenu& menu) {
     const bool selected = m_list->GetSelectedCount() > 0;
     QAction* copy = menu.addAction(QStringLiteral("复制"), m_list, &CListCtrl::CopySelection);
@@ -305,6 +323,7 @@ void CMainWnd::FillDeviceListMenu(QMenu& menu) {
         ->setEnabled(m_list->GetItemCount() > 0);
     menu.addAction(QStringLiteral("批量设置地址…"), this, &CMainWnd::OnBatchAddress)
         ->setEnabled(selected);
+    AddUpdateSelectedItem(menu, *this);
 }
 
 void CMainWnd::OnExportList() {

@@ -42,6 +42,7 @@ public:
     void OnDblClkDeviceList();
     void OnExportList();
     void OnBatchAddress();
+    void OnDeviceListMenu(const QPoint& position);
 
     // Device list: merges one record by (socket, MAC). A changed row is rewritten at once; new
     // rows go in together, a frame's worth of answers later (ShowNewRows).
@@ -70,6 +71,10 @@ public:
 
 protected:
     void DoDataExchange(CDataExchange* dx) override;
+    // Enter with one row selected opens its settings; ending the program while modules fetch
+    // firmware asks first.
+    void OnOK() override;
+    void OnCancel() override;
     void OnSysCommand(unsigned command) override;
     void OnShowWindow(bool show) override;
     void DestroyWindow() override;
@@ -81,7 +86,6 @@ private:
     void AddSystemMenuItems();
     void CreateColumns();
     void FitColumnsOnScreen();
-    void OnDeviceListMenu(const QPoint& position);
     CListCtrl::Row RowOf(size_t record) const;
     const QString& InterfaceName(const CDeviceSocket* socket) const;
     void KeepMinimumHeight();
