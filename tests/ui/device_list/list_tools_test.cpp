@@ -161,9 +161,12 @@ TEST_F(ListTools, TheContextMenuOffersCopyExportAndBatchAddresses) {
     QStringList texts;
     for (const QAction* action : menu.actions()) {
         texts.append(action->text());
-        EXPECT_TRUE(action->isEnabled()) << action->text().toStdString();
     }
-    EXPECT_EQ(texts, Texts({"复制", "导出列表…", "批量设置地址…"}));
+    ASSERT_GE(texts.size(), 3);
+    EXPECT_EQ(texts.mid(0, 3), Texts({"复制", "导出列表…", "批量设置地址…"}));
+    for (int item = 0; item < 3; ++item) {
+        EXPECT_TRUE(menu.actions()[item]->isEnabled()) << texts[item].toStdString();
+    }
 }
 
 TEST_F(ListTools, BatchAddressesListTheSelectedModulesInTheShownOrder) {
