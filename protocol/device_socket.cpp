@@ -1,6 +1,6 @@
 #include "protocol/device_socket.h"
 
-#include <arpa/inet.h>
+#include "platform/net/socket_api.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include <arpa/inet.h>
+#include "platform/net/socket_api.h"
 
 #include <algorithm>
 

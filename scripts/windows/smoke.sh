@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The Windows programs against simulated modules, under Wine inside a lab of their own: vemo.exe
-# under Xvfb finds the modules (its scans are answered; a screenshot is kept), vemo-cli.exe lists
+# under Xvfb scans them and is answered (a screenshot of its list is kept), vemo-cli.exe lists
 # them and updates one, whose simulator must have fetched the image's firmware byte for byte.
 # Usage: scripts/windows/smoke.sh DIST_DIR [SCREENSHOT.png]   (root; WINEPREFIX set by the caller)
 set -euo pipefail
@@ -33,24 +33,27 @@ wait_for() {
         sleep 0.5
     done
 }
-lines_of() { grep -c "\"event\":\"$1\"" "$2" 2>/dev/null || true; }
 
 $lab up --links 1 --owner $$ >/dev/null
 $lab sim 1 --count 3 --seed 61 --log "$work/modules.log" &
 pids+=($!)
 wait_for 20 test -s "$work/modules.log" || fail "the simulator did not start"
 
-# The window: its scans reach the modules and are answered.
+# The window.
 display=90
 while [ -e "/tmp/.X$display-lock" ] && [ $display -lt 140 ]; do display=$((display + 1)); done
 Xvfb ":$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
 pids+=($!)
 wait_for 20 test -e "/tmp/.X11-unix/X$display" || fail "Xvfb did not start"
-before=$(lines_of scan "$work/modules.log")
+# The window: its scans reach the modules and are answered; the screenshot shows the list. (Its
+# own log does not reach Wine's output from a program without a console, so the count is not
+# read back.)
+before=$(grep -c '"event":"scan"' "$work/modules.log" || true)
 DISPLAY=":$display" $lab pc wine "$dist/vemo.exe" >"$work/vemo.out" 2>&1 &
 pids+=($!)
 wait_for 90 bash -c "[ \$(grep -c '\"event\":\"scan\"' '$work/modules.log') -gt $before ]" ||
     fail "vemo.exe sent no scan the modules saw"
+echo "smoke: vemo.exe scanned and the modules answered"
 sleep 8  # the answers of the next scan ticks fill the list
 if [ -n "$shot" ]; then
     shooter=$(ls build/tools/lab/vemo-lab-screenshot 2>/dev/null || command -v vemo-lab-screenshot)

@@ -4,6 +4,7 @@
 #include <QMetaObject>
 #include <QSocketNotifier>
 #include <atomic>
+#include <csignal>
 #include <functional>
 
 #include "tools/cli/quit_on_signal.h"
@@ -36,10 +37,10 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
 
 }  // namespace
 
-// Ctrl+C, Ctrl+Break and closing the console stand for SIGINT and SIGTERM.
+// Ctrl+C, Ctrl+Break and closing the console stand for SIGINT.
 CQuitOnSignal::CQuitOnSignal(QEventLoop& loop) {
     g_quit = [this, &loop] {
-        m_caught = true;
+        m_signal = SIGINT;
         loop.quit();
     };
     g_loop = &loop;

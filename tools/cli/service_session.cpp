@@ -1,15 +1,13 @@
 #include "tools/cli/service_session.h"
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <QFile>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "firmware/update_service.h"
+#include "platform/net/port_group.h"
+#include "platform/net/socket_api.h"
 #include "state/shared_pointers.h"
 #include "tools/cli/display_text.h"
 #include "tools/cli/image_problem.h"
@@ -18,25 +16,9 @@
 
 namespace {
 
-// Why the port cannot be bound now: the errno of a bind on every address, 0 when it can.
-int BindError(uint16_t port) {
-    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
-        return errno;
-    }
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_ANY);
-    const int error =
-        bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 ? 0 : errno;
-    close(fd);
-    return error;
-}
-
 QString WhyPortIsUnavailable(uint16_t port) {
     const QString anyPort = QStringLiteral("give --port 0 to take any free port");
-    const int error = BindError(port);
+    const int error = PortBindError(htonl(INADDR_ANY), port);
     if (error != EADDRINUSE && error != 0) {
         return QStringLiteral("UDP port %1 cannot be bound: %2; %3")
             .arg(port)

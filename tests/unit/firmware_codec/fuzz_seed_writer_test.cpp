@@ -24,12 +24,13 @@ TEST(FuzzSeeds, WrittenFromTheFixturesWhenAsked) {
     std::filesystem::create_directories(root / "service_datagram");
     for (const ImageCase& image : ImageCases()) {
         if (image.bytes.size() <= kLargestSeed) {
-            EXPECT_TRUE(testkit::WriteBytesToFile(root / "image_loader" / image.name, image.bytes));
+            EXPECT_TRUE(testkit::WriteBytesToFile((root / "image_loader" / image.name).string(),
+                                                  image.bytes));
         }
     }
     for (const ServiceCase& request : ServiceCases()) {
-        EXPECT_TRUE(
-            testkit::WriteBytesToFile(root / "service_datagram" / request.name, request.request));
+        EXPECT_TRUE(testkit::WriteBytesToFile((root / "service_datagram" / request.name).string(),
+                                              request.request));
     }
 }
 
