@@ -2,15 +2,20 @@
 # The Windows programs against simulated modules, under Wine inside a lab of their own: vemo.exe
 # under Xvfb scans them and is answered (a screenshot of its list is kept), vemo-cli.exe lists
 # them and updates one, whose simulator must have fetched the image's firmware byte for byte.
-# Usage: scripts/windows/smoke.sh DIST_DIR [SCREENSHOT.png]   (root; WINEPREFIX set by the caller)
+# Usage: scripts/windows/smoke.sh DIST_DIR [SCREENSHOT.png]   (root)
+#
+# Wine makes a program's sockets in its wineserver, so the server must live in the lab's PC
+# namespace: the run makes a prefix of its own, starts its server there before any program, and
+# ends it by that prefix alone. A server started elsewhere would put the sockets, and the scans,
+# on the machine's own network.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 dist=$(realpath "$1")
 shot=${2:-}
-: "${WINEPREFIX:?set WINEPREFIX to a prefix of this run}"
-export WINEDEBUG=${WINEDEBUG:--all}
+export WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES="mscoree,mshtml="
 lab="tools/lab/lab --prefix i16win-"
 work=$(mktemp -d /tmp/vemo-smoke.XXXXXX)
+export WINEPREFIX=$work/wine
 pids=()
 fail() { echo "smoke: $*" >&2; exit 1; }
 
@@ -18,6 +23,7 @@ cleanup() {
     local pid
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
     for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+    [ ! -d "$WINEPREFIX" ] || timeout 30 wineserver -k 2>/dev/null || true
     $lab down >/dev/null 2>&1 || true
     rm -rf "$work"
 }
@@ -35,6 +41,9 @@ wait_for() {
 }
 
 $lab up --links 1 --owner $$ >/dev/null
+# The prefix and its persistent server, both made inside the PC namespace.
+timeout 300 $lab pc wineboot --init >/dev/null 2>&1 || fail "wineboot failed"
+$lab pc wineserver -p 300 || true  # already up when wineboot left it running
 $lab sim 1 --count 3 --seed 61 --log "$work/modules.log" &
 pids+=($!)
 wait_for 20 test -s "$work/modules.log" || fail "the simulator did not start"
