@@ -11,10 +11,6 @@ unsigned MaxSocketsPerPort();
 // 0); 0 when it is taken. A group made on it then holds no other program's socket.
 uint16_t FreePort(uint32_t address, uint16_t port);
 
-// Why the port cannot be bound on the address now, as an errno value (EADDRINUSE when another
-// socket holds it); 0 when it can.
-int PortBindError(uint32_t address, uint16_t port);
-
 // A blocking socket of the port's group that tells each datagram's arrival interface and whose
 // waiting receive gives up after receiveTimeoutMs; -1 when any step fails.
 int OpenPortGroupSocket(uint32_t address, uint16_t port, int receiveTimeoutMs);

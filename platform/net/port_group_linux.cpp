@@ -3,7 +3,6 @@
 #include <sys/time.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <climits>
 
 #include "platform/net/receive_options.h"
@@ -37,18 +36,6 @@ uint16_t FreePort(uint32_t address, uint16_t port) {
         ::getsockname(probe, reinterpret_cast<sockaddr*>(&local), &length) == 0;
     ::close(probe);
     return bound ? ntohs(local.sin_port) : 0;
-}
-
-int PortBindError(uint32_t address, uint16_t port) {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
-        return errno;
-    }
-    const sockaddr_in local = Address(address, port);
-    const int error =
-        ::bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0 ? 0 : errno;
-    ::close(fd);
-    return error;
 }
 
 int OpenPortGroupSocket(uint32_t address, uint16_t port, int receiveTimeoutMs) {

@@ -5,8 +5,6 @@
 
 #include <mswsock.h>
 
-#include <cerrno>
-
 namespace {
 
 sockaddr_in Address(uint32_t address, uint16_t port) {
@@ -39,30 +37,6 @@ uint16_t FreePort(uint32_t address, uint16_t port) {
         ::getsockname(probe, reinterpret_cast<sockaddr*>(&local), &length) == 0;
     ::closesocket(probe);
     return bound ? ntohs(local.sin_port) : 0;
-}
-
-int PortBindError(uint32_t address, uint16_t port) {
-    const SOCKET probe = MakeSocket();
-    if (probe == INVALID_SOCKET) {
-        return EMFILE;
-    }
-    const sockaddr_in local = Address(address, port);
-    const bool bound = ::bind(probe, reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0;
-    const int error = bound ? 0 : WSAGetLastError();
-    ::closesocket(probe);
-    // Winsock's own numbers, in the errno values the callers read.
-    switch (error) {
-        case 0:
-            return 0;
-        case WSAEADDRINUSE:
-            return EADDRINUSE;
-        case WSAEACCES:
-            return EACCES;
-        case WSAEADDRNOTAVAIL:
-            return EADDRNOTAVAIL;
-        default:
-            return EIO;
-    }
 }
 
 int OpenPortGroupSocket(uint32_t address, uint16_t port, int receiveTimeoutMs) {
