@@ -10,7 +10,7 @@ add_compile_definitions(QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII
     O_CLOEXEC=_O_NOINHERIT
     # localtime_r and gmtime_r, which the C runtime has as the thread-safe forms.
     _POSIX_THREAD_SAFE_FUNCTIONS=200112L)
-# The MinGW runtime is linked into nothing statically: build.sh ships its DLLs beside the programs.
+# The MinGW runtime is not linked in statically: build.sh ships its DLLs beside the programs.
 
 foreach(layer platform/random protocol/codec firmware/codec tools/testkit state platform firmware
         protocol ui app tools/cli)
@@ -28,5 +28,3 @@ if(VEMO_WINDOWS_TESTS)
     add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
     add_subdirectory(tests/windows)
 endif()
-
-install(TARGETS vemo vemo-cli RUNTIME DESTINATION .)
