@@ -14,6 +14,7 @@ namespace {
 // up, and then the worker waits for room rather than lose an event, for at most this long.
 constexpr auto kRoomPatience = std::chrono::seconds(5);
 constexpr auto kRoomPoll = std::chrono::milliseconds(1);
+constexpr int kSinglesBeforeLooking = 8;
 
 }  // namespace
 
@@ -45,22 +46,29 @@ double CServiceWorker::CpuSeconds() {
 void CServiceWorker::Run(int index) {
     const std::string name = "vemo-service-" + std::to_string(index);
     NameThisThread(name);
+    // A lone device leaves one request waiting at a time: a one-slot wait takes it without
+    // looking for a second. A batch wait that finds a single request goes back to those, and
+    // every few single requests a batch wait looks whether more are queued.
+    int singles = 0;
     while (!m_stop.load(std::memory_order_acquire)) {
-        const int count = m_requests.ReceiveWaiting(m_socket);
-        if (count > 0) {
-            m_received.fetch_add(static_cast<uint64_t>(count), std::memory_order_relaxed);
-            AnswerBatch(count);
+        CDatagramBatch& batch = singles < kSinglesBeforeLooking ? m_one : m_many;
+        const int count = batch.ReceiveWaiting(m_socket);
+        if (count <= 0) {
+            continue;
         }
+        m_received.fetch_add(static_cast<uint64_t>(count), std::memory_order_relaxed);
+        AnswerBatch(batch, count);
+        singles = count > 1 ? kSinglesBeforeLooking : (&batch == &m_one ? singles + 1 : 0);
     }
     m_finished.store(true, std::memory_order_release);
 }
 
 // Answers each request of the batch, sends the replies with one call, then hands over one event
 // per answered request, in the order the requests arrived.
-void CServiceWorker::AnswerBatch(int count) {
+void CServiceWorker::AnswerBatch(const CDatagramBatch& requests, int count) {
     size_t events = 0;
     for (int i = 0; i < count; ++i) {
-        const Datagram_tag& request = m_requests[static_cast<size_t>(i)];
+        const Datagram_tag& request = requests[static_cast<size_t>(i)];
         if (request.length <= 0) {
             continue;  // longer than any request, or nothing
         }

@@ -38,12 +38,13 @@ private:
     static constexpr size_t kRingEvents = 16384;
 
     void Run(int index);
-    void AnswerBatch(int count);
+    void AnswerBatch(const CDatagramBatch& requests, int count);
     void HandOver(size_t count);
 
     int m_socket;
     const FirmwareImage_tag* m_image;
-    CDatagramBatch m_requests{CReplyBatch::kSize, kServiceDatagramMax};
+    CDatagramBatch m_one{1, kServiceDatagramMax};
+    CDatagramBatch m_many{CReplyBatch::kSize, kServiceDatagramMax};
     CReplyBatch m_replies;
     std::array<FetchEvent, CReplyBatch::kSize> m_events;
     CFetchEventRing m_ring{kRingEvents};

@@ -21,6 +21,7 @@ stage() {
 suite() { scripts/build.sh build && scripts/suite.sh build; }
 
 stage suite suite
+stage windows scripts/windows/test.sh
 if [ "${1:-}" != --quick ]; then
     stage sanitizers scripts/sanitize.sh
     stage fuzzers scripts/fuzz.sh "${VEMO_FUZZ_SECONDS:-60}"

@@ -2,7 +2,8 @@
 // devices from every server through one client harness: the lock-step limit (no protocol work),
 // the bare Qt-loop floor, the single-threaded service, the threaded service on 1, 2 and 4 threads
 // (and on the default count when that is another), and tftpd-hpa. Loopback only; run by hand:
-//   firmware_service_bench [repeats]     (3 by default; pin it with taskset)
+//   firmware_service_bench [repeats [devices,...]]   (3 repeats of 1,8,32,128 by default; pin it
+//                                                   with taskset)
 
 #include <sched.h>
 
@@ -31,12 +32,27 @@
 
 namespace {
 
+// Each case with its goal for the threaded service on its default thread count: time at most
+// this many times the limit's.
 struct Case {
     int devices;
     int runs;  // timed runs per repeat, after one warm-up
+    double goal;
 };
-constexpr Case kCases[] = {{1, 25}, {8, 11}, {32, 5}, {128, 3}};
-constexpr size_t kCaseCount = std::size(kCases);
+constexpr Case kAllCases[] = {{1, 25, 1.05}, {8, 11, 1.10}, {32, 5, 0.45}, {128, 3, 0.45}};
+
+// The cases named on the command line ("1,32"), or all of them.
+std::vector<Case> ChosenCases(const char* list) {
+    std::vector<Case> chosen;
+    for (const Case& c : kAllCases) {
+        const std::string devices = std::to_string(c.devices);
+        const std::string padded = "," + std::string(list ? list : "") + ",";
+        if (list == nullptr || padded.find("," + devices + ",") != std::string::npos) {
+            chosen.push_back(c);
+        }
+    }
+    return chosen;
+}
 
 // A server under test: started fresh for each case, its CPU taken when it stops.
 struct ServerUnderTest {
@@ -128,6 +144,12 @@ std::string Cell(const Spread& s, const char* format) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int repeats = argc > 1 ? std::clamp(std::atoi(argv[1]), 1, 20) : 3;
+    const std::vector<Case> kCases = ChosenCases(argc > 2 ? argv[2] : nullptr);
+    const size_t kCaseCount = kCases.size();
+    if (kCases.empty()) {
+        std::fprintf(stderr, "no such case; the cases are 1, 8, 32 and 128 devices\n");
+        return 2;
+    }
 
     auto image = std::make_unique<FirmwareImage_tag>();
     std::string info;
@@ -276,19 +298,14 @@ int main(int argc, char** argv) {
         }
         return size_t{0};
     };
-    struct Goal {
-        size_t c;
-        double most;
-    };
-    const Goal goals[] = {{0, 1.05}, {1, 1.10}, {2, 0.45}, {3, 0.45}};
     std::printf("\ngoals for the threaded service, default %u threads (median ratio):\n",
                 defaultThreads);
     const size_t row = poolRow(defaultThreads);
-    for (const Goal& goal : goals) {
-        const double ratio = SpreadOf(ratios[row][goal.c]).median;
-        std::printf("  %3d devices: time / limit's at most %.2f: %.2f  %s\n",
-                    kCases[goal.c].devices, goal.most, ratio,
-                    ratio <= goal.most ? "met" : "MISSED");
+    for (size_t c = 0; c < kCaseCount; ++c) {
+        const Spread ratio = SpreadOf(ratios[row][c]);
+        std::printf("  %3d devices: time / limit's at most %.2f: %.2f (%.2f-%.2f)  %s\n",
+                    kCases[c].devices, kCases[c].goal, ratio.median, ratio.min, ratio.max,
+                    ratio.median <= kCases[c].goal ? "met" : "MISSED");
     }
     std::printf("fetch events missing or extra over all pool runs: %llu\n",
                 static_cast<unsigned long long>(poolEventsMissing));

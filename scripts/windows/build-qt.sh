@@ -47,7 +47,7 @@ fetch_source() {
 }
 
 # Debian leaves out the tablet header the windows plugin needs for tablet events (its licence
-# forbids changes), so Qt is built without them.
+# forbids changes), so Qt is built without them. Without OpenGL the plugin also needs dynamicgl off.
 start=$(date +%s)
 source_dir=$(fetch_source)
 build_dir=$VEMO_WINDOWS_CACHE/build-qt-$VEMO_WINDOWS_QT_VERSION
@@ -64,7 +64,7 @@ cmake -S "$source_dir" -B "$build_dir" -G Ninja \
     -DFEATURE_sql=OFF -DFEATURE_opengl=OFF -DFEATURE_dbus=OFF -DFEATURE_printsupport=OFF \
     -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF -DFEATURE_vulkan=OFF -DFEATURE_zstd=OFF \
     -DFEATURE_androiddeployqt=OFF \
-    -DFEATURE_tabletevent=OFF \
+    -DFEATURE_tabletevent=OFF -DFEATURE_dynamicgl=OFF \
     -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_harfbuzz=OFF \
     -DFEATURE_system_freetype=OFF -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF \
     -DFEATURE_system_doubleconversion=OFF -DFEATURE_system_md4c=OFF

@@ -9,6 +9,7 @@
 #include "tools/cli/quit_on_signal.h"
 #include "tools/cli/scan_options.h"
 #include "tools/cli/service_session.h"
+#include "tools/cli/threaded_service.h"
 
 namespace {
 
@@ -18,12 +19,13 @@ constexpr int kMaxSeconds = 7 * 24 * 3600;
 struct ServeArguments {
     QString image;
     int seconds = 0;  // 0: until interrupted
-    ServicePort port;
+    ServicePortChoice port;
+    unsigned threads = 1;
 };
 
 // Modules told to update by other means look for the service at its own port: taking another one
 // quietly would leave them asking in vain.
-constexpr ServicePort kServeDefaultPort{UPDATE_SERVICE_PORT, false};
+const ServicePortChoice kServeDefaultPort{UPDATE_SERVICE_PORT, false};
 
 bool ReadServeArguments(const QStringList& arguments, ServeArguments& out) {
     QCommandLineParser parser;
@@ -32,8 +34,10 @@ bool ReadServeArguments(const QStringList& arguments, ServeArguments& out) {
     parser.addOption(
         {QStringLiteral("seconds"), QStringLiteral("Stop after N seconds."), QStringLiteral("N")});
     AddServicePortOption(parser);
+    AddThreadsOption(parser);
     if (!ParseCommandLine(parser, "serve", arguments) ||
-        !ReadServicePortOption(parser, "serve", kServeDefaultPort, out.port)) {
+        !ReadServicePortOption(parser, "serve", kServeDefaultPort, out.port) ||
+        !ReadThreadsOption(parser, "serve", out.threads)) {
         return false;
     }
     out.image = parser.value(QStringLiteral("image"));
@@ -64,8 +68,9 @@ int RunServe(const QStringList& arguments) {
         return kExitImageUnusable;
     }
     CProgressBoard board(stdout, false);
-    CServiceSession service(board);
-    if (!service.Start("serve", options.port)) {
+    CFetchProgressForwarder progress(board);
+    CThreadedServiceSession service(progress);
+    if (!service.Start("serve", options.port, options.threads)) {
         return kExitNoPort;
     }
     QEventLoop loop;
@@ -90,13 +95,15 @@ int RunServe(const QStringList& arguments) {
 
 extern const CliCommand kServeCommand = {
     "serve",
-    "--image FILE [--port N] [--seconds N]",
+    "--image FILE [--port N] [--threads N] [--seconds N]",
     "Runs the firmware service alone, for modules told to update by other means.",
     "The service listens on UDP port 55357, where modules told by other means look for it; the\n"
     "first line names the port. Then one line per module at most once a second, and one when\n"
     "it completes (it asked past the end of the firmware).\n"
     "--image FILE  the firmware image (*.bin)\n"
     "--port N      listen on port N instead; 0: 55357 when free, else any free port\n"
+    "--threads N   answer on N threads, each with its own socket on the port (default: the\n"
+    "              cores the program may use, up to 4)\n"
     "--seconds N   stop after N seconds (default: run until interrupted)\n"
     "Exit status: 0 the service ran for --seconds; 1 the output could not be written;\n"
     "2 invalid arguments; 3 the image cannot be used; 5 the port is taken (the program\n"

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QStringList>
 #include <QTimer>
 #include <algorithm>
 
@@ -102,7 +103,13 @@ bool OpenAndScan(CScanSession& session, const ScanOptions& options, const char* 
         exitStatus = kExitInvalidInput;
         return false;
     }
-    if (session.InterfaceCount() > 0 && session.OpenSockets() == 0) {
+    if (session.InterfaceCount() == 0) {
+        PrintError(prefix + QStringLiteral("no Ethernet or wireless interface with an IPv4 "
+                                           "address to scan; nothing sent\n"));
+        exitStatus = kExitNothingFound;
+        return false;
+    }
+    if (session.OpenSockets() == 0) {
         PrintError(prefix + QStringLiteral("no UDP socket could be opened on any interface; "
                                            "nothing sent\n"));
         exitStatus = kExitNoPort;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 #include <functional>
 #include <vector>
 
@@ -51,7 +50,8 @@ private:
 
 // The first scan of a command: opens the session on the interfaces the options name and runs one
 // cycle. False, with the message of `command` on standard error and nothing sent, when the named
-// interface is not there (exitStatus kExitInvalidInput) or no socket opened (kExitNoPort).
+// interface is not there (exitStatus kExitInvalidInput), there is no interface at all
+// (kExitNothingFound) or no socket opened (kExitNoPort).
 bool OpenAndScan(CScanSession& session, const ScanOptions& options, const char* command,
                  int& exitStatus);
 bool OpenAndScan(CScanSession& session, const ScanOptions& options, const char* command);

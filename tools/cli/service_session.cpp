@@ -1,13 +1,7 @@
 #include "tools/cli/service_session.h"
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <QFile>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "firmware/update_service.h"
 #include "state/shared_pointers.h"
@@ -18,39 +12,22 @@
 
 namespace {
 
-// Why the port cannot be bound now: the errno of a bind on every address, 0 when it can.
-int BindError(uint16_t port) {
-    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
-        return errno;
-    }
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_ANY);
-    const int error =
-        bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 ? 0 : errno;
-    close(fd);
-    return error;
-}
-
 QString WhyPortIsUnavailable(uint16_t port) {
     const QString anyPort = QStringLiteral("give --port 0 to take any free port");
-    const int error = BindError(port);
-    if (error != EADDRINUSE && error != 0) {
+    const UdpPortHold hold = WhyUdpPortIsUnavailable(port);
+    if (!hold.inUse) {
         return QStringLiteral("UDP port %1 cannot be bound: %2; %3")
             .arg(port)
-            .arg(QString::fromLocal8Bit(std::strerror(error)), anyPort);
+            .arg(QString::fromLocal8Bit(hold.reason), anyPort);
     }
-    const std::string holders = UdpPortHolders(port);
-    if (holders.empty()) {
+    if (hold.holders.empty()) {
         return QStringLiteral("UDP port %1 is taken by another program; stop it, or %2")
             .arg(port)
             .arg(anyPort);
     }
     return QStringLiteral("UDP port %1 is held by %2; stop it, or %3")
         .arg(port)
-        .arg(VisibleText(QString::fromLocal8Bit(holders)), anyPort);
+        .arg(VisibleText(QString::fromLocal8Bit(hold.holders)), anyPort);
 }
 
 }  // namespace
@@ -60,7 +37,6 @@ bool LoadServiceImage(CLoadedImage& image, const QString& path, const char* comm
     if (image.Load(QFile::encodeName(path).toStdString(), info)) {
         return true;
     }
-    std::fputs(info.c_str(), stderr);
     PrintError(QStringLiteral("vemo-cli %1: %2\n")
                    .arg(QLatin1String(command), ImageProblem(path, !info.empty())));
     return false;
@@ -73,7 +49,7 @@ void AddServicePortOption(QCommandLineParser& parser) {
 }
 
 bool ReadServicePortOption(const QCommandLineParser& parser, const char* command,
-                           ServicePort absent, ServicePort& out) {
+                           const ServicePortChoice& absent, ServicePortChoice& out) {
     if (!parser.isSet(QStringLiteral("port"))) {
         out = absent;
         return true;
@@ -87,9 +63,25 @@ bool ReadServicePortOption(const QCommandLineParser& parser, const char* command
                 .arg(QLatin1String(command), VisibleText(parser.value(QStringLiteral("port")))));
         return false;
     }
-    out = port == 0 ? ServicePort{UPDATE_SERVICE_PORT, true}
-                    : ServicePort{static_cast<uint16_t>(port), false};
+    out = absent;
+    out.port = port == 0 ? UPDATE_SERVICE_PORT : static_cast<uint16_t>(port);
+    out.fallBackToAny = port == 0;
     return true;
+}
+
+void PrintServiceStarted(uint16_t port, FILE* out) {
+    std::fputs(QStringLiteral("firmware service on UDP port %1\n").arg(port).toUtf8().constData(),
+               out);
+    std::fflush(out);
+}
+
+void PrintServicePortUnavailable(const char* command, const ServicePortChoice& choice) {
+    const QString prefix = QStringLiteral("vemo-cli %1: ").arg(QLatin1String(command));
+    if (choice.fallBackToAny || choice.port == 0) {
+        PrintError(prefix + QStringLiteral("the firmware service could not open a UDP socket\n"));
+        return;
+    }
+    PrintError(prefix + WhyPortIsUnavailable(choice.port) + u'\n');
 }
 
 CServiceSession::CServiceSession(IServiceStatusSink& sink) {
@@ -101,21 +93,17 @@ CServiceSession::~CServiceSession() {
     SetServiceStatusSink(nullptr);
 }
 
-bool CServiceSession::Start(const char* command, ServicePort port) {
-    const QString prefix = QStringLiteral("vemo-cli %1: ").arg(QLatin1String(command));
+bool CServiceSession::Start(const char* command, const ServicePortChoice& port, FILE* portLine) {
     SetPreferredServicePort(port.port);
-    if (!StartUpdateService()) {
-        PrintError(prefix + QStringLiteral("the firmware service could not open a UDP socket\n"));
-        return false;
-    }
     // The service falls back to a port of the system's choosing; a demanded port that is taken
     // is an error instead, told before any module hears of the other port.
-    if (!port.fallBack && Port() != port.port) {
+    const bool started = StartUpdateService();
+    if (!started || (!port.fallBackToAny && Port() != port.port)) {
         StopUpdateService();
-        PrintError(prefix + WhyPortIsUnavailable(port.port) + u'\n');
+        PrintServicePortUnavailable(command, port);
         return false;
     }
-    PrintOut(QStringLiteral("firmware service on UDP port %1\n").arg(Port()));
+    PrintServiceStarted(Port(), portLine);
     return true;
 }
 

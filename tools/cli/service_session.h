@@ -3,27 +3,29 @@
 #include <QCommandLineParser>
 #include <QString>
 #include <cstdint>
+#include <cstdio>
 
-#include "firmware/codec/service_datagram.h"
+#include "firmware/service_pool.h"
 #include "firmware/service_status_sink.h"
 #include "tools/cli/loaded_image.h"
 
-// Loads the image a command hands out; false, with the info text and the reason on standard
-// error, for a file that cannot be used (the command's exit status is then kExitImageUnusable).
+// Loads the image a command hands out; false, with the reason on standard error, for a file that
+// cannot be used (the command's exit status is then kExitImageUnusable).
 bool LoadServiceImage(CLoadedImage& image, const QString& path, const char* command);
-
-// The port the firmware service is to take.
-struct ServicePort {
-    uint16_t port = UPDATE_SERVICE_PORT;
-    bool fallBack = true;  // when the port is taken, any free port the system picks
-};
 
 // --port N: exactly port N, or with 0 the service's port when it is free and any free port when
 // not. Without --port the answer is `absent`. False, with the message, for a value that is not a
 // port.
 void AddServicePortOption(QCommandLineParser& parser);
 bool ReadServicePortOption(const QCommandLineParser& parser, const char* command,
-                           ServicePort absent, ServicePort& out);
+                           const ServicePortChoice& absent, ServicePortChoice& out);
+
+// What every command that runs a firmware service says when it has started ("firmware service on
+// UDP port N", on standard output unless a command keeps that for data), and when it could not
+// take its port: why, naming the program that holds it when the system tells. The command's exit
+// status is then kExitNoPort.
+void PrintServiceStarted(uint16_t port, FILE* out = stdout);
+void PrintServicePortUnavailable(const char* command, const ServicePortChoice& choice);
 
 // The running firmware service of one command, reporting to the given sink; it stops with the
 // object.
@@ -34,9 +36,9 @@ public:
     CServiceSession(const CServiceSession&) = delete;
     CServiceSession& operator=(const CServiceSession&) = delete;
 
-    // Starts the service on the port, then prints the port on a line of its own. False, with the
-    // reason on standard error (for a port that is held: the program holding it, when the system
-    // tells), when it cannot start; the command's exit status is then kExitNoPort.
-    bool Start(const char* command, ServicePort port = {});
+    // Starts the service on the port, then prints the port on a line of its own to portLine.
+    // False, with the reason on standard error (for a port that is held: the program holding it,
+    // when the system tells), when it cannot start; the command's exit status is then kExitNoPort.
+    bool Start(const char* command, const ServicePortChoice& port = {}, FILE* portLine = stdout);
     uint16_t Port() const;
 };

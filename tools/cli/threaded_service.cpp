@@ -2,6 +2,7 @@
 
 #include "state/shared_pointers.h"
 #include "tools/cli/scan_options.h"
+#include "tools/cli/service_session.h"
 
 namespace {
 const QString kThreadsName = QStringLiteral("threads");
@@ -45,10 +46,9 @@ CThreadedServiceSession::CThreadedServiceSession(IFetchEventSink& events)
 bool CThreadedServiceSession::Start(const char* command, const ServicePortChoice& port,
                                     unsigned threads) {
     if (!m_pool.Start(port, threads)) {
-        PrintError(
-            QStringLiteral("vemo-cli %1: 固件更新服务启动失败\n").arg(QLatin1String(command)));
+        PrintServicePortUnavailable(command, port);
         return false;
     }
-    PrintOut(QStringLiteral("固件更新服务已启动 port %1\n").arg(Port()));
+    PrintServiceStarted(Port());
     return true;
 }

@@ -33,8 +33,8 @@ public:
     CThreadedServiceSession(const CThreadedServiceSession&) = delete;
     CThreadedServiceSession& operator=(const CThreadedServiceSession&) = delete;
 
-    // Starts the service, then prints its port on a line of its own. False, with the reason on
-    // standard error, when it cannot start.
+    // Starts the service, then says so as every service command does. False, with the reason on
+    // standard error, when it cannot start; the command's exit status is then kExitNoPort.
     bool Start(const char* command, const ServicePortChoice& port, unsigned threads);
     uint16_t Port() const { return m_pool.BoundPort(); }
 

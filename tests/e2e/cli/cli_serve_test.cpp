@@ -94,6 +94,9 @@ TEST_F(CliServeInTheLab, AnUnusableImageIsExitThreeAndABadPortExitTwo) {
     EXPECT_EQ(port.status, 2);
     EXPECT_EQ(port.err,
               "vemo-cli serve: --port takes a port number from 0 to 65535, not '65536'\n");
+    const CliRun threads = RunCli({"serve", "--image", m_image, "--threads", "0"});
+    EXPECT_EQ(threads.status, 2);
+    EXPECT_EQ(threads.err, "vemo-cli serve: --threads takes a whole number from 1 to 64\n");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <optional>
 #include <string>
 
 #include "tools/lab/child_process.h"
@@ -40,26 +41,18 @@ testkit::ImageContents Contents() {
 }
 
 TEST_F(CliImageInfo, PrintsTheInfoTextAsUtf8ForAGoodImage) {
-#ifndef VEMO_CLI_PATH
-    GTEST_SKIP() << "vemo-cli is not part of this build";
-#else
     std::string output;
     EXPECT_EQ(ImageInfo(testkit::ValidImage(Contents()).Build(), output), 0);
     EXPECT_EQ(output, "测试固件\n软件版本:1.2.3\n产品型号:VM-100\n适用型号:VM100\n");
-#endif
 }
 
 TEST_F(CliImageInfo, PrintsTheLinesBeforeTheFaultThenTheErrorLineForABadImage) {
-#ifndef VEMO_CLI_PATH
-    GTEST_SKIP() << "vemo-cli is not part of this build";
-#else
     testkit::ImageContents contents = Contents();
     const uint8_t firmware[] = {1, 2, 3};
     auto file = testkit::ValidImage(contents).BadCrcSection(testkit::kFirmwareSection, firmware);
     std::string output;
     EXPECT_EQ(ImageInfo(file.Build(), output), 3);
     EXPECT_EQ(output, "测试固件\n软件版本:1.2.3\n产品型号:VM-100\n适用型号:VM100\n文件数据错误\n");
-#endif
 }
 
 // Standard error of `vemo-cli image info PATH`, with its exit status.
@@ -70,27 +63,40 @@ int ImageInfoErrors(const std::string& path, std::string& errors) {
 }
 
 TEST_F(CliImageInfo, AFileThatCannotBeUsedIsExitThreeWithTheReason) {
-#ifndef VEMO_CLI_PATH
-    GTEST_SKIP() << "vemo-cli is not part of this build";
-#else
     std::string output;
     const std::string missing = m_folder + "/missing.bin";
     EXPECT_EQ(RunProgram({VEMO_CLI_PATH, "image", "info", missing}, &output, 10000), 3);
     EXPECT_EQ(output, "") << "no info text; the reason goes to standard error";
 
-    ASSERT_TRUE(testkit::WriteBytesToFile(Path(), std::vector<uint8_t>(3, 0)));
-    const std::pair<std::string, std::string> cases[] = {
-        {missing, "vemo-cli image: cannot open '" + missing + "': No such file or directory\n"},
-        {m_folder, "vemo-cli image: cannot open '" + m_folder + "': Is a directory\n"},
-        {Path(),
-         "vemo-cli image: '" + Path() + "' has 3 bytes; a firmware image has 10 to 1048576\n"},
+    const std::string folder = "vemo-cli image: cannot open '" + m_folder + "': Is a directory\n";
+    const std::string image = "vemo-cli image: '" + Path() + "' ";
+    const uint8_t firmware[] = {1, 2, 3};
+    const std::vector<uint8_t> badCrc =
+        testkit::ValidImage(Contents()).BadCrcSection(testkit::kFirmwareSection, firmware).Build();
+    struct Case {
+        std::string path;
+        std::optional<std::vector<uint8_t> > bytes;  // written to the path first
+        std::string message;
     };
-    for (const auto& [path, message] : cases) {
+    const Case cases[] = {
+        {missing, {}, "vemo-cli image: cannot open '" + missing + "': No such file or directory\n"},
+        {m_folder, {}, folder},
+        {Path(), std::vector<uint8_t>(3, 0),
+         image + "has 3 bytes; a firmware image has 10 to 1048576\n"},
+        {Path(), std::vector<uint8_t>(20, 0),
+         image + "is not a firmware image: it does not start with the image mark\n"},
+        {Path(), badCrc,
+         image + "is not a usable firmware image: a section is cut short, fails its CRC, or one it "
+                 "needs is missing (the description stops at the fault)\n"},
+    };
+    for (const Case& c : cases) {
+        if (c.bytes) {
+            ASSERT_TRUE(testkit::WriteBytesToFile(c.path, *c.bytes));
+        }
         std::string errors;
-        EXPECT_EQ(ImageInfoErrors(path, errors), 3) << path;
-        EXPECT_EQ(errors, message);
+        EXPECT_EQ(ImageInfoErrors(c.path, errors), 3) << c.message;
+        EXPECT_EQ(errors, c.message);
     }
-#endif
 }
 
 }  // namespace

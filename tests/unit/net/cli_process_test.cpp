@@ -13,13 +13,17 @@ struct CliRun {
     std::string err;
 };
 
-// Runs vemo-cli with arguments that never reach the network.
-CliRun RunCli(const QStringList& arguments) {
+CliRun RunProgram(const QString& program, const QStringList& arguments) {
     QProcess process;
-    process.start(QStringLiteral(VEMO_CLI_PATH), arguments);
+    process.start(program, arguments);
     process.waitForFinished(10000);
     return {process.exitCode(), process.readAllStandardOutput().toStdString(),
             process.readAllStandardError().toStdString()};
+}
+
+// Runs vemo-cli with arguments that never reach the network.
+CliRun RunCli(const QStringList& arguments) {
+    return RunProgram(QStringLiteral(VEMO_CLI_PATH), arguments);
 }
 
 TEST(VemoCli, HelpDescribesEveryCommand) {
@@ -32,8 +36,9 @@ TEST(VemoCli, HelpDescribesEveryCommand) {
             EXPECT_NE(run.out.find(text), std::string::npos) << text;
         }
     }
-    for (const char* option : {"--json", "--jsonl", "--csv", "--quiet", "--wait", "--dhcp",
-                               "--interface", "--timeout", "--image", "--all", "--mac", "--port"}) {
+    for (const char* option :
+         {"--json", "--jsonl", "--csv", "--quiet", "--wait", "--dhcp", "--interface", "--timeout",
+          "--image", "--all", "--mac", "--port", "--threads"}) {
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
     }
     // The one exit status table, each status on a line of its own.
@@ -79,6 +84,28 @@ TEST(VemoCli, InvalidArgumentsExitWithTwo) {
     };
     for (const QStringList& arguments : cases) {
         EXPECT_EQ(RunCli(arguments).status, 2) << arguments.join(u' ').toStdString();
+    }
+}
+
+// In a network namespace of its own there is only loopback: nothing to scan, nothing sent.
+TEST(VemoCli, NoInterfaceToScanIsNothingFound) {
+    if (RunProgram(QStringLiteral("unshare"), {QStringLiteral("--net"), QStringLiteral("true")})
+            .status != 0) {
+        GTEST_SKIP() << "cannot make a network namespace here";
+    }
+    for (const char* command : {"scan", "set"}) {
+        QStringList arguments = {QStringLiteral("--net"), QStringLiteral(VEMO_CLI_PATH),
+                                 QLatin1String(command), QStringLiteral("--seconds"),
+                                 QStringLiteral("1")};
+        if (std::string(command) == "set") {
+            arguments << QStringLiteral("02:00:00:00:00:01") << QStringLiteral("--dhcp");
+        }
+        const CliRun run = RunProgram(QStringLiteral("unshare"), arguments);
+        EXPECT_EQ(run.status, kExitNothingFound) << command;
+        EXPECT_EQ(run.err, std::string("vemo-cli ") + command +
+                               ": no Ethernet or wireless interface with an IPv4 address to scan; "
+                               "nothing sent\n");
+        EXPECT_EQ(run.out, "") << command;
     }
 }
 
