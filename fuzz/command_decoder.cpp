@@ -1,8 +1,7 @@
 // Any datagram that reaches a simulated device goes through the command decoder. A mutated frame
 // almost never keeps its checksum, so each input is also decoded once more sealed as it stands (its
 // bytes taken as a clear frame), which lets the mutations reach the command fields. Seeds: the
-// command tests' fixtures in clear (VEMO_WRITE_FUZZ_SEEDS, see
-// tests/unit/protocol_codec/fuzz_seeds_test.cpp).
+// command tests' fixtures in clear (written by fuzz/seeds/write_fuzz_seeds).
 
 #include <algorithm>
 #include <cstdint>

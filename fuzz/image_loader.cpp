@@ -1,6 +1,6 @@
 // The image loader on any bytes, then the header block and pieces at offsets taken from the
 // input. Seeds in fuzz/corpus/image_loader/ come from the firmware codec tests' fixtures
-// (VEMO_WRITE_FUZZ_SEEDS=fuzz/corpus firmware_codec_tests --gtest_filter=FuzzSeeds.*).
+// (written by fuzz/seeds/write_fuzz_seeds).
 #include <cstdint>
 #include <cstdlib>
 #include <string>

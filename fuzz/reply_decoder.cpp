@@ -1,8 +1,7 @@
 // Any datagram that reaches a device socket goes through the reply decoder. A mutated frame almost
 // never keeps its checksum, so each input is also decoded once more sealed as it stands (its bytes
 // taken as a clear frame), which lets the mutations reach the element walk. Seeds: the reply
-// tests' fixtures in clear (VEMO_WRITE_FUZZ_SEEDS, see
-// tests/unit/protocol_codec/fuzz_seeds_test.cpp).
+// tests' fixtures in clear (written by fuzz/seeds/write_fuzz_seeds).
 
 #include <algorithm>
 #include <cstdint>

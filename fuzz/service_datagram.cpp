@@ -1,7 +1,6 @@
 // The firmware service's answer to any datagram, against a fixed image of 1000 firmware bytes,
 // and the device's check of any reply. Seeds in fuzz/corpus/service_datagram/ come from the
-// firmware codec tests' fixtures (VEMO_WRITE_FUZZ_SEEDS=fuzz/corpus firmware_codec_tests
-// --gtest_filter=FuzzSeeds.*).
+// firmware codec tests' fixtures (written by fuzz/seeds/write_fuzz_seeds).
 #include <cstdint>
 #include <cstdlib>
 #include <string>

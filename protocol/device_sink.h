@@ -11,6 +11,7 @@ public:
 };
 
 void SetDeviceSink(IDeviceSink* sink);  // null: records are dropped
+IDeviceSink* InstalledDeviceSink();
 
 // Hands a complete record to the installed sink, which copies it.
 void AddDevice(const DeviceInfo_tag& device);

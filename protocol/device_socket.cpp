@@ -1,7 +1,5 @@
 #include "protocol/device_socket.h"
 
-#include <arpa/inet.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -9,6 +7,7 @@
 #include "platform/net/burst_receiver.h"
 #include "platform/net/multicast_group.h"
 #include "platform/net/receive_options.h"
+#include "platform/net/socket_api.h"
 #include "protocol/codec/commands.h"
 #include "protocol/protocol_logging.h"
 #include "protocol/reply_parser.h"

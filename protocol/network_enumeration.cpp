@@ -1,7 +1,6 @@
-#include <arpa/inet.h>
-
 #include <algorithm>
 
+#include "platform/net/socket_api.h"
 #include "protocol/network_info.h"
 #include "protocol/protocol_logging.h"
 

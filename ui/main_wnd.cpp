@@ -24,13 +24,13 @@ constexpr int kScanLengthTicks = 10;
 constexpr int kMinimumWindowHeight = 200;
 constexpr int kServicePaneRefreshMs = 16;  // about one frame
 
-struct ColumnSpec {
+struct ColumnLayout {
     const char* header;
     int width;
     ListColumnFormat format;
 };
 
-constexpr ColumnSpec kColumns[] = {
+constexpr ColumnLayout kColumns[] = {
     {"#", 50, LVCFMT_CENTER},         {"模块名", 130, LVCFMT_LEFT},
     {"模块MAC", 150, LVCFMT_CENTER},  {"型号", 100, LVCFMT_CENTER},
     {"软件版本", 100, LVCFMT_CENTER}, {"IP地址", 150, LVCFMT_CENTER},
@@ -70,7 +70,6 @@ void CMainWnd::ConnectMessageMap() {
     MapClicked(IDC_BTN_FIRMWARE_SERVICE, &CMainWnd::OnFirmwareService);
     auto* list = GetDlgItem<CListCtrl>(IDC_LIST_DEVICES);
     connect(list, &CListCtrl::itemDoubleClicked, this, &CMainWnd::OnDblClkDeviceList);
-    connect(list, &CListCtrl::itemClicked, this, &CMainWnd::OnClickDeviceList);
 }
 
 void CMainWnd::DoDataExchange(CDataExchange* dx) {
@@ -111,7 +110,7 @@ void CMainWnd::AddSystemMenuItems() {
 
 void CMainWnd::CreateColumns() {
     for (int column = 0; column < static_cast<int>(std::size(kColumns)); ++column) {
-        const ColumnSpec& layout = kColumns[column];
+        const ColumnLayout& layout = kColumns[column];
         m_list->InsertColumn(column, QString::fromUtf8(layout.header), layout.format, layout.width);
     }
     m_list->SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
@@ -155,8 +154,6 @@ void CMainWnd::OnRefresh() {
     RemoveAllDevices();
     OnStartScan();
 }
-
-void CMainWnd::OnClickDeviceList() {}
 
 void CMainWnd::OnShowWindow(bool show) {
     CDialog::OnShowWindow(show);

@@ -35,7 +35,6 @@ public:
     void OnRefresh();
     void OnFirmwareService();
     void OnDblClkDeviceList();
-    void OnClickDeviceList();
 
     // Device list: merges one record by (socket, MAC) and shows it.
     void AddDevice(const DeviceInfo_tag& device) override;

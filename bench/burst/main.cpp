@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <cstdio>
 #include <cstring>
@@ -10,11 +11,7 @@
 #include "bench/burst/plain_loop.h"
 #include "bench/burst/replayer.h"
 #include "bench/burst/socket_path_scan.h"
-#ifdef VEMO_BENCH_WINDOW
-#include <QApplication>
-
 #include "bench/burst/window_scan.h"
-#endif
 #include "tests/e2e/flood/device_list_sink.h"
 #include "tools/lab/lab_network.h"
 
@@ -79,12 +76,7 @@ BurstResult ScanWithCountingSink(const CReplayer& plant, const BenchOptions& opt
 }
 
 BurstResult ScanWithWindow(const CReplayer& plant) {
-#ifdef VEMO_BENCH_WINDOW
     return RunWindowScan(plant);
-#else
-    (void)plant;
-    return {};
-#endif
 }
 
 void PrintHeader() {
@@ -138,20 +130,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "burst_bench: %s\n", unavailable.c_str());
         return 2;
     }
-#ifdef VEMO_BENCH_WINDOW
     if (options.window && qEnvironmentVariableIsEmpty("DISPLAY")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     std::unique_ptr<QCoreApplication> app = options.window
                                                 ? std::make_unique<QApplication>(argc, argv)
                                                 : std::make_unique<QCoreApplication>(argc, argv);
-#else
-    if (options.window) {
-        std::fprintf(stderr, "burst_bench: built without the main window (vemo_ui)\n");
-        return 2;
-    }
-    QCoreApplication app(argc, argv);
-#endif
     LabNetwork lab(1);
     NamespaceScope pc(lab.PcNamespace());
     if (!lab.Up() || !pc.Entered()) {

@@ -32,7 +32,6 @@ public:
     int ReceiveWaiting(int socket);
 
     size_t SlotCount() const { return m_headers.size(); }
-    size_t SlotSize() const { return m_slotSize; }
     // Valid for i below the last answer of Receive, until the next Receive.
     const Datagram_tag& operator[](size_t i) const { return m_received[i]; }
 

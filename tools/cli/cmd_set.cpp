@@ -33,7 +33,7 @@ void AddSetOptions(QCommandLineParser& parser) {
 
 constexpr const char* kNameCharacters = "0-9, A-Z, a-z and _";
 
-// What is wrong with a name, after "--name 'X'" or "its name 'X'".
+// What is wrong with a name, to follow "--name 'X'" or "has the name 'X', which".
 QString NameFaultText(ModuleNameFault fault) {
     switch (fault) {
         case ModuleNameFault::kTooLong:
@@ -56,7 +56,7 @@ bool ReadAddress(const QCommandLineParser& parser, const char* option,
     uint32_t address = 0;
     if (!ParseIp(parser.value(key).toStdString(), address)) {
         PrintError(QStringLiteral("vemo-cli set: --%1 '%2' is not a dotted IPv4 address\n")
-                       .arg(key, parser.value(key)));
+                       .arg(key, VisibleText(parser.value(key))));
         return false;
     }
     out = address;
@@ -72,7 +72,7 @@ bool ReadSetArguments(const QCommandLineParser& parser, SetArguments& out) {
     if (!ParseMac(positional.first().toStdString(), out.request.mac)) {
         PrintError(QStringLiteral("vemo-cli set: '%1' is not a MAC address like "
                                   "00:1A:2B:3C:4D:5E\n")
-                       .arg(positional.first()));
+                       .arg(VisibleText(positional.first())));
         return false;
     }
     SettingsRequest& request = out.request;
@@ -139,12 +139,14 @@ int CheckApplied(CScanSession& session, const DeviceInfo_tag& sent, int seconds,
     session.RunCycle(seconds);
     const DeviceInfo_tag* seen = FindSame(session.Devices(), sent);
     if (seen == nullptr) {
-        PrintError(QStringLiteral("vemo-cli set: %1 did not answer the second scan\n")
+        PrintError(QStringLiteral("vemo-cli set: %1 did not answer the second scan; a longer "
+                                  "--seconds gives it more time\n")
                        .arg(MacText(sent.mac)));
         return kExitFailed;
     }
     if (!ShowsSettings(*seen, sent)) {
-        PrintError(QStringLiteral("vemo-cli set: %1 does not show the new settings\n")
+        PrintError(QStringLiteral("vemo-cli set: %1 answered the second scan without the new "
+                                  "settings\n")
                        .arg(MacText(sent.mac)));
         return kExitFailed;
     }

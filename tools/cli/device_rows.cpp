@@ -19,11 +19,3 @@ DeviceRow RowOf(const DeviceInfo_tag& device, const NetworkInfo_tag* network) {
     row.ipMode = device.ipMode;
     return row;
 }
-
-std::vector<DeviceRow> RowsOf(const CScanSession& session) {
-    std::vector<DeviceRow> rows;
-    for (const DeviceInfo_tag& device : session.Devices().Records()) {
-        rows.push_back(RowOf(device, session.InterfaceOf(device.socket)));
-    }
-    return rows;
-}

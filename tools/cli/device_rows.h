@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QString>
-#include <vector>
 
-#include "tools/cli/scan_session.h"
+#include "protocol/codec/device_info.h"
+#include "protocol/network_info.h"
 
 // One found device as the command-line tool prints it. Scripts rely on these column names.
 struct DeviceRow {
@@ -16,8 +16,7 @@ struct DeviceRow {
     QString ip;
     QString mask;
     QString gateway;
-    int ipMode = 0;  // 0 DHCP, anything else static
+    int ipMode = 0;  // 0 DHCP, 1 fixed; modules may report others
 };
 
 DeviceRow RowOf(const DeviceInfo_tag& device, const NetworkInfo_tag* network);
-std::vector<DeviceRow> RowsOf(const CScanSession& session);

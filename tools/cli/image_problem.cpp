@@ -1,12 +1,12 @@
 #include "tools/cli/image_problem.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QFile>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <memory>
+#include <system_error>
 
 #include "common/little_endian.h"
 #include "firmware/codec/firmware_image.h"
@@ -18,38 +18,40 @@ QString SystemText(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
 }  // namespace
 
 QString ImageProblem(const QString& path, bool opened) {
     const QString shown = QStringLiteral("'%1'").arg(VisibleText(path));
-    const int fd = open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return QStringLiteral("cannot open %1: %2").arg(shown, SystemText(errno));
-    }
-    struct stat status {};
-    const bool stated = fstat(fd, &status) == 0;
-    const int statError = errno;
-    uint8_t mark[4] = {};
-    const bool marked = read(fd, mark, sizeof mark) == sizeof mark && ReadLe32(mark) == kImageMagic;
-    close(fd);
-    if (!stated) {
-        return QStringLiteral("cannot read %1: %2").arg(shown, SystemText(statError));
-    }
-    if (S_ISDIR(status.st_mode)) {
+    const QByteArray name = QFile::encodeName(path);
+    const std::filesystem::path fsPath(name.constData());
+    std::error_code error;
+    if (std::filesystem::is_directory(fsPath, error)) {
         return QStringLiteral("cannot open %1: %2").arg(shown, SystemText(EISDIR));
     }
-    if (S_ISREG(status.st_mode) && (status.st_size < static_cast<off_t>(kImageMinSize) ||
-                                    status.st_size > static_cast<off_t>(kImageMaxSize))) {
+    errno = 0;
+    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(name.constData(), "rb"));
+    if (!file) {
+        return QStringLiteral("cannot open %1: %2")
+            .arg(shown, SystemText(errno != 0 ? errno : EIO));
+    }
+    const auto size = std::filesystem::file_size(fsPath, error);
+    if (!error && (size < kImageMinSize || size > kImageMaxSize)) {
         return QStringLiteral("%1 has %2 bytes; a firmware image has %3 to %4")
             .arg(shown)
-            .arg(status.st_size)
+            .arg(size)
             .arg(kImageMinSize)
             .arg(kImageMaxSize);
     }
     if (!opened) {
         return QStringLiteral("cannot read %1").arg(shown);
     }
-    if (!marked) {
+    uint8_t mark[4] = {};
+    if (std::fread(mark, 1, sizeof mark, file.get()) != sizeof mark ||
+        ReadLe32(mark) != kImageMagic) {
         return QStringLiteral("%1 is not a firmware image: it does not start with the image mark")
             .arg(shown);
     }

@@ -42,11 +42,11 @@ void PrintHelp(FILE* out) {
     for (const CliCommand* command : CliCommands()) {
         PrintCommandHelp(*command, out);
     }
-    std::fputs(kExitStatusTable, out);
     std::fprintf(out,
                  "\n  vemo-cli --help            this text\n"
                  "  vemo-cli --version         the program's name and version\n"
                  "  vemo-cli COMMAND --help    the help of one command\n");
+    std::fputs(kExitStatusTable, out);
 }
 
 bool IsHelp(const QString& argument) {

@@ -5,12 +5,14 @@
 #include <string_view>
 #include <vector>
 
-// Which program holds a UDP port, as far as the system lets this process see: the sockets bound to
-// the port in this network namespace (/proc/net/udp and udp6), then the processes that have one of
-// them open. Processes of other users may stay hidden; then the answer is empty.
+// Why a UDP port cannot be had, as far as the system lets this process see.
+struct UdpPortHold {
+    bool inUse = true;    // another socket has it; false: the system refuses it (reason says why)
+    std::string reason;   // the system's error text when not in use
+    std::string holders;  // "NAME (pid N)" of each process holding it, joined by ", "; may be empty
+};
+UdpPortHold WhyUdpPortIsUnavailable(uint16_t port);
 
-// The socket inodes bound to the port in a /proc/net/udp table's text.
+// The socket inodes bound to the port in a /proc/net/udp table's text. On Linux the holders are
+// the processes with one of those sockets open (processes of other users may stay hidden).
 std::vector<uint64_t> UdpSocketInodes(std::string_view table, uint16_t port);
-
-// "NAME (pid N)" for each process holding the port, joined by ", "; empty when none is seen.
-std::string UdpPortHolders(uint16_t port);

@@ -4,6 +4,7 @@
 #include <QMetaObject>
 #include <QSocketNotifier>
 #include <atomic>
+#include <csignal>
 #include <functional>
 
 #include "tools/cli/quit_on_signal.h"
@@ -39,7 +40,7 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
 // Ctrl+C, Ctrl+Break and closing the console stand for SIGINT and SIGTERM.
 CQuitOnSignal::CQuitOnSignal(QEventLoop& loop) {
     g_quit = [this, &loop] {
-        m_caught = true;
+        m_signal = SIGINT;
         loop.quit();
     };
     g_loop = &loop;

@@ -36,35 +36,51 @@ QString IpModeText(int ipMode) {
     }
 }
 
+bool NeedsJsonEscape(char16_t code) {
+    return code == u'"' || code == u'\\' || code < 0x20 || (code >= 0x7F && code <= 0x9F) ||
+           code == 0x2028 || code == 0x2029;
+}
+
 // Every character kept: only what JSON cannot hold raw, and the controls that would act on a
 // terminal that shows the document, are written as escapes.
-QString JsonString(const QString& text) {
-    QString out = QStringLiteral("\"");
+void AppendJsonString(QString& out, const QString& text) {
+    out += u'"';
     for (const QChar c : text) {
         const char16_t code = c.unicode();
-        if (c == u'"' || c == u'\\') {
+        if (!NeedsJsonEscape(code)) {
+            out += c;
+        } else if (c == u'"' || c == u'\\') {
             out += u'\\';
             out += c;
         } else if (code == u'\n') {
             out += QStringLiteral("\\n");
-        } else if (code < 0x20 || (code >= 0x7F && code <= 0x9F) || code == 0x2028 ||
-                   code == 0x2029) {
-            out += QStringLiteral("\\u%1").arg(code, 4, 16, QLatin1Char('0'));
         } else {
-            out += c;
+            out += QStringLiteral("\\u%1").arg(code, 4, 16, QLatin1Char('0'));
         }
     }
-    return out + u'"';
+    out += u'"';
 }
 
 QString JsonObject(const DeviceRow& row) {
     const auto cells = Cells(row);
-    QString out = QStringLiteral("{");
+    QString out;
+    out.reserve(256);  // a row's object is about 230 characters
+    out += u'{';
     for (size_t c = 0; c < kColumns; ++c) {
-        out += (c == 0 ? QString() : QStringLiteral(", ")) + JsonString(QLatin1String(kKeys[c])) +
-               QStringLiteral(": ") + (kNumeric[c] ? cells[c] : JsonString(cells[c]));
+        if (c > 0) {
+            out += QLatin1String(", ");
+        }
+        out += u'"';
+        out += QLatin1String(kKeys[c]);
+        out += QLatin1String("\": ");
+        if (kNumeric[c]) {
+            out += cells[c];
+        } else {
+            AppendJsonString(out, cells[c]);
+        }
     }
-    return out + u'}';
+    out += u'}';
+    return out;
 }
 
 // A spreadsheet takes a cell starting with one of these as a formula.
@@ -101,31 +117,43 @@ std::array<QString, kColumns> HeaderCells() {
     return header;
 }
 
-QString TableText(const std::vector<DeviceRow>& rows) {
-    std::vector<std::array<QString, kColumns>> lines{HeaderCells()};
-    for (const DeviceRow& row : rows) {
-        auto cells = Cells(row);
-        cells[kIpModeColumn] = IpModeText(row.ipMode);
-        for (QString& cell : cells) {
-            cell = VisibleText(cell);
-        }
-        lines.push_back(cells);
+// What the table shows of a row: ipMode by name, every text made visible.
+std::array<QString, kColumns> TableCells(const DeviceRow& row) {
+    auto cells = Cells(row);
+    cells[kIpModeColumn] = IpModeText(row.ipMode);
+    for (QString& cell : cells) {
+        cell = VisibleText(cell);
     }
+    return cells;
+}
+
+QString TableLine(const std::array<QString, kColumns>& cells,
+                  const std::array<int, kColumns>& widths) {
+    QString line;
+    for (size_t c = 0; c + 1 < kColumns; ++c) {
+        line += cells[c] + QString(widths[c] - DisplayWidth(cells[c]) + kColumnGap, u' ');
+    }
+    return line + cells[kColumns - 1] + u'\n';
+}
+
+// Line by line, the cells made twice rather than held, so that a plant's table costs no more
+// than its rows.
+void WriteTable(const std::vector<DeviceRow>& rows, CCheckedOutput& out) {
+    const std::array<QString, kColumns> header = HeaderCells();
     std::array<int, kColumns> widths{};
-    for (const auto& line : lines) {
+    const auto widen = [&widths](const std::array<QString, kColumns>& cells) {
         for (size_t c = 0; c < kColumns; ++c) {
-            widths[c] = std::max(widths[c], DisplayWidth(line[c]));
+            widths[c] = std::max(widths[c], DisplayWidth(cells[c]));
         }
+    };
+    widen(header);
+    for (const DeviceRow& row : rows) {
+        widen(TableCells(row));
     }
-    QString out;
-    for (const auto& line : lines) {
-        for (size_t c = 0; c + 1 < kColumns; ++c) {
-            const int padding = widths[c] - DisplayWidth(line[c]) + kColumnGap;
-            out += line[c] + QString(padding, u' ');
-        }
-        out += line[kColumns - 1] + u'\n';
+    out.Write(TableLine(header, widths));
+    for (const DeviceRow& row : rows) {
+        out.Write(TableLine(TableCells(row), widths));
     }
-    return out;
 }
 
 }  // namespace
@@ -173,7 +201,7 @@ void CRowWriter::End() {
     BeginOnce();
     switch (m_format) {
         case RowFormat::kTable:
-            m_out.Write(TableText(m_tableRows));
+            WriteTable(m_tableRows, m_out);
             break;
         case RowFormat::kJson:
             m_out.Write(m_count == 0 ? QStringLiteral("]\n") : QStringLiteral("\n]\n"));

@@ -1,13 +1,7 @@
 #include "tools/cli/service_session.h"
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <QFile>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "firmware/update_service.h"
 #include "state/shared_pointers.h"
@@ -18,39 +12,22 @@
 
 namespace {
 
-// Why the port cannot be bound now: the errno of a bind on every address, 0 when it can.
-int BindError(uint16_t port) {
-    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
-        return errno;
-    }
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_ANY);
-    const int error =
-        bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 ? 0 : errno;
-    close(fd);
-    return error;
-}
-
 QString WhyPortIsUnavailable(uint16_t port) {
     const QString anyPort = QStringLiteral("give --port 0 to take any free port");
-    const int error = BindError(port);
-    if (error != EADDRINUSE && error != 0) {
+    const UdpPortHold hold = WhyUdpPortIsUnavailable(port);
+    if (!hold.inUse) {
         return QStringLiteral("UDP port %1 cannot be bound: %2; %3")
             .arg(port)
-            .arg(QString::fromLocal8Bit(std::strerror(error)), anyPort);
+            .arg(QString::fromLocal8Bit(hold.reason), anyPort);
     }
-    const std::string holders = UdpPortHolders(port);
-    if (holders.empty()) {
+    if (hold.holders.empty()) {
         return QStringLiteral("UDP port %1 is taken by another program; stop it, or %2")
             .arg(port)
             .arg(anyPort);
     }
     return QStringLiteral("UDP port %1 is held by %2; stop it, or %3")
         .arg(port)
-        .arg(VisibleText(QString::fromLocal8Bit(holders)), anyPort);
+        .arg(VisibleText(QString::fromLocal8Bit(hold.holders)), anyPort);
 }
 
 }  // namespace
@@ -92,8 +69,10 @@ bool ReadServicePortOption(const QCommandLineParser& parser, const char* command
     return true;
 }
 
-void PrintServiceStarted(uint16_t port) {
-    PrintOut(QStringLiteral("firmware service on UDP port %1\n").arg(port));
+void PrintServiceStarted(uint16_t port, FILE* out) {
+    std::fputs(QStringLiteral("firmware service on UDP port %1\n").arg(port).toUtf8().constData(),
+               out);
+    std::fflush(out);
 }
 
 void PrintServicePortUnavailable(const char* command, const ServicePortChoice& choice) {
@@ -114,7 +93,7 @@ CServiceSession::~CServiceSession() {
     SetServiceStatusSink(nullptr);
 }
 
-bool CServiceSession::Start(const char* command, const ServicePortChoice& port) {
+bool CServiceSession::Start(const char* command, const ServicePortChoice& port, FILE* portLine) {
     SetPreferredServicePort(port.port);
     // The service falls back to a port of the system's choosing; a demanded port that is taken
     // is an error instead, told before any module hears of the other port.
@@ -124,7 +103,7 @@ bool CServiceSession::Start(const char* command, const ServicePortChoice& port) 
         PrintServicePortUnavailable(command, port);
         return false;
     }
-    PrintServiceStarted(Port());
+    PrintServiceStarted(Port(), portLine);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <QCommandLineParser>
 #include <QString>
 #include <cstdint>
+#include <cstdio>
 
 #include "firmware/service_pool.h"
 #include "firmware/service_status_sink.h"
@@ -20,9 +21,10 @@ bool ReadServicePortOption(const QCommandLineParser& parser, const char* command
                            const ServicePortChoice& absent, ServicePortChoice& out);
 
 // What every command that runs a firmware service says when it has started ("firmware service on
-// UDP port N" on standard output), and when it could not take its port: why, naming the program
-// that holds it when the system tells. The command's exit status is then kExitNoPort.
-void PrintServiceStarted(uint16_t port);
+// UDP port N", on standard output unless a command keeps that for data), and when it could not
+// take its port: why, naming the program that holds it when the system tells. The command's exit
+// status is then kExitNoPort.
+void PrintServiceStarted(uint16_t port, FILE* out = stdout);
 void PrintServicePortUnavailable(const char* command, const ServicePortChoice& choice);
 
 // The running firmware service of one command, reporting to the given sink; it stops with the
@@ -34,9 +36,9 @@ public:
     CServiceSession(const CServiceSession&) = delete;
     CServiceSession& operator=(const CServiceSession&) = delete;
 
-    // Starts the service on the port, then prints the port on a line of its own. False, with the
-    // reason on standard error (for a port that is held: the program holding it, when the system
-    // tells), when it cannot start; the command's exit status is then kExitNoPort.
-    bool Start(const char* command, const ServicePortChoice& port = {});
+    // Starts the service on the port, then prints the port on a line of its own to portLine.
+    // False, with the reason on standard error (for a port that is held: the program holding it,
+    // when the system tells), when it cannot start; the command's exit status is then kExitNoPort.
+    bool Start(const char* command, const ServicePortChoice& port = {}, FILE* portLine = stdout);
     uint16_t Port() const;
 };

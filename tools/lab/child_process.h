@@ -18,7 +18,6 @@ public:
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
 
-    bool Started() const { return m_pid > 0; }
     pid_t Pid() const { return m_pid; }
     bool Running();
     // The exit status (128 + signal for a killed process), -1 when it did not end in time.

@@ -23,7 +23,6 @@ public:
 
     bool Up() const { return m_up; }
     int Links() const { return m_links; }
-    const std::string& Prefix() const { return m_prefix; }
     std::string PcNamespace() const { return m_prefix + "pc"; }
     std::string DeviceNamespace(int device) const;
     // A scratch folder of this lab, removed with it.

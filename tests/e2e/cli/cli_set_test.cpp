@@ -40,17 +40,29 @@ TEST_F(CliSetInTheLab, AModuleWhoseOwnNameIsIllegalNeedsANewName) {
     const CraftedModuleSender module(*m_lab, 1, testkit::CraftedModule());
     ASSERT_TRUE(module.Ready());
     const std::string mac = FormatMac(testkit::CraftedModule().mac);
-    StartCli({"set", mac, "--ip", "10.0.0.9", "--seconds", "1"});
-    for (int sends = 0; CliRunning() && sends < 200; ++sends) {
-        module.Send();
-        usleep(100 * 1000);  // the pace of the replies, not a wait for anything
-    }
-    const CliRun run = FinishCli();
-    EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err, "vemo-cli set: module " + mac +
-                           " has the name '=Hi,\"q\"\\x0a\\x1b[2J\\x7f', which holds a character "
-                           "other than 0-9, A-Z, a-z and _, so it cannot be sent back unchanged; "
-                           "give a new name with --name NAME\nvemo-cli set: nothing sent\n");
+    const auto setWhileItAnswers = [&](const std::vector<std::string>& arguments) {
+        StartCli(arguments);
+        for (int sends = 0; CliRunning() && sends < 200; ++sends) {
+            module.Send();
+            usleep(100 * 1000);  // the pace of the replies, not a wait for anything
+        }
+        return FinishCli();
+    };
+    const CliRun refused = setWhileItAnswers({"set", mac, "--ip", "10.0.0.9", "--seconds", "1"});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.err, "vemo-cli set: module " + mac +
+                               " has the name '=Hi,\"q\"\\x0a\\x1b[2J\\x7f', which holds a "
+                               "character other than 0-9, A-Z, a-z and _, so it cannot be sent "
+                               "back unchanged; give a new name with --name NAME\nvemo-cli set: "
+                               "nothing sent\n");
+
+    // This module never takes a command: with --wait the run says so and fails.
+    const CliRun unapplied = setWhileItAnswers(
+        {"set", mac, "--ip", "10.0.0.9", "--name", "Fixed_1", "--wait", "--seconds", "1"});
+    EXPECT_EQ(unapplied.status, 1);
+    EXPECT_EQ(unapplied.out, "set-network sent to " + mac + " on lan1\n");
+    EXPECT_EQ(unapplied.err,
+              "vemo-cli set: " + mac + " answered the second scan without the new settings\n");
 }
 
 TEST_F(CliSetInTheLab, AModuleOnTwoLinksIsRefusedUnlessTheInterfaceIsNamed) {

@@ -84,9 +84,6 @@ TEST_F(ConfigurationInTheLab, TheDialogsCallsGiveAModuleAFixedAddressAndANewName
 }
 
 TEST_F(ConfigurationInTheLab, VemoCliSetWithWaitAppliesAndConfirmsTheNewSettings) {
-#ifndef VEMO_CLI_PATH
-    GTEST_SKIP() << "vemo-cli is not part of this build";
-#else
     ASSERT_TRUE(MakeLab(1));
     SimulatorRun& simulator = StartSimulator(1, {"--count", "4", "--seed", "32"});
     const DeviceInfo_tag target = MakeModule(2, 32);
@@ -108,7 +105,6 @@ TEST_F(ConfigurationInTheLab, VemoCliSetWithWaitAppliesAndConfirmsTheNewSettings
     const DeviceInfo_tag* seen = ScanFor(target.mac, 4);
     ASSERT_NE(seen, nullptr);
     ExpectFixedSettings(*seen, "10.20.30.40", "255.255.0.0", "10.20.0.1", "Valve_12");
-#endif
 }
 
 }  // namespace

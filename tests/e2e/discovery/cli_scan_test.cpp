@@ -42,9 +42,6 @@ void ExpectRow(const QJsonObject& row, uint32_t index, uint32_t seed, int link) 
 }
 
 TEST_F(CliInTheLab, ScanJsonListsEveryModuleOfEveryLinkWithItsFields) {
-#ifndef VEMO_CLI_PATH
-    GTEST_SKIP() << "vemo-cli is not part of this build";
-#else
     ASSERT_TRUE(MakeLab(2));
     StartSimulator(1, {"--count", "6", "--seed", "21", "--spread-ms", "300"});
     StartSimulator(2, {"--count", "4", "--seed", "22", "--answer", "group"});
@@ -69,7 +66,6 @@ TEST_F(CliInTheLab, ScanJsonListsEveryModuleOfEveryLinkWithItsFields) {
             ExpectRow(byMac[mac], i, seed, link);
         }
     }
-#endif
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -19,18 +21,26 @@ std::string FileText(const std::string& path) {
     return text.str();
 }
 
-// Polls the log until it holds every needle or the time is up; the log as last read.
-std::string WaitForLog(const std::string& path, const std::vector<std::string>& needles,
-                       std::chrono::milliseconds limit) {
+// The largest count of bad-checksum drops on one line of the log; 0 when there is none.
+int MostBadChecksumsOnALine(const std::string& log) {
+    static const std::regex counted("dropped: ([0-9]+) bad checksum");
+    int most = 0;
+    for (auto m = std::sregex_iterator(log.begin(), log.end(), counted);
+         m != std::sregex_iterator(); ++m) {
+        most = std::max(most, std::stoi((*m)[1].str()));
+    }
+    return most;
+}
+
+// Polls the log until it names the link that is down and counts the three modules' bad replies
+// of a scan cycle on one line, or the time is up; the log as last read.
+std::string WaitForBothCauses(const std::string& path, std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     std::string text;
     while (std::chrono::steady_clock::now() < deadline) {
         text = FileText(path);
-        bool all = true;
-        for (const std::string& needle : needles) {
-            all = all && text.find(needle) != std::string::npos;
-        }
-        if (all) {
+        if (text.find("its link is down") != std::string::npos &&
+            MostBadChecksumsOnALine(text) >= 3) {
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -52,19 +62,17 @@ TEST_F(DiagnosticsInTheLab, TheWindowsLogNamesALinkDownAndRepliesWithBadChecksum
                            "XDG_RUNTIME_DIR=" + runtime, VEMO_APP_PATH}),
         logPath);
 
-    const std::string linkDown = "interface lan2 (index ";
-    const std::string badChecksums = " bad checksum";
-    const std::string log =
-        WaitForLog(logPath, {"its link is down", badChecksums}, std::chrono::milliseconds(30000));
+    const std::string log = WaitForBothCauses(logPath, std::chrono::milliseconds(30000));
     window.Stop();
-    const size_t lan2 = log.find(linkDown);
-    ASSERT_NE(lan2, std::string::npos) << log;
-    EXPECT_NE(log.find("its link is down", lan2), std::string::npos) << log;
-    EXPECT_NE(log.find("dropped: 3 bad checksum"), std::string::npos)
-        << "the three modules' replies of one scan cycle, counted on one line\n"
+    EXPECT_NE(log.find("interface lan2 (index "), std::string::npos) << log;
+    const size_t linkDown = log.find("its link is down");
+    ASSERT_NE(linkDown, std::string::npos) << log;
+    EXPECT_EQ(log.rfind("interface lan2 (index ", linkDown), log.rfind("interface ", linkDown))
+        << "said of lan2\n"
         << log;
-    EXPECT_EQ(log.find("its link is down"), log.rfind("its link is down"))
-        << "lan1 is up and not named so\n"
+    EXPECT_EQ(linkDown, log.rfind("its link is down")) << "lan1 is up and not named so\n" << log;
+    EXPECT_GE(MostBadChecksumsOnALine(log), 3)
+        << "the replies of a scan cycle are counted on one line, not logged one by one\n"
         << log;
 }
 

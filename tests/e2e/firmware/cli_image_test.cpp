@@ -41,26 +41,18 @@ testkit::ImageContents Contents() {
 }
 
 TEST_F(CliImageInfo, PrintsTheInfoTextAsUtf8ForAGoodImage) {
-#ifndef VEMO_CLI_PATH
-    GTEST_SKIP() << "vemo-cli is not part of this build";
-#else
     std::string output;
     EXPECT_EQ(ImageInfo(testkit::ValidImage(Contents()).Build(), output), 0);
     EXPECT_EQ(output, "测试固件\n软件版本:1.2.3\n产品型号:VM-100\n适用型号:VM100\n");
-#endif
 }
 
 TEST_F(CliImageInfo, PrintsTheLinesBeforeTheFaultThenTheErrorLineForABadImage) {
-#ifndef VEMO_CLI_PATH
-    GTEST_SKIP() << "vemo-cli is not part of this build";
-#else
     testkit::ImageContents contents = Contents();
     const uint8_t firmware[] = {1, 2, 3};
     auto file = testkit::ValidImage(contents).BadCrcSection(testkit::kFirmwareSection, firmware);
     std::string output;
     EXPECT_EQ(ImageInfo(file.Build(), output), 3);
     EXPECT_EQ(output, "测试固件\n软件版本:1.2.3\n产品型号:VM-100\n适用型号:VM100\n文件数据错误\n");
-#endif
 }
 
 // Standard error of `vemo-cli image info PATH`, with its exit status.
@@ -71,9 +63,6 @@ int ImageInfoErrors(const std::string& path, std::string& errors) {
 }
 
 TEST_F(CliImageInfo, AFileThatCannotBeUsedIsExitThreeWithTheReason) {
-#ifndef VEMO_CLI_PATH
-    GTEST_SKIP() << "vemo-cli is not part of this build";
-#else
     std::string output;
     const std::string missing = m_folder + "/missing.bin";
     EXPECT_EQ(RunProgram({VEMO_CLI_PATH, "image", "info", missing}, &output, 10000), 3);
@@ -108,7 +97,6 @@ TEST_F(CliImageInfo, AFileThatCannotBeUsedIsExitThreeWithTheReason) {
         EXPECT_EQ(ImageInfoErrors(c.path, errors), 3) << c.message;
         EXPECT_EQ(errors, c.message);
     }
-#endif
 }
 
 }  // namespace

@@ -94,9 +94,6 @@ protected:
 };
 
 TEST_F(CliFirmwareTest, UpdateAllFinishesEveryModuleTheScanFoundAndSaysSo) {
-#ifndef VEMO_CLI_PATH
-    GTEST_SKIP() << "vemo-cli is not part of this build";
-#else
     ASSERT_TRUE(MakeLab(2));
     StartSimulator(1, {"--count", "5", "--seed", "51"});
     StartSimulator(2, {"--count", "3", "--seed", "52"});
@@ -125,13 +122,9 @@ TEST_F(CliFirmwareTest, UpdateAllFinishesEveryModuleTheScanFoundAndSaysSo) {
     }
     ASSERT_TRUE(WaitForFetches(8, 5000));
     ExpectEachFetchedTheImage(FinishedFetches());
-#endif
 }
 
 TEST_F(CliFirmwareTest, UpdateOfOneMacUpdatesThatModuleAlone) {
-#ifndef VEMO_CLI_PATH
-    GTEST_SKIP() << "vemo-cli is not part of this build";
-#else
     ASSERT_TRUE(MakeLab(1));
     SimulatorRun& simulator = StartSimulator(1, {"--count", "3", "--seed", "53"});
     const std::string image = WriteImage(kFirmwareBytes);
@@ -149,13 +142,9 @@ TEST_F(CliFirmwareTest, UpdateOfOneMacUpdatesThatModuleAlone) {
     ASSERT_EQ(done.size(), 1u);
     EXPECT_EQ(LogText(done[0], "mac"), mac);
     EXPECT_EQ(simulator.Lines("update-start").size(), 1u);
-#endif
 }
 
 TEST_F(CliFirmwareTest, UpdateThatRunsOutOfTimeFailsAndNamesTheModuleLeft) {
-#ifndef VEMO_CLI_PATH
-    GTEST_SKIP() << "vemo-cli is not part of this build";
-#else
     ASSERT_TRUE(MakeLab(2));
     StartSimulator(1, {"--count", "2", "--seed", "54"});
     StartSimulator(2, {"--count", "1", "--seed", "55", "--fault", "pause-at=10240:60000"});
@@ -168,7 +157,6 @@ TEST_F(CliFirmwareTest, UpdateThatRunsOutOfTimeFailsAndNamesTheModuleLeft) {
     EXPECT_NE(output.find("not finished after 4 s"), std::string::npos) << output;
     EXPECT_NE(output.find(FormatMac(MakeModule(0, 55).mac)), std::string::npos) << output;
     EXPECT_EQ(output.find("all 3 module(s) finished"), std::string::npos) << output;
-#endif
 }
 
 // The update-all command as another tool would send it, out of lan1 to the group.
@@ -190,9 +178,6 @@ void SendUpdateAllFromElsewhere(uint16_t servicePort) {
 }
 
 TEST_F(CliFirmwareTest, ServeOnAFallbackPortHandsTheImageToModulesToldByOthers) {
-#ifndef VEMO_CLI_PATH
-    GTEST_SKIP() << "vemo-cli is not part of this build";
-#else
     ASSERT_TRUE(MakeLab(1));
     StartSimulator(1, {"--count", "4", "--seed", "56"});
     const std::string image = WriteImage(kFirmwareBytes);
@@ -235,7 +220,6 @@ TEST_F(CliFirmwareTest, ServeOnAFallbackPortHandsTheImageToModulesToldByOthers) 
     for (const std::string& source : FetchSources()) {
         EXPECT_EQ(source, "10.77.1.1:" + std::to_string(servicePort));
     }
-#endif
 }
 
 }  // namespace

@@ -157,9 +157,9 @@ TEST_F(DeviceList, RefreshNumbersFromOneAgain) {
 }
 
 TEST_F(DeviceList, WindowLeavesTheSeamWhenDestroyed) {
+    ASSERT_EQ(InstalledDeviceSink(), window.get());
     window.reset();
-    AddDevice(device);  // dropped, not delivered to a dead window
-    SUCCEED();
+    EXPECT_EQ(InstalledDeviceSink(), nullptr) << "no record can reach the dead window";
 }
 
 }  // namespace

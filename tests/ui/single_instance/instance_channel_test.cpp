@@ -1,14 +1,11 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <QFile>
 #include <QLocalSocket>
 #include <QTemporaryDir>
 #include <QThread>
 #include <memory>
 
 #include "platform/instance/instance_channel.h"
-#include "platform/instance/instance_lock.h"
 #include "state/shared_pointers.h"
 #include "tests/ui/support/idle_main_window.h"
 #include "tests/ui/support/modal_helpers.h"
@@ -16,37 +13,6 @@
 #include "ui/main_wnd.h"
 
 namespace {
-
-TEST(InstanceLock, ASecondHolderIsRefusedUntilTheFirstDescriptorCloses) {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("网络模块搜索与编程.lock"));
-    int first = -1;
-    ASSERT_EQ(AcquireInstanceLock(path, first), LockResult::Acquired);
-    int second = -1;
-    EXPECT_EQ(AcquireInstanceLock(path, second), LockResult::HeldByAnotherCopy);
-    close(first);  // what the kernel does when a copy ends, however it ends
-    EXPECT_EQ(AcquireInstanceLock(path, second), LockResult::Acquired);
-    close(second);
-}
-
-TEST(InstanceLock, ASymbolicLinkInPlaceOfTheFileIsNotFollowed) {
-    QTemporaryDir dir;
-    const QString target = dir.filePath(QStringLiteral("elsewhere"));
-    const QString path = dir.filePath(QStringLiteral("planted.lock"));
-    ASSERT_EQ(symlink(target.toLocal8Bit().constData(), path.toLocal8Bit().constData()), 0);
-    int fd = -1;
-    EXPECT_EQ(AcquireInstanceLock(path, fd), LockResult::Failed);
-    EXPECT_FALSE(QFile::exists(target));
-}
-
-TEST(InstanceLock, PathsLiveInTheRuntimeDirectoryUnderTheTitle) {
-    qputenv("XDG_RUNTIME_DIR", "/run/user/4242");
-    EXPECT_EQ(InstanceLockPath(QStringLiteral("t")), QStringLiteral("/run/user/4242/t.lock"));
-    EXPECT_EQ(InstanceSocketPath(QStringLiteral("t")), QStringLiteral("/run/user/4242/t.socket"));
-    qunsetenv("XDG_RUNTIME_DIR");
-    EXPECT_EQ(InstanceLockPath(QStringLiteral("t")),
-              QStringLiteral("/tmp/t-%1.lock").arg(getuid()));
-}
 
 // The running copy's listener, in a directory of its own, and the main window it moves.
 class ChannelRequest : public testing::Test {

@@ -36,9 +36,11 @@ protected:
         }
     }
 
-    void Start(QProcess& copy) {
+    void Start(QProcess& copy, const QString& display = QStringLiteral(":90")) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("DISPLAY"), display);
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
         environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("vemo.*.debug=true"));
         copy.setProcessEnvironment(environment);
@@ -89,6 +91,22 @@ TEST_F(SingleInstance, SecondCopyEndsAndTheFirstMovesItsWindowToTheCorner) {
         << secondLog.toStdString();
     EXPECT_FALSE(secondLog.contains(QStringLiteral("main window shown")));
     EXPECT_EQ(first.state(), QProcess::Running);
+    Stop(first);
+}
+
+TEST_F(SingleInstance, ACopyOnAnotherDisplayStartsOnItsOwn) {
+    QProcess first;
+    Start(first, QStringLiteral(":91"));
+    QString firstLog;
+    ASSERT_TRUE(WaitForLog(first, QStringLiteral("main window shown"), firstLog))
+        << firstLog.toStdString();
+    QProcess second;
+    Start(second, QStringLiteral(":92"));
+    QString secondLog;
+    EXPECT_TRUE(WaitForLog(second, QStringLiteral("main window shown"), secondLog))
+        << secondLog.toStdString();
+    EXPECT_EQ(first.state(), QProcess::Running);
+    Stop(second);
     Stop(first);
 }
 

@@ -1,11 +1,17 @@
-#include "tools/cli/port_holder.h"
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <system_error>
+
+#include "tools/cli/port_holder.h"
 
 namespace {
 
@@ -67,6 +73,25 @@ std::vector<uint64_t> UdpSocketInodes(std::string_view table, uint16_t port) {
     return inodes;
 }
 
+namespace {
+
+// The errno of a bind on every address, 0 when the port can be bound.
+int BindError(uint16_t port) {
+    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        return errno;
+    }
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    const int error =
+        bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 ? 0 : errno;
+    close(fd);
+    return error;
+}
+
+// "NAME (pid N)" of each process holding the port; empty when none is seen.
 std::string UdpPortHolders(uint16_t port) {
     std::vector<std::string> links;
     for (const char* table : {"/proc/net/udp", "/proc/net/udp6"}) {
@@ -101,4 +126,18 @@ std::string UdpPortHolders(uint16_t port) {
         }
     }
     return holders;
+}
+
+}  // namespace
+
+UdpPortHold WhyUdpPortIsUnavailable(uint16_t port) {
+    UdpPortHold hold;
+    const int error = BindError(port);
+    if (error != 0 && error != EADDRINUSE) {
+        hold.inUse = false;
+        hold.reason = std::strerror(error);
+        return hold;
+    }
+    hold.holders = UdpPortHolders(port);  // a holder that has just let go shows as none
+    return hold;
 }

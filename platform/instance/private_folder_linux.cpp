@@ -1,0 +1,59 @@
+#include "platform/instance/private_folder_linux.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+
+namespace {
+
+QString FileNamePart(const QByteArray& text) {
+    QString part;
+    for (const char c : text) {
+        const bool plain = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
+                           (c >= 'a' && c <= 'z') || c == '.' || c == '-';
+        part += plain ? QLatin1Char(c) : QLatin1Char('_');
+    }
+    return part;
+}
+
+}  // namespace
+
+QString DisplayKey(const QByteArray& x11Display, const QByteArray& waylandDisplay) {
+    if (!waylandDisplay.isEmpty()) {
+        return QStringLiteral("wayland-") + FileNamePart(waylandDisplay);
+    }
+    if (!x11Display.isEmpty()) {
+        return QStringLiteral("x11-") + FileNamePart(x11Display);
+    }
+    return QStringLiteral("no-display");
+}
+
+bool EnsurePrivateDirectory(const QString& path) {
+    const QByteArray native = QFile::encodeName(path);
+    if (mkdir(native.constData(), 0700) != 0 && errno == ENOENT) {
+        const QString parent = QFileInfo(path).path();
+        if (!QDir().mkpath(parent) || mkdir(native.constData(), 0700) != 0) {
+            return false;
+        }
+    }
+    struct stat status {};
+    if (lstat(native.constData(), &status) != 0) {
+        return false;
+    }
+    return S_ISDIR(status.st_mode) && status.st_uid == getuid() && (status.st_mode & 0022) == 0;
+}
+
+QString InstanceDirectory(const QByteArray& runtimeDir, const QString& home) {
+    if (!runtimeDir.isEmpty()) {
+        return QFile::decodeName(runtimeDir);
+    }
+    if (home.isEmpty()) {
+        return {};
+    }
+    const QString folder = home + QStringLiteral("/.cache/vemo");
+    return EnsurePrivateDirectory(folder) ? folder : QString();
+}
