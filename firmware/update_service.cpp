@@ -1,11 +1,16 @@
 #include "firmware/update_service.h"
 
+#include <algorithm>
+
 #include "firmware/codec/service_datagram.h"
+#include "firmware/fetch_event_of_answer.h"
+#include "firmware/fetch_event_sink.h"
 #include "firmware/firmware_logging.h"
 #include "firmware/progress_line.h"
 #include "firmware/reply_batch.h"
 #include "firmware/service_status_sink.h"
 #include "platform/net/datagram_batch.h"
+#include "platform/net/receive_options.h"
 #include "state/shared_pointers.h"
 
 namespace {
@@ -42,6 +47,10 @@ bool BindServiceSocket(CUpdateService& service) {
         return false;
     }
     service.boundPort = ntohs(bound.sin_port);
+    // The bookkeeping tells modules apart by the interface their requests arrive on.
+    if (!EnableArrivalInterface(service.m_hSocket)) {
+        qCInfo(lcFirmware) << "requests will not name their arrival interface (IP_PKTINFO refused)";
+    }
     return true;
 }
 
@@ -52,11 +61,13 @@ void SetPreferredServicePort(uint16_t port) {
 }
 
 struct CUpdateService::Buffers {
-    uint8_t single[kServiceDatagramMax];
+    // One slot: a lone request with the interface it arrived on, in one call.
+    CDatagramBatch single{1, kServiceDatagramMax};
     ServiceReplyBuffer singleReply;
     CDatagramBatch requests{CReplyBatch::kSize, kServiceDatagramMax};
     CReplyBatch replies;
     ServiceAnswer answers[CReplyBatch::kSize];
+    FetchEvent events[CReplyBatch::kSize];
 };
 
 CUpdateService::CUpdateService() : m_buffers(std::make_unique<Buffers>()) {}
@@ -66,21 +77,26 @@ CUpdateService::~CUpdateService() = default;
 // Receives and answers one waiting request by itself; false when nothing was waiting.
 bool CUpdateService::AnswerOneRequest() {
     Buffers& buffers = *m_buffers;
-    sockaddr_in from{};
-    socklen_t fromLength = sizeof from;
-    const int size = ReceiveFrom(buffers.single, sizeof buffers.single,
-                                 reinterpret_cast<sockaddr*>(&from), &fromLength);
-    if (size < 0) {
-        return false;  // nothing waiting, or one longer than any request (consumed)
+    if (buffers.single.Receive(m_hSocket) <= 0) {
+        return false;  // nothing waiting
     }
-    const ServiceAnswer answer = AnswerServiceRequest(buffers.single, static_cast<size_t>(size),
-                                                      g_pFirmwareImage, buffers.singleReply);
+    const Datagram_tag& request = buffers.single[0];
+    if (request.length < 0) {
+        return true;  // longer than any request: consumed, and the next one may be waiting
+    }
+    const auto size = static_cast<size_t>(request.length);
+    const ServiceAnswer answer =
+        AnswerServiceRequest(request.data, size, g_pFirmwareImage, buffers.singleReply);
     if (answer.replySize > 0) {
         SendTo(buffers.singleReply.data(), static_cast<int>(answer.replySize),
-               reinterpret_cast<const sockaddr*>(&from), fromLength);
+               reinterpret_cast<const sockaddr*>(&request.from), sizeof request.from);
     }
     if (answer.progressLine) {
-        ReportProgress(from, answer.percent);
+        ReportProgress(request.from, answer.percent);
+    }
+    if (const auto event = FetchEventOfAnswer(request.data, size, answer, g_pFirmwareImage,
+                                              request.from, request.arrivalIfIndex)) {
+        ReportFetchEvents({&*event, 1});
     }
     return true;
 }
@@ -103,12 +119,20 @@ void CUpdateService::AnswerBatches() {
             }
         }
         batch.replies.Send(m_hSocket);
+        size_t events = 0;
         for (int i = 0; i < count; ++i) {
-            if (batch.answers[i].progressLine) {
-                ReportProgress(batch.requests[static_cast<size_t>(i)].from,
-                               batch.answers[i].percent);
+            const Datagram_tag& request = batch.requests[static_cast<size_t>(i)];
+            const ServiceAnswer& answer = batch.answers[i];
+            if (answer.progressLine) {
+                ReportProgress(request.from, answer.percent);
+            }
+            if (const auto event = FetchEventOfAnswer(
+                    request.data, static_cast<size_t>(std::max(request.length, 0)), answer,
+                    g_pFirmwareImage, request.from, request.arrivalIfIndex)) {
+                batch.events[events++] = *event;
             }
         }
+        ReportFetchEvents({batch.events, events});
         if (count < static_cast<int>(CReplyBatch::kSize)) {
             return;  // drained
         }

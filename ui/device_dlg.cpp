@@ -16,6 +16,8 @@
 #include "res/resource_ids.h"
 #include "state/shared_pointers.h"
 #include "ui/device_row_text.h"
+#include "ui/update_dlg.h"
+#include "ui/update_questions.h"
 
 void DDV_ModuleName(CDataExchange* dx, const QString& name) {
     if (dx->Failed()) {
@@ -95,15 +97,19 @@ void CDeviceDlg::OnApplyNetworkSettings() {
 }
 
 void CDeviceDlg::OnUpdateFirmware() {
-    if (!TakeModeAndName()) {
+    if (!TakeModeAndName() || !MaySendImageTo(m_device)) {
         return;
     }
+    const DeviceInfo_tag reported = m_device;  // the address the module fetches from
     m_device.ip = htonl(m_dwIp);
     m_device.mask = htonl(m_dwMask);
     m_device.gateway = htonl(m_dwGateway);
     const auto servicePort = RunningServicePort();
     if (m_device.socket != nullptr && servicePort) {
         m_device.socket->SendUpdate(m_device, *servicePort);
+    }
+    if (g_pUpdateDlg != nullptr && g_pUpdateService != nullptr) {
+        g_pUpdateDlg->m_report.AddUpdateOne(reported);
     }
     OnOK();
 }

@@ -17,6 +17,8 @@
 #include "ui/device_row_text.h"
 #include "ui/ui_logging.h"
 #include "ui/update_dlg.h"
+#include "ui/update_questions.h"
+#include "ui/update_selected.h"
 
 namespace {
 constexpr int kScanPeriodMs = 1000;
@@ -70,6 +72,30 @@ void CMainWnd::ConnectMessageMap() {
     MapClicked(IDC_BTN_FIRMWARE_SERVICE, &CMainWnd::OnFirmwareService);
     auto* list = GetDlgItem<CListCtrl>(IDC_LIST_DEVICES);
     connect(list, &CListCtrl::itemDoubleClicked, this, &CMainWnd::OnDblClkDeviceList);
+    list->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(list, &CListCtrl::customContextMenuRequested, this, &CMainWnd::OnDeviceListMenu);
+}
+
+void CMainWnd::OnDeviceListMenu(const QPoint& position) {
+    QMenu menu(this);
+    AddUpdateSelectedItem(menu, *this);
+    menu.exec(m_list->viewport()->mapToGlobal(position));
+}
+
+void CMainWnd::OnOK() {
+    if (m_list->GetSelectedCount() == 1) {
+        OnDblClkDeviceList();
+        return;
+    }
+    if (MayEndWhileUpdating()) {
+        CDialog::OnOK();
+    }
+}
+
+void CMainWnd::OnCancel() {
+    if (MayEndWhileUpdating()) {
+        CDialog::OnCancel();
+    }
 }
 
 void CMainWnd::DoDataExchange(CDataExchange* dx) {

@@ -35,6 +35,7 @@ public:
     void OnRefresh();
     void OnFirmwareService();
     void OnDblClkDeviceList();
+    void OnDeviceListMenu(const QPoint& position);
 
     // Device list: merges one record by (socket, MAC) and shows it.
     void AddDevice(const DeviceInfo_tag& device) override;
@@ -58,6 +59,10 @@ public:
 
 protected:
     void DoDataExchange(CDataExchange* dx) override;
+    // Enter with one row selected opens its settings; ending the program while modules fetch
+    // firmware asks first.
+    void OnOK() override;
+    void OnCancel() override;
     void OnSysCommand(unsigned command) override;
     void OnShowWindow(bool show) override;
     void DestroyWindow() override;

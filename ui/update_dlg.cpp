@@ -9,6 +9,7 @@
 #include "firmware/update_offer.h"
 #include "firmware/update_service.h"
 #include "platform/dialog/data_exchange.h"
+#include "platform/dialog/list_control.h"
 #include "platform/dialog/window_owner.h"
 #include "platform/text/code_page.h"
 #include "protocol/device_socket.h"
@@ -16,6 +17,7 @@
 #include "res/dialog_templates.h"
 #include "res/resource_ids.h"
 #include "state/shared_pointers.h"
+#include "ui/main_wnd.h"
 
 namespace {
 // The loader ends lines with "\r\n"; the edit shows a line per "\n".
@@ -44,6 +46,7 @@ CUpdateDlg::CUpdateDlg(QWidget* parent)
     MapClicked(IDC_BTN_START_SERVICE, &CUpdateDlg::OnStartService);
     MapClicked(IDC_BTN_STOP_SERVICE, &CUpdateDlg::OnStopService);
     MapClicked(IDC_BTN_UPDATE_ALL, &CUpdateDlg::OnUpdateAllDevices);
+    m_report.AttachList(GetDlgItem<CListCtrl>(IDC_LIST_UPDATE_REPORT));
 }
 
 void CUpdateDlg::DoDataExchange(CDataExchange* dx) {
@@ -87,6 +90,7 @@ void CUpdateDlg::OnStartService() {
 
 void CUpdateDlg::OnStopService() {
     StopUpdateService();
+    m_report.OnServiceStopped();
     RefreshEnableStates();
 }
 
@@ -94,6 +98,13 @@ void CUpdateDlg::OnUpdateAllDevices() {
     if (g_pDeviceSockets == nullptr) {
         return;
     }
+    std::vector<DeviceInfo_tag> records;
+    if (g_pMainWnd != nullptr) {
+        for (int i = 0; i < g_pMainWnd->m_devices.GetSize(); ++i) {
+            records.push_back(g_pMainWnd->m_devices[i]);
+        }
+    }
+    m_report.BeginUpdateAll(records);
     if (const auto offer = RunningImageOffer()) {
         g_pDeviceSockets->SendUpdateAll(offer->servicePort, offer->version, offer->applicableModel);
     }

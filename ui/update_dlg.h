@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "platform/dialog/dialog.h"
+#include "ui/update_report.h"
 
 class QPushButton;
 
@@ -32,6 +33,7 @@ public:
     QString filePath;
     QString fileInfo;  // the loader's info text, decoded for display
     QPushButton* m_btnUpdateAll = nullptr;
+    CUpdateReport m_report;  // every module told to update, and how it went
 
 protected:
     void DoDataExchange(CDataExchange* dx) override;

@@ -1,10 +1,15 @@
 #include <unistd.h>
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 
+#include "firmware/codec/applicable_model.h"
+#include "firmware/fetch_event_sink.h"
 #include "firmware/update_offer.h"
+#include "firmware/update_tracking.h"
 #include "protocol/codec/device_info_text.h"
 #include "protocol/device_socket.h"
 #include "protocol/device_socket_list.h"
@@ -12,9 +17,11 @@
 #include "tools/cli/command.h"
 #include "tools/cli/progress_board.h"
 #include "tools/cli/quit_on_signal.h"
+#include "tools/cli/record_choice.h"
 #include "tools/cli/scan_options.h"
 #include "tools/cli/scan_session.h"
 #include "tools/cli/service_session.h"
+#include "tools/cli/update_outcome_text.h"
 #include "tools/cli/update_targets.h"
 
 namespace {
@@ -23,50 +30,90 @@ constexpr int kTerminalRefreshMs = 250;
 constexpr int kPlainRefreshMs = 1000;
 constexpr int kDefaultTimeoutSeconds = 300;
 constexpr int kMaxTimeoutSeconds = 24 * 3600;
+constexpr int kDefaultStallSeconds = 30;
+constexpr int64_t kNeverAskedMs = 60000;
 
 struct UpdateArguments {
     QString image;
     bool all = false;
     std::array<uint8_t, 6> mac{};
     int timeoutSeconds = kDefaultTimeoutSeconds;
+    int stallSeconds = kDefaultStallSeconds;
+    bool json = false;
+    bool anyModel = false;
+    bool force = false;
+    ServicePortChoice port;  // without --port: 55357, or any free port when that one is taken
     ScanOptions scan;
 };
 
-bool ReadTimeout(const QCommandLineParser& parser, int& out) {
-    if (!parser.isSet(QStringLiteral("timeout"))) {
+// With --json standard output carries the outcome lines alone; what people read goes to stderr.
+void Say(const UpdateArguments& options, const QString& text) {
+    if (options.json) {
+        PrintError(text);
+    } else {
+        PrintOut(text);
+    }
+}
+
+bool ReadSeconds(const QCommandLineParser& parser, const char* name, int& out) {
+    const QString option = QLatin1String(name);
+    if (!parser.isSet(option)) {
         return true;
     }
     bool ok = false;
-    out = parser.value(QStringLiteral("timeout")).toInt(&ok);
+    out = parser.value(option).toInt(&ok);
     if (!ok || out < 1 || out > kMaxTimeoutSeconds) {
-        PrintError(QStringLiteral("vemo-cli update: --timeout takes a whole number from 1 to %1\n")
+        PrintError(QStringLiteral("vemo-cli update: --%1 takes a whole number of seconds from 1 "
+                                  "to %2\n")
+                       .arg(option)
                        .arg(kMaxTimeoutSeconds));
         return false;
     }
     return true;
 }
 
+void AddUpdateOptions(QCommandLineParser& parser) {
+    AddScanOptions(parser);
+    const auto add = [&](const char* name, const char* help, const char* value = nullptr) {
+        parser.addOption(
+            {QLatin1String(name), QLatin1String(help), value ? QLatin1String(value) : QString()});
+    };
+    add("image", "The firmware image to hand out.", "FILE");
+    add("all", "Update every module.");
+    add("mac", "Update this module.", "MAC");
+    add("timeout", "Give up after S seconds.", "S");
+    add("stall-timeout", "A module that asks nothing for S seconds has timed out.", "S");
+    add("json", "One JSON object per module on standard output.");
+    add("any-model", "With --all: wait for modules of every model.");
+    add("force", "With --mac: update a module of another model.");
+    AddServicePortOption(parser);
+}
+
 bool ReadUpdateArguments(const QStringList& arguments, UpdateArguments& out) {
     QCommandLineParser parser;
-    AddScanOptions(parser);
-    parser.addOption({QStringLiteral("image"), QStringLiteral("The firmware image to hand out."),
-                      QStringLiteral("FILE")});
-    parser.addOption({QStringLiteral("all"), QStringLiteral("Update every module.")});
-    parser.addOption(
-        {QStringLiteral("mac"), QStringLiteral("Update this module."), QStringLiteral("MAC")});
-    parser.addOption({QStringLiteral("timeout"), QStringLiteral("Give up after S seconds."),
-                      QStringLiteral("S")});
+    AddUpdateOptions(parser);
     if (!ParseCommandLine(parser, "update", arguments) || !ReadScanOptions(parser, out.scan) ||
-        !ReadTimeout(parser, out.timeoutSeconds)) {
+        !ReadSeconds(parser, "timeout", out.timeoutSeconds) ||
+        !ReadSeconds(parser, "stall-timeout", out.stallSeconds) ||
+        !ReadServicePortOption(parser, "update", ServicePortChoice{}, out.port)) {
         return false;
     }
     out.image = parser.value(QStringLiteral("image"));
     out.all = parser.isSet(QStringLiteral("all"));
+    out.json = parser.isSet(QStringLiteral("json"));
+    out.anyModel = parser.isSet(QStringLiteral("any-model"));
+    out.force = parser.isSet(QStringLiteral("force"));
     const bool one = parser.isSet(QStringLiteral("mac"));
     if (out.image.isEmpty() || out.all == one || !parser.positionalArguments().isEmpty()) {
         PrintError(
             QStringLiteral("vemo-cli update: give --image FILE and either --all or --mac "
                            "MAC\n"));
+        return false;
+    }
+    if ((out.anyModel && !out.all) || (out.force && out.all)) {
+        PrintError(
+            QStringLiteral("vemo-cli update: --any-model goes with --all, --force with "
+                           "--mac\n"));
         return false;
     }
     if (one && !ParseMac(parser.value(QStringLiteral("mac")).toStdString(), out.mac)) {
@@ -78,26 +125,62 @@ bool ReadUpdateArguments(const QStringList& arguments, UpdateArguments& out) {
     return true;
 }
 
-// The modules to update as the scan found them; for --mac, the first record of that MAC, whose
-// socket is the one the command goes out through.
-std::vector<DeviceInfo_tag> ChooseTargets(const CScanSession& session,
-                                          const UpdateArguments& options) {
-    const std::vector<DeviceInfo_tag> found = OnePerMac(session.Devices().Records());
-    if (options.all) {
-        return found;
-    }
-    for (const DeviceInfo_tag& device : found) {
-        if (device.mac == options.mac) {
-            return {device};
-        }
-    }
-    return {};
+QString MacText(const std::array<uint8_t, 6>& mac) {
+    return QString::fromStdString(FormatMac(mac));
 }
 
-void SendUpdates(const std::vector<DeviceInfo_tag>& targets, bool all) {
+UpdateChoice ChoiceOf(const CScanSession& session, const DeviceInfo_tag& record, bool applicable) {
+    return {record, TargetOf(record, session.InterfaceOf(record.socket)), applicable};
+}
+
+// Every record the scan found, each of the image's model unless --any-model.
+int ChooseAll(const CScanSession& session, const UpdateArguments& options,
+              std::vector<UpdateChoice>& out) {
+    for (const DeviceInfo_tag& record : session.Devices().Records()) {
+        out.push_back(ChoiceOf(
+            session, record, options.anyModel || ImageFitsModel(*g_pFirmwareImage, record.model)));
+    }
+    if (out.empty()) {
+        PrintError(QStringLiteral("vemo-cli update: no module answered the scan\n"));
+        return kExitNothingFound;
+    }
+    return kExitOk;
+}
+
+// The one record of the MAC (--interface chooses when it answered on several); a module of
+// another model is not ours to guess about.
+int ChooseOne(const CScanSession& session, const UpdateArguments& options,
+              std::vector<UpdateChoice>& out) {
+    int status = kExitOk;
+    const DeviceInfo_tag* record =
+        PickRecord(session, options.mac, options.scan.interface, "update", status);
+    if (record == nullptr) {
+        return status;
+    }
+    const UpdateChoice choice = ChoiceOf(session, *record, true);
+    const FirmwareImage_tag& image = *g_pFirmwareImage;
+    if (!options.force && !ImageFitsModel(image, choice.record.model)) {
+        PrintError(QStringLiteral("vemo-cli update: module %1 reports model '%2', the image is for "
+                                  "'%3'; nothing sent (--force sends it anyway)\n")
+                       .arg(MacText(options.mac), ModelText(choice.record.model),
+                            ModelText(image.Payload(image.applicableModel))));
+        return kExitInvalidInput;
+    }
+    out.push_back(choice);
+    return kExitOk;
+}
+
+// The service on the port asked for; an exit status when it cannot have it. One small step, so
+// that other ways of serving can take its place.
+int StartService(CServiceSession& service, const UpdateArguments& options) {
+    return service.Start("update", options.port, options.json ? stderr : stdout) ? kExitOk
+                                                                                 : kExitNoPort;
+}
+
+void SendUpdates(const std::vector<UpdateChoice>& choices, bool all) {
     if (!all) {
         if (const auto port = RunningServicePort()) {
-            targets.front().socket->SendUpdate(targets.front(), *port);
+            choices.front().record.socket->SendUpdate(choices.front().record, *port);
         }
         return;
     }
@@ -106,49 +189,113 @@ void SendUpdates(const std::vector<DeviceInfo_tag>& targets, bool all) {
     }
 }
 
-// Feeds each progress report to the board and to the targets, and ends the wait once every
-// target has finished.
-class CUpdateWatch : public IServiceStatusSink {
+// Feeds the service's reports to the board and the bookkeeping, writes each module's outcome line
+// once it is final (with --json), and ends the wait once no module is still updating.
+class CUpdateWatch : public IServiceStatusSink, public IFetchEventSink {
 public:
-    CUpdateWatch(CProgressBoard& board, CUpdateTargets& targets, QEventLoop& loop)
-        : m_board(board), m_targets(targets), m_loop(loop) {}
+    CUpdateWatch(CUpdateTracking& tracking, CProgressBoard& board, bool json, QEventLoop& loop)
+        : m_tracking(tracking), m_board(board), m_json(json), m_loop(loop) {
+        m_clock.start();
+        SetFetchEventSink(this);
+    }
+    ~CUpdateWatch() override { SetFetchEventSink(nullptr); }
+
+    int64_t Now() const { return m_clock.elapsed(); }
 
     void ShowServiceStatus(std::string_view utf8Line) override {
         m_board.ShowServiceStatus(utf8Line);
     }
     void OnDeviceProgress(uint32_t ip, uint16_t port, uint32_t percent) override {
         m_board.OnDeviceProgress(ip, port, percent);
-        m_targets.OnProgress(ip, port, percent);
-        if (m_targets.AllFinished()) {
-            m_loop.quit();
+    }
+    void OnFetchEvents(std::span<const FetchEvent> events) override {
+        m_tracking.OnFetchEvents(events, Now());
+        Check();
+    }
+    void OnTick() {
+        m_tracking.OnTime(Now());
+        m_board.Refresh();
+        Check();
+    }
+    void WriteFinalLines() {
+        m_written.resize(m_tracking.Count(), false);
+        for (size_t i = 0; i < m_tracking.Count(); ++i) {
+            if (m_tracking.Outcome(i).final && !m_written[i]) {
+                m_written[i] = true;
+                if (m_json) {
+                    PrintOut(OutcomeJsonLine(m_tracking.Target(i), m_tracking.Outcome(i)));
+                }
+            }
         }
     }
 
 private:
+    void Check() {
+        WriteFinalLines();
+        if (m_tracking.UpdatingCount() == 0) {
+            m_loop.quit();
+        }
+    }
+
+    CUpdateTracking& m_tracking;
     CProgressBoard& m_board;
-    CUpdateTargets& m_targets;
+    bool m_json;
     QEventLoop& m_loop;
+    QElapsedTimer m_clock;
+    std::vector<bool> m_written;
 };
 
-// `when` says how the wait ended: "after 300 s", "when interrupted".
-int ReportOutcome(const CUpdateTargets& targets, const QString& when) {
-    if (targets.AllFinished()) {
-        PrintOut(QStringLiteral("all %1 module(s) finished\n").arg(targets.Count()));
+// Without --json: every module's outcome, then one line that sums them up. The exit status.
+int ReportOutcomes(const CUpdateTracking& tracking, const UpdateArguments& options, int signal) {
+    size_t updated = 0;
+    size_t otherModel = 0;
+    for (size_t i = 0; i < tracking.Count(); ++i) {
+        const UpdateResult result = tracking.Outcome(i).result;
+        updated += result == UpdateResult::Updated ? 1 : 0;
+        otherModel += result == UpdateResult::NotApplicable ? 1 : 0;
+        if (!options.json) {
+            PrintOut(OutcomePlainLine(tracking.Target(i), tracking.Outcome(i)));
+        }
+    }
+    for (const FetchKey& stranger : tracking.UnclaimedFinishers()) {
+        PrintError(QStringLiteral("vemo-cli update: %1 fetched the image but is none of the "
+                                  "modules the scan found\n")
+                       .arg(QString::fromStdString(RequesterText(stranger.ip, stranger.port))));
+    }
+    const size_t applicable = tracking.Count() - otherModel;
+    const QString others = otherModel
+                               ? QStringLiteral(" (%1 of another model left alone)").arg(otherModel)
+                               : QString();
+    if (signal != 0) {
+        PrintError(QStringLiteral("vemo-cli update: interrupted; %1 of %2 module(s) updated%3\n")
+                       .arg(updated)
+                       .arg(applicable)
+                       .arg(others));
+        return kExitSignalBase + signal;
+    }
+    if (updated == applicable) {
+        Say(options, QStringLiteral("all %1 module(s) updated%2\n").arg(updated).arg(others));
         return kExitOk;
     }
-    QString names;
-    for (const std::string& name : targets.Unfinished()) {
-        names += QStringLiteral("  %1\n").arg(QString::fromStdString(name));
-    }
-    QString unnamed;
-    if (targets.UnnamedFinishers() > 0) {
-        unnamed = QStringLiteral(
-                      "(%1 module(s) that finished fetched from an address no module "
-                      "reported, so cannot be named; they are among these)\n")
-                      .arg(targets.UnnamedFinishers());
-    }
-    PrintError(QStringLiteral("vemo-cli update: not finished %1:\n%2%3").arg(when, names, unnamed));
+    PrintError(QStringLiteral("vemo-cli update: %1 of %2 module(s) not updated%3\n")
+                   .arg(applicable - updated)
+                   .arg(applicable)
+                   .arg(others));
     return kExitFailed;
+}
+
+// Modules of another model only: nothing to update, and every one of them said so.
+int ReportNothingApplicable(const std::vector<UpdateChoice>& choices,
+                            const UpdateArguments& options) {
+    for (const UpdateChoice& choice : choices) {
+        const TargetOutcome outcome{UpdateResult::NotApplicable, 0, 0, true};
+        options.json ? PrintOut(OutcomeJsonLine(choice.target, outcome))
+                     : PrintOut(OutcomePlainLine(choice.target, outcome));
+    }
+    PrintError(
+        QStringLiteral("vemo-cli update: no module of the image's model answered the scan "
+                       "(--any-model updates them anyway)\n"));
+    return kExitNothingFound;
 }
 
 int RunUpdate(const QStringList& arguments) {
@@ -158,64 +305,95 @@ int RunUpdate(const QStringList& arguments) {
     }
     CLoadedImage image;  // before the scan, so that a bad file is said at once
     if (!LoadServiceImage(image, options.image, "update")) {
-        return kExitFailed;
+        return kExitImageUnusable;
     }
     CScanSession session;
     if (!OpenAndScan(session, options.scan, "update")) {
         return kExitInvalidInput;
     }
-    const std::vector<DeviceInfo_tag> chosen = ChooseTargets(session, options);
-    CUpdateTargets targets(chosen);
-    if (targets.Count() == 0) {
-        PrintError(options.all ? QStringLiteral("vemo-cli update: no module answered the scan\n")
-                               : QStringLiteral("vemo-cli update: module %1 did not answer the "
-                                                "scan\n")
-                                     .arg(QString::fromStdString(FormatMac(options.mac))));
-        return kExitFailed;
+    std::vector<UpdateChoice> choices;
+    const int chosen =
+        options.all ? ChooseAll(session, options, choices) : ChooseOne(session, options, choices);
+    if (chosen != kExitOk) {
+        return chosen;
     }
-    PrintOut(QStringLiteral("%1 module(s) to update\n").arg(targets.Count()));
+    if (std::none_of(choices.begin(), choices.end(),
+                     [](const UpdateChoice& c) { return c.applicable; })) {
+        return ReportNothingApplicable(choices, options);
+    }
+    Say(options, QStringLiteral("%1 module(s) to update\n").arg(choices.size()));
 
-    const bool terminal = isatty(fileno(stdout));
-    CProgressBoard board(stdout, terminal, [&targets](uint32_t ip, uint16_t port) {
-        const DeviceInfo_tag* target = targets.TargetAt(ip);
-        return target ? FormatMac(target->mac) + " " + FormatIp(ip) : RequesterText(ip, port);
-    });
+    const bool terminal = !options.json && isatty(fileno(stdout));
+    CUpdateTracking tracking(
+        {.stallMs = options.stallSeconds * int64_t{1000}, .neverAskedMs = kNeverAskedMs});
+    CProgressBoard board(
+        options.json ? stderr : stdout, terminal, [&choices](uint32_t ip, uint16_t port) {
+            const auto at = [ip](const UpdateChoice& c) { return c.record.ip == ip; };
+            const auto match = std::find_if(choices.begin(), choices.end(), at);
+            if (std::count_if(choices.begin(), choices.end(), at) != 1) {
+                return RequesterText(ip, port);
+            }
+            return FormatMac(match->record.mac) + " " + FormatIp(ip);
+        });
     QEventLoop loop;
-    CUpdateWatch watch(board, targets, loop);
-    CServiceSession service(watch);
-    if (!service.Start("update")) {
-        return kExitFailed;
+    CUpdateWatch watch(tracking, board, options.json, loop);
+    CServiceSession service(watch);  // stops the service when the command ends
+    if (const int started = StartService(service, options); started != kExitOk) {
+        return started;
     }
-    SendUpdates(chosen, options.all);
+    for (const UpdateChoice& choice : choices) {
+        tracking.Add(choice.target, choice.applicable, watch.Now());
+    }
+    watch.WriteFinalLines();
+    SendUpdates(choices, options.all);
 
     CQuitOnSignal quitOnSignal(loop);
     QTimer refresh;
-    QObject::connect(&refresh, &QTimer::timeout, &loop, [&board] { board.Refresh(); });
+    QObject::connect(&refresh, &QTimer::timeout, &loop, [&watch] { watch.OnTick(); });
     refresh.start(terminal ? kTerminalRefreshMs : kPlainRefreshMs);
     QTimer::singleShot(options.timeoutSeconds * 1000, &loop, &QEventLoop::quit);
     loop.exec();
+    tracking.End(quitOnSignal.Caught() ? UpdateResult::Interrupted : UpdateResult::Timeout,
+                 watch.Now());
     board.Refresh();
-    return ReportOutcome(targets, quitOnSignal.Caught()
-                                      ? QStringLiteral("when interrupted")
-                                      : QStringLiteral("after %1 s").arg(options.timeoutSeconds));
+    watch.WriteFinalLines();
+    return ReportOutcomes(tracking, options, quitOnSignal.Signal());
 }
 
 }  // namespace
 
 extern const CliCommand kUpdateCommand = {
     "update",
-    "--image FILE (--all | --mac MAC) [--timeout S] [--seconds N] [--interface NAME]",
-    "Scans, starts the firmware service and tells the modules to update; waits for them.",
+    "--image FILE (--all [--any-model] | --mac MAC [--force]) [--json] [--timeout S]\n"
+    "      [--stall-timeout S] [--port N] [--seconds N] [--interface NAME]",
+    "Scans, starts the firmware service and tells the modules to update; waits for each.",
+    "Every record the scan found is one target: a MAC seen on two interfaces is two targets.\n"
     "--all goes out through every interface's socket; --mac through the socket of the\n"
-    "interface the module answered on. The targets are the modules the scan found.\n"
-    "--image FILE     the firmware image (*.bin)\n"
-    "--timeout S      give up after S seconds (default 300)\n"
-    "--seconds N      ticks of the scan cycle first (1 s each; default 10)\n"
-    "--interface NAME scan and update only on this interface\n"
-    "On a terminal one progress line per module is redrawn in place; otherwise one line per\n"
-    "module at most once a second, and one when it completes.\n"
-    "Exit status: 0 when every target asked past the end of the firmware; 1 when the time ran\n"
-    "out (the modules that did not finish are named on standard error), no target answered\n"
-    "the scan, the image is bad or the service did not start; 2 on invalid arguments.",
+    "interface the module answered on.\n"
+    "--image FILE       the firmware image (*.bin)\n"
+    "--any-model        with --all, also wait for modules of another model than the image's\n"
+    "                   (otherwise they are not-applicable and not waited for)\n"
+    "--force            with --mac, update a module of another model (otherwise refused)\n"
+    "--json             one JSON object per target on standard output, each once its outcome\n"
+    "                   is known: interface ifIndex mac ip model result percent seconds;\n"
+    "                   result is updated, failed, timeout, not-applicable or interrupted\n"
+    "--timeout S        give up after S seconds (default 300)\n"
+    "--stall-timeout S  a module that asks nothing for S seconds has timed out (default 30;\n"
+    "                   one told that never asks times out after 60)\n"
+    "--port N           exactly this port for the firmware service (exit 5 when it is taken);\n"
+    "                   without it, or with 0, 55357 or any free port when that one is taken\n"
+    "--seconds N        ticks of the scan cycle first (1 s each; default 10)\n"
+    "--interface NAME   scan and update only on this interface\n"
+    "Without --json, one progress line per module (redrawn in place on a terminal, else at\n"
+    "most once a second), then each target's outcome.\n"
+    "Exit status:\n"
+    "  0    every target of the image's model updated\n"
+    "  1    a target failed or timed out\n"
+    "  2    invalid arguments or input, a MAC on two interfaces without --interface, or a\n"
+    "       module of another model without --force; nothing sent\n"
+    "  3    the image cannot be used\n"
+    "  4    no module to update was found\n"
+    "  5    the firmware service could not get its port\n"
+    "  128+ the signal number, when interrupted by SIGINT or SIGTERM (outcomes written first)",
     RunUpdate,
 };

@@ -19,9 +19,9 @@ std::span<const CliCommand* const> CliCommands();
 
 // Exit statuses shared by the commands.
 constexpr int kExitOk = 0;
-constexpr int kExitFailed = 1;            // the job ran and did not fully succeed
-constexpr int kExitInvalidInput = 2;      // invalid arguments or input; nothing sent
-constexpr int kExitImageUnusable = 3;     // an image cannot be used
-constexpr int kExitNothingFound = 4;      // no module found, or the named one did not answer
-constexpr int kExitNoPort = 5;            // a port or socket could not be had
-constexpr int kExitSignalBase = 128;      // + the signal number when interrupted
+constexpr int kExitFailed = 1;         // the job ran and did not fully succeed
+constexpr int kExitInvalidInput = 2;   // invalid arguments or input; nothing sent
+constexpr int kExitImageUnusable = 3;  // an image cannot be used
+constexpr int kExitNothingFound = 4;   // no module found, or the named one did not answer
+constexpr int kExitNoPort = 5;         // a port or socket could not be had
+constexpr int kExitSignalBase = 128;   // + the signal number when interrupted

@@ -63,8 +63,11 @@ DatagramOutcome OnUpdateOne(ModulePlant& plant, const UpdateOneCommand& command,
 DatagramOutcome OnUpdateAll(ModulePlant& plant, const UpdateAllCommand& command,
                             std::string_view from) {
     std::vector<size_t> started;
+    int64_t otherModel = 0;
     for (size_t module = 0; module < plant.Modules().size(); ++module) {
-        if (plant.BeginUpdate(module, command.version)) {
+        if (!plant.TakesUpdateAll(module, command.model)) {
+            ++otherModel;
+        } else if (plant.BeginUpdate(module, command.version)) {
             started.push_back(module);
         }
     }
@@ -73,7 +76,8 @@ DatagramOutcome OnUpdateAll(ModulePlant& plant, const UpdateAllCommand& command,
                                 .Number("port", command.port)
                                 .Text("version", FormatVersion(command.version))
                                 .Text("model", WireText(command.model))
-                                .Number("started", static_cast<int64_t>(started.size())));
+                                .Number("started", static_cast<int64_t>(started.size()))
+                                .Number("otherModel", otherModel));
     outcome.servicePort = command.port;
     outcome.updates = std::move(started);
     return outcome;

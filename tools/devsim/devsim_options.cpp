@@ -1,5 +1,8 @@
 #include "tools/devsim/devsim_options.h"
 
+#include <arpa/inet.h>
+
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string_view>
@@ -17,6 +20,11 @@ const char kUsage[] =
     "\n"
     "  --count N            number of modules (default 1)\n"
     "  --seed S             derives every module's MAC, name, model, version, address (default 1)\n"
+    "  --address A.B.C.D    every module reports this address (as modules fresh from the\n"
+    "                       factory do); let it be the simulator's own, so that the modules\n"
+    "                       fetch firmware from the address they report\n"
+    "  --model TEXT         every module reports this model (at most 16 bytes) and skips an\n"
+    "                       update-all for another model; without it they take every one\n"
     "  --interface NAME     join the group on this interface; repeatable (default: every\n"
     "                       multicast-capable interface)\n"
     "  --answer sender|group  reply to the scanner's address and port (default) or to\n"
@@ -57,6 +65,21 @@ bool ApplyOption(std::string_view name, std::string_view value, DevsimOptions& o
             message = "--seed takes an unsigned 32-bit number";
             return false;
         }
+    } else if (name == "--address") {
+        in_addr address{};
+        if (inet_pton(AF_INET, std::string(value).c_str(), &address) != 1) {
+            message = "--address takes an IPv4 address like 192.168.1.254";
+            return false;
+        }
+        options.identity.ip = address.s_addr;
+    } else if (name == "--model") {
+        std::array<uint8_t, 17> model{};
+        if (value.empty() || value.size() >= model.size()) {
+            message = "--model takes a text of 1 to 16 bytes";
+            return false;
+        }
+        std::copy(value.begin(), value.end(), model.begin());
+        options.identity.model = model;
     } else if (name == "--interface") {
         options.interfaces.emplace_back(value);
     } else if (name == "--answer") {

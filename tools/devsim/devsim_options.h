@@ -7,6 +7,7 @@
 
 #include "tools/devsim/fault_set.h"
 #include "tools/devsim/firmware_fetch.h"
+#include "tools/devsim/module_plant.h"
 
 enum class AnswerTarget { kSender, kGroup };
 
@@ -20,6 +21,7 @@ struct DevsimOptions {
     std::optional<double> seconds;
     FaultSet faults;
     FetchSettings fetch;
+    ModuleOverrides identity;
 };
 
 enum class ParseResult { kRun, kHelp, kVersion, kError };

@@ -16,11 +16,15 @@ uint64_t MacKey(const std::array<uint8_t, 6>& mac) {
 
 }  // namespace
 
-ModulePlant::ModulePlant(uint32_t count, uint32_t seed) : m_updates(count) {
+ModulePlant::ModulePlant(uint32_t count, uint32_t seed, const ModuleOverrides& overrides)
+    : m_updates(count), m_checksModel(overrides.model.has_value()) {
     m_modules.reserve(count);
     for (uint32_t i = 0; i < count; ++i) {
-        m_modules.push_back(MakeModule(i, seed));
-        m_byMac.emplace(MacKey(m_modules.back().mac), i);
+        DeviceInfo_tag module = MakeModule(i, seed);
+        module.ip = overrides.ip.value_or(module.ip);
+        module.model = overrides.model.value_or(module.model);
+        m_modules.push_back(module);
+        m_byMac.emplace(MacKey(module.mac), i);
     }
     m_leases = m_modules;
 }
@@ -55,6 +59,17 @@ bool ModulePlant::ApplySetNetwork(const SetNetworkCommand& command) {
     module.name.fill(0);
     std::copy(command.name.begin(), command.name.end(), module.name.begin());
     return true;
+}
+
+bool ModulePlant::TakesUpdateAll(size_t module,
+                                 const std::array<uint8_t, 8>& applicableModel) const {
+    const auto named = std::find(applicableModel.begin(), applicableModel.end(), uint8_t{0});
+    if (!m_checksModel || named == applicableModel.begin()) {
+        return true;
+    }
+    const auto& model = m_modules[module].model;
+    const auto own = std::find(model.begin(), model.end(), uint8_t{0});
+    return std::equal(applicableModel.begin(), named, model.begin(), own);
 }
 
 bool ModulePlant::BeginUpdate(size_t module, std::optional<std::array<uint8_t, 3>> newVersion) {

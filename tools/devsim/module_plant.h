@@ -10,11 +10,19 @@
 #include "protocol/codec/command_decoder.h"
 #include "protocol/codec/device_info.h"
 
+// What every module of a run reports instead of what its index and the seed give it.
+struct ModuleOverrides {
+    std::optional<uint32_t> ip;  // network byte order; modules fresh from the factory share one
+    // A model makes the modules check update-all's applicable model, as real ones do; without
+    // one they take every update-all.
+    std::optional<std::array<uint8_t, 17>> model;
+};
+
 // The simulated modules of one run and their state: what their replies show, and which of them
 // are fetching firmware.
 class ModulePlant {
 public:
-    ModulePlant(uint32_t count, uint32_t seed);
+    ModulePlant(uint32_t count, uint32_t seed, const ModuleOverrides& overrides = {});
 
     const std::vector<DeviceInfo_tag>& Modules() const { return m_modules; }
     std::optional<size_t> Find(const std::array<uint8_t, 6>& mac) const;
@@ -26,6 +34,9 @@ public:
     // show once the fetch has succeeded; without one the version stays.
     bool BeginUpdate(size_t module, std::optional<std::array<uint8_t, 3>> newVersion);
     bool Updating(size_t module) const { return m_updates[module].busy; }
+    // False for a module that checks models and reports another than the command names (up to
+    // the first zero byte; a command naming none fits every module).
+    bool TakesUpdateAll(size_t module, const std::array<uint8_t, 8>& applicableModel) const;
     void EndUpdate(size_t module, bool succeeded);
 
 private:
@@ -38,4 +49,5 @@ private:
     std::vector<DeviceInfo_tag> m_leases;  // the addresses each module gets when set to DHCP
     std::vector<UpdateState> m_updates;
     std::unordered_map<uint64_t, size_t> m_byMac;
+    bool m_checksModel = false;
 };

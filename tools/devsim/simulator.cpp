@@ -69,7 +69,7 @@ std::string Join(const std::vector<std::string>& names) {
 
 Simulator::Simulator(DevsimOptions options)
     : m_options(std::move(options)),
-      m_plant(m_options.count, m_options.seed),
+      m_plant(m_options.count, m_options.seed, m_options.identity),
       m_nextSessionKey(kFirstSessionKey) {}
 
 Simulator::~Simulator() {

@@ -79,24 +79,12 @@ std::optional<int> ServicePortOf(const std::string& output) {
     return std::stoi(output.substr(kStarted.size(), end - kStarted.size()));
 }
 
-class CliFirmwareTest : public FirmwareInTheLab {
-protected:
-    // Runs vemo-cli in the PC namespace to its end; its standard output and error together.
-    int RunCli(const std::vector<std::string>& arguments, std::string& output, int timeoutMs) {
-        const std::string path = m_lab->WorkDir() + "/cli-output.txt";
-        std::vector<std::string> command = {"pc", VEMO_CLI_PATH};
-        command.insert(command.end(), arguments.begin(), arguments.end());
-        ChildProcess cli(m_lab->LabCommand(command), path);
-        const int status = cli.Wait(timeoutMs);
-        output = ReadFile(path);
-        return status;
-    }
-};
+using CliFirmwareTest = FirmwareInTheLab;
 
 TEST_F(CliFirmwareTest, UpdateAllFinishesEveryModuleTheScanFoundAndSaysSo) {
     ASSERT_TRUE(MakeLab(2));
-    StartSimulator(1, {"--count", "5", "--seed", "51"});
-    StartSimulator(2, {"--count", "3", "--seed", "52"});
+    StartSimulator(1, ModulesOfModel(1, "5", "51", "VM100"));
+    StartSimulator(2, ModulesOfModel(2, "3", "52", "VM100"));
     const std::string image = WriteImage(kFirmwareBytes);
     std::string output;
     QElapsedTimer clock;
@@ -111,7 +99,7 @@ TEST_F(CliFirmwareTest, UpdateAllFinishesEveryModuleTheScanFoundAndSaysSo) {
     ASSERT_GE(lines.size(), 2u) << output;
     EXPECT_EQ(lines[0], "8 module(s) to update");
     EXPECT_EQ(lines[1], "firmware service on UDP port 55357");
-    EXPECT_EQ(lines.back(), "all 8 module(s) finished");
+    EXPECT_EQ(lines.back(), "all 8 module(s) updated");
     const LinesPerRequester counts = CountProgressLines(output);
     EXPECT_EQ(counts.complete.size(), 8u) << output;
     for (const auto& [requester, count] : counts.complete) {
@@ -126,7 +114,7 @@ TEST_F(CliFirmwareTest, UpdateAllFinishesEveryModuleTheScanFoundAndSaysSo) {
 
 TEST_F(CliFirmwareTest, UpdateOfOneMacUpdatesThatModuleAlone) {
     ASSERT_TRUE(MakeLab(1));
-    SimulatorRun& simulator = StartSimulator(1, {"--count", "3", "--seed", "53"});
+    SimulatorRun& simulator = StartSimulator(1, ModulesOfModel(1, "3", "53", "VM100"));
     const std::string image = WriteImage(kFirmwareBytes);
     const std::string mac = FormatMac(MakeModule(2, 53).mac);
     std::string output;
@@ -135,7 +123,7 @@ TEST_F(CliFirmwareTest, UpdateOfOneMacUpdatesThatModuleAlone) {
                output, 90000),
         0)
         << output;
-    EXPECT_NE(output.find("all 1 module(s) finished"), std::string::npos) << output;
+    EXPECT_NE(output.find("all 1 module(s) updated"), std::string::npos) << output;
     // The module logs its completion after the last reply, which may be after the tool has ended.
     simulator.WaitForLines("update-done", 1, 5000);
     const auto done = simulator.Lines("update-done");
@@ -146,17 +134,21 @@ TEST_F(CliFirmwareTest, UpdateOfOneMacUpdatesThatModuleAlone) {
 
 TEST_F(CliFirmwareTest, UpdateThatRunsOutOfTimeFailsAndNamesTheModuleLeft) {
     ASSERT_TRUE(MakeLab(2));
-    StartSimulator(1, {"--count", "2", "--seed", "54"});
-    StartSimulator(2, {"--count", "1", "--seed", "55", "--fault", "pause-at=10240:60000"});
+    StartSimulator(1, ModulesOfModel(1, "2", "54", "VM100"));
+    std::vector<std::string> paused = ModulesOfModel(2, "1", "55", "VM100");
+    paused.insert(paused.end(), {"--fault", "pause-at=10240:60000"});
+    StartSimulator(2, paused);
     const std::string image = WriteImage(kFirmwareBytes);
     std::string output;
     EXPECT_EQ(RunCli({"update", "--image", image, "--all", "--seconds", "2", "--timeout", "4"},
                      output, 30000),
               1)
         << output;
-    EXPECT_NE(output.find("not finished after 4 s"), std::string::npos) << output;
-    EXPECT_NE(output.find(FormatMac(MakeModule(0, 55).mac)), std::string::npos) << output;
-    EXPECT_EQ(output.find("all 3 module(s) finished"), std::string::npos) << output;
+    EXPECT_NE(output.find("1 of 3 module(s) not updated"), std::string::npos) << output;
+    EXPECT_NE(output.find(FormatMac(MakeModule(0, 55).mac) + " lan2 10.77.2.2 VM100 timeout"),
+              std::string::npos)
+        << output;
+    EXPECT_EQ(output.find("all 3 module(s) updated"), std::string::npos) << output;
 }
 
 // The update-all command as another tool would send it, out of lan1 to the group.

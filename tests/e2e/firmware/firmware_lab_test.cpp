@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <fstream>
 #include <set>
+#include <sstream>
 
 #include "firmware/codec/firmware_image.h"
 #include "firmware/update_service.h"
@@ -87,4 +89,32 @@ std::vector<std::string> FirmwareInTheLab::FetchSources() const {
 
 void FirmwareInTheLab::OnDeviceProgress(uint32_t /*ip*/, uint16_t /*port*/, uint32_t percent) {
     m_completions += percent >= 100 ? 1 : 0;
+}
+
+int FirmwareInTheLab::RunCli(const std::vector<std::string>& arguments, std::string& output,
+                             int timeoutMs, bool errorsApart) {
+#ifdef VEMO_CLI_PATH
+    const std::string path = m_lab->WorkDir() + "/cli-output.txt";
+    std::vector<std::string> command = {"pc", VEMO_CLI_PATH};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    ChildProcess cli(m_lab->LabCommand(command), path, errorsApart);
+    const int status = cli.Wait(timeoutMs);
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    output = text.str();
+    return status;
+#else
+    (void)arguments;
+    (void)timeoutMs;
+    (void)errorsApart;
+    output.clear();
+    return -1;
+#endif
+}
+
+std::vector<std::string> FirmwareInTheLab::ModulesOfModel(int link, const char* count,
+                                                          const char* seed, const char* model) {
+    return {"--count", count, "--seed",    seed,
+            "--model", model, "--address", "10.77." + std::to_string(link) + ".2"};
 }

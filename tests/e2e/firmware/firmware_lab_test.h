@@ -25,6 +25,14 @@ protected:
     void ExpectEachFetchedTheImage(const std::vector<std::string>& doneLines) const;
     // The address and port each module was told to fetch from ("10.77.1.1:55357").
     std::vector<std::string> FetchSources() const;
+    // Runs vemo-cli in the PC namespace to its end; what it wrote to standard output, and to
+    // standard error too unless errorsApart. Its exit status.
+    int RunCli(const std::vector<std::string>& arguments, std::string& output, int timeoutMs,
+               bool errorsApart = false);
+    // Arguments of a simulator on link `link` whose modules report the model and its own address,
+    // so that they fetch from the address they report.
+    static std::vector<std::string> ModulesOfModel(int link, const char* count, const char* seed,
+                                                   const char* model);
 
     void ShowServiceStatus(std::string_view utf8Line) override { m_lastLine.assign(utf8Line); }
     void OnDeviceProgress(uint32_t ip, uint16_t port, uint32_t percent) override;

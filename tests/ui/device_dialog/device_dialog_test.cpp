@@ -5,6 +5,7 @@
 #include "protocol/module_name_rules.h"
 #include "state/shared_pointers.h"
 #include "tests/ui/device_dialog/device_dialog_fixture.h"
+#include "tools/testkit/image_builder.h"
 
 namespace {
 
@@ -257,6 +258,55 @@ TEST_F(FirmwareButton, ValidatesTheModeAsApplyDoes) {
     EXPECT_TRUE(stayedOpen);
     EXPECT_EQ(boxes.Texts(), QStringList{QStringLiteral("请输入一个 0 至 1 之间的整数。")});
     EXPECT_TRUE(Sent().empty());
+}
+
+// An image for another model than the device's asks first; 否 sends nothing.
+class FirmwareForAnotherModel : public FirmwareButton {
+protected:
+    void SetUp() override {
+        FirmwareButton::SetUp();
+        Service();
+        g_pFirmwareImage = new FirmwareImage_tag;
+        std::string info;
+        ASSERT_TRUE(LoadFirmwareImageFromBytes(
+            testkit::ValidImage({.firmware = {1, 2, 3}, .applicableModel = "M200"}).Build(),
+            *g_pFirmwareImage, info));
+    }
+    // Presses the update button and answers the question; the question's text.
+    QString PressAndAnswer(QMessageBox::StandardButton answer) {
+        QString question;
+        Run([&](CDeviceDlg& dialog) {
+            WhenModal<QMessageBox>([&](QMessageBox* box) {
+                question = box->text();
+                box->button(answer)->click();
+            });
+            Click(dialog, IDC_BTN_UPDATE_FIRMWARE);
+        });
+        return question;
+    }
+};
+
+TEST_F(FirmwareForAnotherModel, NoSendsNothingAndKeepsTheDialogOpen) {
+    EXPECT_EQ(PressAndAnswer(QMessageBox::No),
+              QStringLiteral("模块型号 M100 与固件适用型号 M200 不符，确定要更新固件吗？"));
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_TRUE(Sent().empty());
+}
+
+TEST_F(FirmwareForAnotherModel, YesSendsTheUpdate) {
+    EXPECT_FALSE(PressAndAnswer(QMessageBox::Yes).isEmpty());
+    EXPECT_FALSE(stayedOpen);
+    const auto sent = Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(std::get<UpdateOneCommand>(sent[0]).mac, device.mac);
+}
+
+TEST_F(FirmwareForAnotherModel, TheImagesOwnModelIsSentWithoutAQuestion) {
+    SetText(device.model, "M200");
+    MessageBoxRecorder boxes;
+    Run([&](CDeviceDlg& dialog) { Click(dialog, IDC_BTN_UPDATE_FIRMWARE); });
+    EXPECT_TRUE(boxes.Boxes().empty());
+    EXPECT_EQ(Sent().size(), 1u);
 }
 
 }  // namespace

@@ -151,4 +151,44 @@ TEST_F(CommandHandler, UpdateAllStartsEveryIdleModuleAndTheVersionFollowsSuccess
     EXPECT_EQ(m_plant.Modules()[2].version, oldVersion) << "a failed fetch changes nothing";
 }
 
+std::span<const uint8_t> Bytes(std::string_view text) {
+    return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+
+std::array<uint8_t, 17> ModelField(std::string_view text) {
+    std::array<uint8_t, 17> model{};
+    std::copy(text.begin(), text.end(), model.begin());
+    return model;
+}
+
+// Modules given a model check update-all's as real modules do: only the bytes up to the first
+// zero count, and a command that names no model fits every module.
+TEST(ModelCheckingPlant, UpdateAllForAnotherModelIsSkipped) {
+    struct Case {
+        std::string_view commandModel;
+        size_t started;
+    };
+    const Case cases[] = {{"VM100", 2}, {"VM200", 0}, {"VM1000", 0}, {"VM10", 0}, {"", 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.commandModel));
+        ModulePlant plant(2, 5, {.ip = {}, .model = ModelField("VM100")});
+        auto datagram = EncodeUpdateAll(50001, {}, Bytes(c.commandModel), SystemRandom);
+        const DatagramOutcome outcome =
+            HandleDatagram(plant, datagram, datagram.size(), "10.77.1.1:40000");
+        EXPECT_EQ(outcome.updates.size(), c.started);
+        EXPECT_NE(outcome.log.Finish().find("\"otherModel\":" + std::to_string(2 - c.started)),
+                  std::string::npos);
+    }
+}
+
+TEST(ModelCheckingPlant, OverridesGiveEveryModuleTheSameAddressAndModel) {
+    const uint32_t shared = 0xFE01A8C0;  // 192.168.1.254
+    const ModulePlant plant(3, 5, {.ip = shared, .model = ModelField("VM200")});
+    for (const DeviceInfo_tag& module : plant.Modules()) {
+        EXPECT_EQ(module.ip, shared);
+        EXPECT_EQ(module.model, ModelField("VM200"));
+    }
+    EXPECT_NE(plant.Modules()[0].mac, plant.Modules()[1].mac);
+}
+
 }  // namespace

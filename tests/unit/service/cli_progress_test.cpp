@@ -1,10 +1,13 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <cstdio>
 #include <string>
 
 #include "tools/cli/progress_board.h"
+#include "tools/cli/update_outcome_text.h"
 #include "tools/cli/update_targets.h"
 
 namespace {
@@ -88,59 +91,48 @@ TEST(TerminalProgressBoard, RedrawsEveryDeviceLineInPlaceWhenSomethingChanged) {
     EXPECT_NE(second.find(" 75%"), std::string::npos);
 }
 
-DeviceInfo_tag Target(uint8_t last, const char* ip) {
-    DeviceInfo_tag device;
-    device.mac = {2, 0, 0, 0, 0, last};
-    device.ip = inet_addr(ip);
-    return device;
+UpdateTarget_tag SampleTarget() {
+    UpdateTarget_tag target;
+    target.ifIndex = 7;
+    target.interfaceName = "lan2";
+    target.mac = {2, 0, 0, 0, 0, 0x1F};
+    target.ip = kDevice;
+    const char model[] = "\xC4\xA3\xBF\xE9\"\n";  // "模块", a quote and a line feed
+    std::copy(model, model + sizeof model - 1, target.model.begin());
+    return target;
 }
 
-TEST(UpdateTargets, ARequesterFinishesTheTargetOfItsAddress) {
-    CUpdateTargets targets({Target(1, "10.0.0.1"), Target(2, "10.0.0.2")});
-    targets.OnProgress(inet_addr("10.0.0.1"), 5000, 99);
-    EXPECT_EQ(targets.Unfinished().size(), 2u) << "99 is not the end";
-    targets.OnProgress(inet_addr("10.0.0.1"), 5000, 100);
-    targets.OnProgress(inet_addr("10.0.0.1"), 5001, 100);  // the same module, asking again
-    EXPECT_FALSE(targets.AllFinished());
-    EXPECT_EQ(targets.Unfinished(), std::vector<std::string>{"02:00:00:00:00:02 (10.0.0.2)"});
-    targets.OnProgress(inet_addr("10.0.0.2"), 5000, 100);
-    EXPECT_TRUE(targets.AllFinished());
-    EXPECT_EQ(targets.UnnamedFinishers(), 0u);
+TEST(UpdateOutcomeText, JsonLineCarriesEveryKeyOfTheTargetAndItsOutcome) {
+    const QString line =
+        OutcomeJsonLine(SampleTarget(), {UpdateResult::NotApplicable, 0, 1249, true});
+    ASSERT_TRUE(line.endsWith(u'\n'));
+    EXPECT_EQ(line.count(u'\n'), 1) << "one line, whatever the texts hold";
+    QJsonParseError error;
+    const QJsonObject object = QJsonDocument::fromJson(line.toUtf8(), &error).object();
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << line.toStdString();
+    EXPECT_EQ(object.size(), 8);
+    EXPECT_EQ(object[QStringLiteral("interface")].toString(), QStringLiteral("lan2"));
+    EXPECT_EQ(object[QStringLiteral("ifIndex")].toInt(), 7);
+    EXPECT_EQ(object[QStringLiteral("mac")].toString(), QStringLiteral("02:00:00:00:00:1F"));
+    EXPECT_EQ(object[QStringLiteral("ip")].toString(), QStringLiteral("10.0.0.7"));
+    EXPECT_EQ(object[QStringLiteral("model")].toString(), QStringLiteral("模块\"\n"));
+    EXPECT_EQ(object[QStringLiteral("result")].toString(), QStringLiteral("not-applicable"));
+    EXPECT_EQ(object[QStringLiteral("percent")].toInt(), 0);
+    EXPECT_DOUBLE_EQ(object[QStringLiteral("seconds")].toDouble(), 1.249);
 }
 
-TEST(UpdateTargets, RequestersFromUnreportedAddressesCountOnceEach) {
-    CUpdateTargets targets({Target(1, "10.0.0.1"), Target(2, "10.0.0.2"), Target(3, "10.0.0.3")});
-    const uint32_t elsewhere = inet_addr("10.77.1.2");
-    targets.OnProgress(elsewhere, 6000, 100);
-    targets.OnProgress(elsewhere, 6000, 100);  // one module asking past the end twice
-    targets.OnProgress(elsewhere, 6001, 100);
-    EXPECT_EQ(targets.UnnamedFinishers(), 2u);
-    EXPECT_FALSE(targets.AllFinished());
-    targets.OnProgress(inet_addr("10.0.0.3"), 6000, 100);
-    EXPECT_TRUE(targets.AllFinished());
-}
-
-TEST(UpdateTargets, AModuleSeenOnTwoInterfacesIsOneTarget) {
-    DeviceInfo_tag onSecondInterface = Target(1, "10.0.0.1");
-    onSecondInterface.socket = reinterpret_cast<CDeviceSocket*>(0x10);
-    const auto unique =
-        OnePerMac({Target(1, "10.0.0.1"), Target(2, "10.0.0.2"), onSecondInterface});
-    ASSERT_EQ(unique.size(), 2u);
-    EXPECT_EQ(unique[0].socket, nullptr) << "the first record is kept";
-}
-
-// A module that was not a target (it heard update-all but not the scan) finishing from an address
-// of its own must not end the wait for a target that is still fetching: the command would stop
-// the service under it.
-TEST(UpdateTargets, AnUnnamedFinisherDoesNotStandForATargetSeenFetching) {
-    CUpdateTargets targets({Target(1, "10.0.0.1"), Target(2, "10.0.0.2")});
-    targets.OnProgress(inet_addr("10.0.0.1"), 5000, 40);
-    targets.OnProgress(inet_addr("10.0.0.2"), 5000, 100);
-    targets.OnProgress(inet_addr("10.0.0.9"), 5000, 100);
-    EXPECT_FALSE(targets.AllFinished());
-    EXPECT_EQ(targets.Unfinished(), std::vector<std::string>{"02:00:00:00:00:01 (10.0.0.1)"});
-    targets.OnProgress(inet_addr("10.0.0.1"), 5000, 100);
-    EXPECT_TRUE(targets.AllFinished());
+TEST(UpdateOutcomeText, EveryResultHasTheNameScriptsReadAndThePlainLineShowsIt) {
+    const std::pair<UpdateResult, const char*> names[] = {
+        {UpdateResult::Updated, "updated"},         {UpdateResult::Failed, "failed"},
+        {UpdateResult::Timeout, "timeout"},         {UpdateResult::NotApplicable, "not-applicable"},
+        {UpdateResult::Interrupted, "interrupted"},
+    };
+    for (const auto& [result, name] : names) {
+        EXPECT_STREQ(ResultName(result), name);
+        const QString plain = OutcomePlainLine(SampleTarget(), {result, 42, 30000, true});
+        EXPECT_TRUE(plain.contains(QStringLiteral(" %1 42% 30.0 s").arg(QLatin1String(name))))
+            << plain.toStdString();
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "firmware/codec/firmware_image.h"
+#include "firmware/fetch_event_sink.h"
 #include "firmware/service_status_sink.h"
 
 // Records every status line and progress report the service hands to the seam.
@@ -28,6 +29,17 @@ public:
 
     std::vector<std::string> lines;
     std::vector<Progress> progress;
+};
+
+// Records every fetch event the service reports.
+class RecordingFetchSink : public IFetchEventSink {
+public:
+    RecordingFetchSink() { SetFetchEventSink(this); }
+    ~RecordingFetchSink() override { SetFetchEventSink(nullptr); }
+    void OnFetchEvents(std::span<const FetchEvent> batch) override {
+        events.insert(events.end(), batch.begin(), batch.end());
+    }
+    std::vector<FetchEvent> events;
 };
 
 // A loaded image held in g_pFirmwareImage for the length of a test.

@@ -1,6 +1,7 @@
 #include "firmware/update_service.h"
 
 #include <gtest/gtest.h>
+#include <net/if.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -37,9 +38,14 @@ protected:
     }
 
     RecordingStatusSink sink;
+    RecordingFetchSink fetches;
     LoadedImage image{kFirmwareLength, {1, 2, 3}, {'M', '1'}};
     LoopbackPeer device;
 };
+
+uint32_t LoopbackIndex() {
+    return if_nametoindex("lo");
+}
 
 void ExpectSealed(const std::vector<uint8_t>& reply, uint8_t type) {
     ASSERT_GE(reply.size(), 7u);
@@ -190,12 +196,53 @@ TEST_F(UpdateServiceTest, RequestsWaitingTogetherEachGetTheirOwnReplyAndLineInOr
     ASSERT_TRUE(PumpUntil([&] { return sink.progress.size() >= sent.size(); }));
     EXPECT_EQ(sink.progress, sent);
     EXPECT_EQ(sink.lines.size(), sent.size());
+    ASSERT_EQ(fetches.events.size(), sent.size());
+    for (size_t i = 0; i < sent.size(); ++i) {
+        EXPECT_EQ(fetches.events[i].ifIndex, LoopbackIndex());
+        EXPECT_EQ(fetches.events[i].port, sent[i].port);
+        EXPECT_EQ(fetches.events[i].percent, sent[i].percent);
+    }
     for (const LoopbackPeer& d : devices) {
         for (uint32_t piece = 0; piece < kPiecesEach; ++piece) {
             const auto reply = d.Receive();
             ASSERT_TRUE(reply);
             EXPECT_EQ(ReadLe32(*reply, 7), (piece * 20) % (kFirmwareLength + 20));
         }
+    }
+}
+
+struct FetchEventCase {
+    std::vector<uint8_t> request;
+    std::optional<FetchStep> step;  // none: no event
+    uint32_t percent;
+};
+
+TEST_F(UpdateServiceTest, EachAnsweredRequestIsAFetchEventOfItsInterfaceAndRequester) {
+    auto wrongCrc = PieceRequest(0);
+    wrongCrc[0] ^= 1;
+    const FetchEventCase cases[] = {
+        {ServiceDatagram(4, {}), FetchStep::Header, 0},
+        {PieceRequest(512), FetchStep::Piece, 51},
+        {PieceRequest(kFirmwareLength), FetchStep::Piece, 100},
+        {PieceRequest(kFirmwareLength + 1), FetchStep::PastEnd, 100},
+        {wrongCrc, std::nullopt, 0},
+    };
+    for (const FetchEventCase& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.request));
+        fetches.events.clear();
+        const bool answered = Ask(device, c.request).has_value();
+        EXPECT_EQ(answered, c.step.has_value());
+        if (!c.step) {
+            EXPECT_TRUE(fetches.events.empty());
+            continue;
+        }
+        ASSERT_EQ(fetches.events.size(), 1u);
+        const FetchEvent& event = fetches.events[0];
+        EXPECT_EQ(event.ifIndex, LoopbackIndex());
+        EXPECT_EQ(event.ip, LoopbackAddress());
+        EXPECT_EQ(event.port, device.port());
+        EXPECT_EQ(event.step, *c.step);
+        EXPECT_EQ(event.percent, c.percent);
     }
 }
 

@@ -1,0 +1,125 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <span>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "firmware/fetch_event.h"
+
+// One module told to update, as a scan found it: one record, that is one (interface, MAC) pair.
+struct UpdateTarget_tag {
+    uint32_t ifIndex = 0;
+    std::string interfaceName;
+    std::array<uint8_t, 6> mac{};
+    uint32_t ip = 0;  // as the module reported it, network byte order
+    std::array<uint8_t, 17> model{};
+};
+
+enum class UpdateResult : uint8_t {
+    Updating,
+    Updated,
+    Failed,         // the service saw the fetch go wrong, or the service stopped under it
+    Timeout,        // nothing asked for too long; a later request of its own brings it back
+    NotApplicable,  // another model: never waited for
+    Interrupted,
+};
+
+struct TargetOutcome {
+    UpdateResult result = UpdateResult::Updating;
+    uint32_t percent = 0;   // the last one seen
+    int64_t elapsedMs = 0;  // from being told to the outcome; to now while updating
+    bool final = false;     // will not change any more
+};
+
+// What the service can see of one fetch: the interface it arrived on, the requester's address
+// and port.
+struct FetchKey {
+    uint32_t ifIndex = 0;
+    uint32_t ip = 0;
+    uint16_t port = 0;
+    friend auto operator<=>(const FetchKey&, const FetchKey&) = default;
+};
+
+// The bookkeeping of an update: which fetch belongs to which target, and each target's outcome.
+// Fetches are matched to targets by (interface, address); targets that share one address on one
+// interface are told apart only by count. So a finished fetch makes a target updated only once
+// no fetch of its address is still running and every target of that address has a fetch that
+// ended or has timed out. Time is whatever millisecond clock the caller passes in.
+class CUpdateTracking {
+public:
+    struct Timeouts {
+        int64_t stallMs = 30000;       // a fetch that asks nothing for this long
+        int64_t neverAskedMs = 60000;  // a target told that has not begun to fetch by then
+    };
+
+    CUpdateTracking() : CUpdateTracking(Timeouts{}) {}
+    explicit CUpdateTracking(Timeouts timeouts);
+
+    // A target told to update at nowMs; the same (interface, MAC) told again starts over. A
+    // target that is not applicable is NotApplicable at once. Answers its index.
+    size_t Add(const UpdateTarget_tag& target, bool applicable, int64_t nowMs);
+    void OnFetchEvents(std::span<const FetchEvent> events, int64_t nowMs);
+    // Applies the timeouts; called now and then while the service runs.
+    void OnTime(int64_t nowMs);
+    // The service is gone: finished fetches settle as Updated, targets still updating get
+    // `open`, and every outcome is final.
+    void End(UpdateResult open, int64_t nowMs);
+
+    size_t Count() const { return m_targets.size(); }
+    const UpdateTarget_tag& Target(size_t i) const { return m_targets[i].target; }
+    const TargetOutcome& Outcome(size_t i) const { return m_targets[i].outcome; }
+    // Targets still updating: told, not yet at an outcome.
+    size_t UpdatingCount() const;
+    // What closing the program would cut short: targets still updating, and fetches no target
+    // claims that are still running.
+    size_t ActiveCount(int64_t nowMs) const;
+    // Fetches that finished from an (interface, address) no target has.
+    std::vector<FetchKey> UnclaimedFinishers() const;
+
+private:
+    enum class FetchState : uint8_t { Running, Finished, Failed };
+    struct Fetch {
+        FetchKey key;
+        FetchState state = FetchState::Running;
+        uint32_t percent = 0;
+        int64_t firstMs = 0;
+        int64_t lastMs = 0;
+        int64_t endMs = 0;      // when it finished or failed
+        bool consumed = false;  // settled a target as Updated
+    };
+    struct Entry {
+        UpdateTarget_tag target;
+        TargetOutcome outcome;
+        int64_t toldMs = 0;
+        size_t group = kNoGroup;
+    };
+    struct Group {
+        std::vector<size_t> targets;
+        std::vector<size_t> fetches;
+    };
+    static constexpr size_t kNoGroup = static_cast<size_t>(-1);
+    using GroupKey = std::pair<uint32_t, uint32_t>;  // interface, address
+
+    void Apply(const FetchEvent& event, int64_t nowMs, std::vector<size_t>& touched);
+    size_t NewFetch(const FetchKey& key, int64_t nowMs);
+    // endWith: the service is gone, and targets still updating end with it.
+    void Recompute(size_t group, int64_t nowMs, const UpdateResult* endWith = nullptr);
+    bool Stalled(const Fetch& fetch, int64_t nowMs) const;
+    bool Running(const Fetch& fetch, int64_t nowMs) const;
+    std::vector<size_t> CandidateFetches(const Group& group, const std::vector<size_t>& open,
+                                         int64_t nowMs) const;
+    TargetOutcome Describe(const Entry& target, const Fetch* fetch, int64_t nowMs) const;
+
+    Timeouts m_timeouts;
+    std::vector<Entry> m_targets;
+    std::vector<Group> m_groups;
+    std::vector<Fetch> m_fetches;
+    std::map<GroupKey, size_t> m_groupOf;
+    std::map<FetchKey, size_t> m_fetchOf;
+    std::vector<size_t> m_unclaimed;  // fetches of no group
+};

@@ -1,0 +1,217 @@
+// vemo-cli update in plants where modules share an address, a MAC answers on two links, or
+// models are mixed: every module's outcome is its own, and the exit status follows them all.
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <csignal>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "protocol/codec/device_info_text.h"
+#include "tests/e2e/firmware/firmware_lab_test.h"
+#include "tools/devsim/module_identity.h"
+
+namespace {
+
+constexpr size_t kFirmwareBytes = 100 * 1024 + 3;
+
+// The JSON objects of vemo-cli update --json, one per line; a line that is no object fails.
+std::vector<QJsonObject> JsonLines(const std::string& output) {
+    std::vector<QJsonObject> objects;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);) {
+        QJsonParseError error;
+        const QJsonDocument document =
+            QJsonDocument::fromJson(QByteArray::fromStdString(line), &error);
+        EXPECT_TRUE(error.error == QJsonParseError::NoError && document.isObject()) << line;
+        objects.push_back(document.object());
+    }
+    return objects;
+}
+
+std::string Text(const QJsonObject& object, const char* key) {
+    return object[QLatin1String(key)].toString().toStdString();
+}
+
+// (interface, MAC) -> result of every line.
+std::map<std::pair<std::string, std::string>, std::string> ResultsOf(
+    const std::vector<QJsonObject>& lines) {
+    std::map<std::pair<std::string, std::string>, std::string> results;
+    for (const QJsonObject& line : lines) {
+        EXPECT_TRUE(results
+                        .emplace(std::pair(Text(line, "interface"), Text(line, "mac")),
+                                 Text(line, "result"))
+                        .second)
+            << "a target written twice";
+    }
+    return results;
+}
+
+std::string Mac(uint32_t index, uint32_t seed) {
+    return FormatMac(MakeModule(index, seed).mac);
+}
+
+class CliUpdateOutcomeTest : public FirmwareInTheLab {
+protected:
+    // Every module of the simulator fetched the image whole, each once.
+    void ExpectUpdatedByteExact(size_t simulator, size_t modules) {
+        ASSERT_TRUE(m_simulators[simulator]->WaitForLines("update-done", modules, 5000));
+        const auto done = m_simulators[simulator]->Lines("update-done");
+        EXPECT_EQ(done.size(), modules);
+        ExpectEachFetchedTheImage(done);
+    }
+};
+
+TEST_F(CliUpdateOutcomeTest, SharedAddressAndOneMacOnTwoLinksAreEachWaitedForAndUpdated) {
+    ASSERT_TRUE(MakeLab(2));
+    StartSimulator(1, ModulesOfModel(1, "3", "61", "VM100"));  // three modules, one address
+    StartSimulator(2, ModulesOfModel(2, "1", "61", "VM100"));  // the first one's MAC again
+    const std::string image = WriteImage(kFirmwareBytes);
+    std::string output;
+    ASSERT_EQ(
+        RunCli({"update", "--image", image, "--all", "--json", "--seconds", "2", "--timeout", "90"},
+               output, 120000, true),
+        0)
+        << output;
+    // Each module logs its completion after the last reply, which may come after the tool ends.
+    ExpectUpdatedByteExact(0, 3);
+    ExpectUpdatedByteExact(1, 1);
+
+    const std::vector<QJsonObject> lines = JsonLines(output);
+    ASSERT_EQ(lines.size(), 4u) << output;
+    const auto results = ResultsOf(lines);
+    for (const auto& key : {std::pair{"lan1", Mac(0, 61)}, std::pair{"lan1", Mac(1, 61)},
+                            std::pair{"lan1", Mac(2, 61)}, std::pair{"lan2", Mac(0, 61)}}) {
+        const auto found = results.find({key.first, key.second});
+        ASSERT_NE(found, results.end()) << key.first << " " << key.second;
+        EXPECT_EQ(found->second, "updated");
+    }
+    for (const QJsonObject& line : lines) {
+        EXPECT_EQ(line[QStringLiteral("percent")].toInt(), 100);
+        EXPECT_EQ(line[QStringLiteral("model")].toString(), QStringLiteral("VM100"));
+        EXPECT_GT(line[QStringLiteral("ifIndex")].toInt(), 0);
+        EXPECT_GE(line[QStringLiteral("seconds")].toDouble(), 0.0);
+        EXPECT_LT(line[QStringLiteral("seconds")].toDouble(), 90.0);
+        const std::string link = Text(line, "interface") == "lan1" ? "1" : "2";
+        EXPECT_EQ(Text(line, "ip"), "10.77." + link + ".2");
+    }
+}
+
+TEST_F(CliUpdateOutcomeTest, MixedPlantEndsOnceTheImagesModelIsDoneAndNamesTheOthers) {
+    ASSERT_TRUE(MakeLab(2));
+    StartSimulator(1, ModulesOfModel(1, "2", "62", "VM100"));
+    SimulatorRun& others = StartSimulator(2, ModulesOfModel(2, "2", "63", "VM200"));
+    const std::string image = WriteImage(kFirmwareBytes);
+    std::string output;
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_EQ(RunCli({"update", "--image", image, "--all", "--json", "--seconds", "2", "--timeout",
+                      "200"},
+                     output, 240000, true),
+              0)
+        << output;
+    EXPECT_LT(clock.elapsed(), 55000) << "waited for the modules of the other model";
+    ExpectUpdatedByteExact(0, 2);
+    EXPECT_TRUE(others.Lines("update-start").empty());
+
+    const auto results = ResultsOf(JsonLines(output));
+    EXPECT_EQ(results, (std::map<std::pair<std::string, std::string>, std::string>{
+                           {{"lan1", Mac(0, 62)}, "updated"},
+                           {{"lan1", Mac(1, 62)}, "updated"},
+                           {{"lan2", Mac(0, 63)}, "not-applicable"},
+                           {{"lan2", Mac(1, 63)}, "not-applicable"},
+                       }));
+}
+
+TEST_F(CliUpdateOutcomeTest, JsonLinesMatchWhatEachModuleItselfSaw) {
+    ASSERT_TRUE(MakeLab(2));
+    SimulatorRun& whole = StartSimulator(1, ModulesOfModel(1, "2", "64", "VM100"));
+    std::vector<std::string> pausing = ModulesOfModel(2, "1", "65", "VM100");
+    pausing.insert(pausing.end(), {"--fault", "pause-at=30720:60000"});
+    SimulatorRun& halfway = StartSimulator(2, pausing);
+    const std::string image = WriteImage(kFirmwareBytes);
+    std::string output;
+    ASSERT_EQ(RunCli({"update", "--image", image, "--all", "--json", "--seconds", "2",
+                      "--stall-timeout", "3", "--timeout", "90"},
+                     output, 120000, true),
+              1)
+        << output;
+    whole.WaitForLines("update-done", 2, 5000);
+    std::set<std::string> doneMacs;
+    for (const std::string& line : whole.Lines("update-done")) {
+        doneMacs.insert(LogText(line, "mac"));
+    }
+    ASSERT_EQ(halfway.Lines("update-pause").size(), 1u);
+    EXPECT_TRUE(halfway.Lines("update-done").empty());
+
+    for (const QJsonObject& line : JsonLines(output)) {
+        const std::string mac = Text(line, "mac");
+        if (doneMacs.count(mac) != 0) {
+            EXPECT_EQ(Text(line, "result"), "updated") << mac;
+            continue;
+        }
+        EXPECT_EQ(mac, Mac(0, 65));
+        EXPECT_EQ(Text(line, "result"), "timeout");
+        // It stopped after 30 KiB of the 100 KiB.
+        EXPECT_GE(line[QStringLiteral("percent")].toInt(), 25);
+        EXPECT_LE(line[QStringLiteral("percent")].toInt(), 31);
+    }
+    EXPECT_EQ(JsonLines(output).size(), 3u) << output;
+}
+
+TEST_F(CliUpdateOutcomeTest, ModuleOfAnotherModelIsSentNothingUnlessForced) {
+    ASSERT_TRUE(MakeLab(1));
+    SimulatorRun& simulator = StartSimulator(1, ModulesOfModel(1, "1", "67", "VM200"));
+    const std::string image = WriteImage(kFirmwareBytes);
+    const std::string mac = Mac(0, 67);
+    std::string output;
+    EXPECT_EQ(RunCli({"update", "--image", image, "--mac", mac, "--seconds", "2"}, output, 60000),
+              2)
+        << output;
+    EXPECT_NE(output.find("reports model 'VM200', the image is for 'VM100'"), std::string::npos)
+        << output;
+    EXPECT_EQ(RunCli({"update", "--image", image, "--all", "--json", "--seconds", "2"}, output,
+                     60000, true),
+              4)
+        << "nothing of the image's model: " << output;
+    EXPECT_EQ(ResultsOf(JsonLines(output)),
+              (std::map<std::pair<std::string, std::string>, std::string>{
+                  {{"lan1", mac}, "not-applicable"}}));
+    EXPECT_TRUE(simulator.Lines("update-start").empty());
+
+    ASSERT_EQ(RunCli({"update", "--image", image, "--mac", mac, "--force", "--json", "--seconds",
+                      "2", "--timeout", "60"},
+                     output, 90000, true),
+              0)
+        << output;
+    EXPECT_EQ(
+        ResultsOf(JsonLines(output)),
+        (std::map<std::pair<std::string, std::string>, std::string>{{{"lan1", mac}, "updated"}}));
+    ExpectUpdatedByteExact(0, 1);
+}
+
+TEST_F(CliUpdateOutcomeTest, InterruptedUpdateWritesEveryOutcomeThenExitsWithTheSignal) {
+    ASSERT_TRUE(MakeLab(1));
+    std::vector<std::string> pausing = ModulesOfModel(1, "2", "66", "VM100");
+    pausing.insert(pausing.end(), {"--fault", "pause-at=10240:60000"});
+    SimulatorRun& simulator = StartSimulator(1, pausing);
+    const std::string image = WriteImage(kFirmwareBytes);
+    const std::string path = m_lab->WorkDir() + "/interrupted.txt";
+    ChildProcess cli(m_lab->LabCommand({"pc", VEMO_CLI_PATH, "update", "--image", image, "--all",
+                                        "--json", "--seconds", "2", "--timeout", "90"}),
+                     path, true);
+    ASSERT_TRUE(simulator.WaitForLines("update-pause", 2, 30000));
+    EXPECT_EQ(cli.Stop(), 128 + SIGTERM);
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    const auto results = ResultsOf(JsonLines(text.str()));
+    EXPECT_EQ(results, (std::map<std::pair<std::string, std::string>, std::string>{
+                           {{"lan1", Mac(0, 66)}, "interrupted"},
+                           {{"lan1", Mac(1, 66)}, "interrupted"},
+                       }));
+}
+
+}  // namespace

@@ -1,0 +1,195 @@
+// The window updating a plant in the lab: every module told to update gets its row and its own
+// result, and ending the program while modules fetch asks first.
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+#include "firmware/update_service.h"
+#include "platform/dialog/list_control.h"
+#include "protocol/codec/device_info_text.h"
+#include "res/resource_ids.h"
+#include "state/shared_pointers.h"
+#include "tests/e2e/firmware/firmware_lab_test.h"
+#include "tests/ui/support/modal_helpers.h"
+#include "tools/devsim/module_identity.h"
+#include "ui/main_wnd.h"
+#include "ui/update_dlg.h"
+
+namespace {
+
+constexpr size_t kFirmwareBytes = 100 * 1024 + 11;
+constexpr int kFetchTimeoutMs = 60000;
+constexpr int kResultColumn = 5;
+constexpr int kProgressColumn = 4;
+
+std::vector<std::string> Pausing(std::vector<std::string> arguments, const char* pause) {
+    arguments.insert(arguments.end(), {"--fault", pause});
+    return arguments;
+}
+
+class WindowUpdateInTheLab : public FirmwareInTheLab {
+protected:
+    void TearDown() override {
+        CancelPendingWatchers();
+        delete g_pUpdateDlg;
+        g_pUpdateDlg = nullptr;
+        m_window.reset();  // its sockets close inside the lab
+        FirmwareInTheLab::TearDown();
+    }
+
+    // The main window on the PC namespace's interfaces, its scan stepped by the test until it
+    // has found `count` records.
+    bool OpenWindowAndFind(int count) {
+        if (!EnterPcNamespace()) {
+            return false;
+        }
+        m_window = std::make_unique<CMainWnd>();
+        m_window->OnInitDialog();
+        m_window->killTimer(m_window->m_nTimer);
+        m_window->show();
+        for (int tick = 0; tick < 10 && m_window->m_devices.GetSize() < count; ++tick) {
+            m_window->OnTimer(0);
+            QTest::qWait(100);
+        }
+        return QTest::qWaitFor([&] { return m_window->m_devices.GetSize() >= count; }, 3000);
+    }
+
+    // The update dialog with the image loaded and the service started, as its buttons do.
+    CUpdateDlg& Serve(const std::string& image, CUpdateTracking::Timeouts timeouts = {}) {
+        g_pUpdateDlg = new CUpdateDlg();
+        g_pUpdateDlg->SetFileChooser([image] { return QString::fromStdString(image); });
+        g_pUpdateDlg->m_report.SetTimeouts(timeouts);
+        g_pUpdateDlg->OnBrowse();
+        g_pUpdateDlg->OnStartService();
+        EXPECT_NE(g_pUpdateService, nullptr);
+        return *g_pUpdateDlg;
+    }
+
+    CListCtrl& Report() const {
+        return *g_pUpdateDlg->GetDlgItem<CListCtrl>(IDC_LIST_UPDATE_REPORT);
+    }
+    int RowOf(const DeviceInfo_tag& module, const char* interface) const {
+        for (int row = 0; row < Report().GetItemCount(); ++row) {
+            if (Report().GetItemText(row, 1).toStdString() == FormatMac(module.mac) &&
+                Report().GetItemText(row, 0) == QLatin1String(interface)) {
+                return row;
+            }
+        }
+        return -1;
+    }
+    QString ResultOf(const DeviceInfo_tag& module, const char* interface) const {
+        const int row = RowOf(module, interface);
+        return row < 0 ? QStringLiteral("(no row)") : Report().GetItemText(row, kResultColumn);
+    }
+    bool WaitForResult(const DeviceInfo_tag& module, const char* interface, const QString& result,
+                       int timeoutMs) const {
+        return QTest::qWaitFor([&] { return ResultOf(module, interface) == result; }, timeoutMs);
+    }
+
+    // The service runs in this process: waiting for a simulator's lines pumps the event loop.
+    static bool WaitForLog(const SimulatorRun& simulator, const char* event, size_t count,
+                           int timeoutMs) {
+        return QTest::qWaitFor([&] { return simulator.Lines(event).size() >= count; }, timeoutMs);
+    }
+
+    std::unique_ptr<CMainWnd> m_window;
+};
+
+TEST_F(WindowUpdateInTheLab, ReportListShowsEachModulesOwnResultLive) {
+    ASSERT_TRUE(MakeLab(3));
+    StartSimulator(1, ModulesOfModel(1, "2", "71", "VM100"));  // two modules, one address
+    SimulatorRun& halfway =
+        StartSimulator(2, Pausing(ModulesOfModel(2, "1", "72", "VM100"), "pause-at=30720:6000"));
+    StartSimulator(3, ModulesOfModel(3, "1", "73", "VM200"));
+    const std::string image = WriteImage(kFirmwareBytes);
+    ASSERT_TRUE(OpenWindowAndFind(4));
+    CUpdateDlg& dialog = Serve(image, {.stallMs = 1500, .neverAskedMs = 30000});
+    dialog.OnUpdateAllDevices();
+    ASSERT_EQ(Report().GetItemCount(), 4);
+    EXPECT_EQ(ResultOf(MakeModule(0, 73), "lan3"), QStringLiteral("不适用"));
+
+    const DeviceInfo_tag paused = MakeModule(0, 72);
+    ASSERT_TRUE(WaitForResult(paused, "lan2", QStringLiteral("超时"), 20000))
+        << ResultOf(paused, "lan2").toStdString();
+    const int pct = Report().GetItemText(RowOf(paused, "lan2"), kProgressColumn).chopped(1).toInt();
+    EXPECT_GE(pct, 25);
+    EXPECT_LE(pct, 31);
+    for (uint32_t i : {0u, 1u}) {
+        EXPECT_TRUE(WaitForResult(MakeModule(i, 71), "lan1", QStringLiteral("升级完成"), 20000))
+            << ResultOf(MakeModule(i, 71), "lan1").toStdString();
+    }
+    EXPECT_EQ(ResultOf(MakeModule(0, 73), "lan3"), QStringLiteral("不适用"));
+
+    // Its own requests after the pause bring it back, and it finishes.
+    EXPECT_TRUE(WaitForResult(paused, "lan2", QStringLiteral("升级完成"), kFetchTimeoutMs))
+        << ResultOf(paused, "lan2").toStdString();
+    ASSERT_TRUE(WaitForLog(halfway, "update-done", 1, 5000));
+    ExpectEachFetchedTheImage(halfway.Lines("update-done"));
+}
+
+TEST_F(WindowUpdateInTheLab, ModuleStoppedHalfwayShowsFailedWhileTheOthersShowDone) {
+    ASSERT_TRUE(MakeLab(2));
+    SimulatorRun& whole = StartSimulator(1, ModulesOfModel(1, "2", "75", "VM100"));
+    SimulatorRun& halfway =
+        StartSimulator(2, Pausing(ModulesOfModel(2, "1", "76", "VM100"), "pause-at=30720:60000"));
+    const std::string image = WriteImage(kFirmwareBytes);
+    ASSERT_TRUE(OpenWindowAndFind(3));
+    CUpdateDlg& dialog = Serve(image);
+    dialog.OnUpdateAllDevices();
+    ASSERT_TRUE(WaitForLog(whole, "update-done", 2, kFetchTimeoutMs));
+    ASSERT_TRUE(WaitForLog(halfway, "update-pause", 1, kFetchTimeoutMs));
+    for (uint32_t i : {0u, 1u}) {
+        EXPECT_TRUE(WaitForResult(MakeModule(i, 75), "lan1", QStringLiteral("升级完成"), 5000));
+    }
+    EXPECT_EQ(ResultOf(MakeModule(0, 76), "lan2"), QStringLiteral("升级中"));
+
+    dialog.OnStopService();
+    EXPECT_EQ(ResultOf(MakeModule(0, 76), "lan2"), QStringLiteral("升级失败"));
+    QTest::qWait(500);
+    EXPECT_EQ(Report().GetItemCount(), 3) << "the rows stay after the service stops";
+    EXPECT_EQ(ResultOf(MakeModule(1, 75), "lan1"), QStringLiteral("升级完成"));
+}
+
+TEST_F(WindowUpdateInTheLab, EndingTheWindowDuringAnUpdateAsksFirstAndLosesNothing) {
+    ASSERT_TRUE(MakeLab(1));
+    SimulatorRun& simulator =
+        StartSimulator(1, Pausing(ModulesOfModel(1, "2", "77", "VM100"), "pause-at=30720:5000"));
+    const std::string image = WriteImage(kFirmwareBytes);
+    ASSERT_TRUE(OpenWindowAndFind(2));
+    CUpdateDlg& dialog = Serve(image);
+    dialog.OnUpdateAllDevices();
+    ASSERT_TRUE(WaitForLog(simulator, "update-pause", 2, kFetchTimeoutMs));
+
+    // Esc, then the window's close box: each asks, and 否 keeps everything running.
+    std::vector<QString> questions;
+    const auto answerNo = [&] {
+        WhenModal<QMessageBox>([&](QMessageBox* box) {
+            questions.push_back(box->text());
+            box->button(QMessageBox::No)->click();
+        });
+    };
+    answerNo();
+    QTest::keyClick(m_window.get(), Qt::Key_Escape);
+    answerNo();
+    m_window->close();
+    ASSERT_EQ(questions.size(), 2u);
+    for (const QString& question : questions) {
+        EXPECT_EQ(question, QStringLiteral("有 2 个设备正在升级固件，确定要退出吗？"));
+    }
+    EXPECT_TRUE(m_window->isVisible());
+    EXPECT_NE(g_pUpdateService, nullptr);
+
+    ASSERT_TRUE(WaitForLog(simulator, "update-done", 2, kFetchTimeoutMs));
+    ExpectEachFetchedTheImage(simulator.Lines("update-done"));
+    for (uint32_t i : {0u, 1u}) {
+        EXPECT_TRUE(WaitForResult(MakeModule(i, 77), "lan1", QStringLiteral("升级完成"), 5000));
+    }
+
+    // Nothing fetching: Esc ends the window at once.
+    MessageBoxRecorder boxes;
+    QTest::keyClick(m_window.get(), Qt::Key_Escape);
+    EXPECT_TRUE(boxes.Boxes().empty());
+    EXPECT_FALSE(m_window->isVisible());
+}
+
+}  // namespace

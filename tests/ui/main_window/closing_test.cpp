@@ -1,0 +1,152 @@
+// Enter and Esc in the main window, every way of closing it while modules fetch firmware, and the
+// list's menu item that updates the selected modules.
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+#include "firmware/codec/firmware_image.h"
+#include "firmware/update_service.h"
+#include "platform/dialog/list_control.h"
+#include "protocol/codec/command_decoder.h"
+#include "state/shared_pointers.h"
+#include "tests/ui/main_window/main_window_fixture.h"
+#include "tests/ui/support/device_test_support.h"
+#include "tests/ui/support/modal_helpers.h"
+#include "ui/device_dlg.h"
+#include "ui/update_dlg.h"
+#include "ui/update_selected.h"
+
+namespace {
+
+class ClosingTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        for (uint8_t last : {0x01, 0x02, 0x03}) {
+            DeviceInfo_tag device;
+            device.socket = socket.get();
+            device.mac = {0x02, 0, 0, 0, 0, last};
+            device.ip = NetworkOrder(10, 0, 0, last);
+            window->AddDevice(device);
+        }
+        window->m_list->setFocus();
+    }
+    void TearDown() override {
+        CancelPendingWatchers();
+        delete g_pUpdateDlg;
+        g_pUpdateDlg = nullptr;
+        delete g_pUpdateService;
+        g_pUpdateService = nullptr;
+        delete g_pFirmwareImage;
+        g_pFirmwareImage = nullptr;
+    }
+
+    void Select(std::initializer_list<int> rows) {
+        window->m_list->clearSelection();
+        for (int row : rows) {
+            window->m_list->selectionModel()->select(
+                window->m_list->model()->index(row, 0),
+                QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+    }
+    // The image loaded, the service running and the update dialog made, as its buttons leave them.
+    void Serving() {
+        g_pFirmwareImage = new FirmwareImage_tag;
+        g_pUpdateService = new CUpdateService;
+        g_pUpdateService->boundPort = 40123;
+        g_pUpdateDlg = new CUpdateDlg;
+    }
+    // Answers the next question with `answer`; the questions asked so far.
+    void Answer(QMessageBox::StandardButton answer) {
+        WhenModal<QMessageBox>([this, answer](QMessageBox* box) {
+            questions << box->text();
+            box->button(answer)->click();
+        });
+    }
+
+    LoopbackCapture capture;
+    std::unique_ptr<CDeviceSocket> socket{capture.NewDeviceSocket()};
+    QStringList questions;
+};
+
+TEST_F(ClosingTest, EnterWithOneRowSelectedOpensItsSettingsAndTheWindowStays) {
+    Select({1});
+    std::optional<uint8_t> opened;
+    WhenModal<CDeviceDlg>([&](CDeviceDlg* dialog) {
+        opened = dialog->m_device.mac[5];
+        dialog->EndDialog(IDCANCEL);
+    });
+    QTest::keyClick(window->m_list, Qt::Key_Return);
+    EXPECT_EQ(opened, 0x02);
+    EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(ClosingTest, WithNothingFetchingEnterWithoutOneRowAndEscEndTheWindowAtOnce) {
+    MessageBoxRecorder boxes;
+    Select({0, 2});
+    QTest::keyClick(window->m_list, Qt::Key_Return);
+    EXPECT_FALSE(window->isVisible());
+    window->show();
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+TEST_F(ClosingTest, WhileAModuleFetchesEveryWayOfClosingAsksAndNoKeepsTheWindow) {
+    Serving();
+    g_pUpdateDlg->m_report.AddUpdateOne(window->m_devices[0]);
+    const std::vector<std::function<void()>> ways = {
+        [&] { QTest::keyClick(window.get(), Qt::Key_Escape); },
+        [&] { QTest::keyClick(window->m_list, Qt::Key_Enter); },
+        [&] { window->close(); },
+    };
+    for (const auto& close : ways) {
+        // The keys go to the active window's focus, as the operator's would: the list, not a
+        // button, which Enter would press.
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        window->m_list->setFocus();
+        Answer(QMessageBox::No);
+        close();
+        EXPECT_TRUE(window->isVisible());
+    }
+    EXPECT_EQ(questions, QStringList(3, QStringLiteral("有 1 个设备正在升级固件，确定要退出吗？")));
+    EXPECT_NE(g_pUpdateService, nullptr);
+
+    Answer(QMessageBox::Yes);
+    window->close();
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(ClosingTest, UpdateSelectedSendsUpdateOneToEachAndReportsThem) {
+    const auto item = [&] {
+        QMenu menu;
+        AddUpdateSelectedItem(menu, *window);
+        EXPECT_EQ(menu.actions().size(), 1);
+        EXPECT_EQ(menu.actions()[0]->text(), QStringLiteral("更新所选设备固件"));
+        return menu.actions()[0]->isEnabled();
+    };
+    Select({0, 2});
+    EXPECT_FALSE(item()) << "no image, no service";
+    Serving();
+    EXPECT_TRUE(item());
+    Select({});
+    EXPECT_FALSE(item()) << "nothing selected";
+
+    Select({0, 2});
+    UpdateSelectedDevices(*window);
+    std::vector<uint8_t> told;
+    for (const DeviceCommand& command : SentCommands(capture)) {
+        const auto& one = std::get<UpdateOneCommand>(command);
+        EXPECT_EQ(one.port, 40123);
+        told.push_back(one.mac[5]);
+    }
+    EXPECT_EQ(told, (std::vector<uint8_t>{0x01, 0x03}));
+    const CUpdateTracking& report = g_pUpdateDlg->m_report.Tracking();
+    ASSERT_EQ(report.Count(), 2u);
+    EXPECT_EQ(report.Target(1).mac[5], 0x03);
+    EXPECT_EQ(report.Outcome(1).result, UpdateResult::Updating);
+}
+
+}  // namespace

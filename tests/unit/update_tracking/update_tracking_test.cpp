@@ -1,0 +1,278 @@
+// Which fetch belongs to which module, and how each module's update ends.
+#include "firmware/update_tracking.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kLan1 = 3;
+constexpr uint32_t kLan2 = 4;
+constexpr uint32_t kShared = 0x0101A8C0;  // 192.168.1.1, as modules fresh from the factory
+constexpr uint32_t kOther = 0x0201A8C0;   // 192.168.1.2
+constexpr uint32_t kStranger = 0x6301A8C0;
+
+struct TargetSpec {
+    uint32_t ifIndex;
+    uint32_t ip;
+    uint8_t mac;  // last byte
+    bool applicable = true;
+};
+
+// One step of a case: a request the service answered, a look at every target's outcome ('u'
+// updating, 'U' updated, 'F' failed, 'T' timeout, 'N' not applicable, 'I' interrupted), or the
+// end of the service.
+struct Step {
+    enum Kind { kFetch, kExpect, kEnd } kind;
+    int64_t ms;
+    FetchEvent event{};
+    std::string expect{};
+    UpdateResult endWith = UpdateResult::Interrupted;
+};
+
+Step Ask(int64_t ms, uint32_t ifIndex, uint32_t ip, uint16_t port, FetchStep step,
+         uint32_t percent = 0) {
+    return {Step::kFetch, ms, {ifIndex, ip, port, step, percent}};
+}
+Step Piece(int64_t ms, uint32_t ifIndex, uint32_t ip, uint16_t port, uint32_t percent) {
+    return Ask(ms, ifIndex, ip, port, FetchStep::Piece, percent);
+}
+Step Expect(int64_t ms, std::string results) {
+    return {Step::kExpect, ms, {}, std::move(results)};
+}
+Step EndAt(int64_t ms, UpdateResult open) {
+    return {Step::kEnd, ms, {}, {}, open};
+}
+
+struct Case {
+    const char* name;
+    std::vector<TargetSpec> targets;
+    std::vector<Step> steps;
+};
+
+char Letter(UpdateResult result) {
+    switch (result) {
+        case UpdateResult::Updating:
+            return 'u';
+        case UpdateResult::Updated:
+            return 'U';
+        case UpdateResult::Failed:
+            return 'F';
+        case UpdateResult::Timeout:
+            return 'T';
+        case UpdateResult::NotApplicable:
+            return 'N';
+        case UpdateResult::Interrupted:
+            return 'I';
+    }
+    return '?';
+}
+
+std::string Results(const CUpdateTracking& tracking) {
+    std::string letters;
+    for (size_t i = 0; i < tracking.Count(); ++i) {
+        letters += Letter(tracking.Outcome(i).result);
+    }
+    return letters;
+}
+
+// A whole fetch of one module: header, pieces at 0 and 50 %, then the completion.
+std::vector<Step> WholeFetch(int64_t fromMs, uint32_t ifIndex, uint32_t ip, uint16_t port) {
+    return {Ask(fromMs, ifIndex, ip, port, FetchStep::Header),
+            Piece(fromMs + 100, ifIndex, ip, port, 0), Piece(fromMs + 200, ifIndex, ip, port, 50),
+            Piece(fromMs + 300, ifIndex, ip, port, 100)};
+}
+
+std::vector<Step> Join(std::initializer_list<std::vector<Step>> parts) {
+    std::vector<Step> all;
+    for (const auto& part : parts) {
+        all.insert(all.end(), part.begin(), part.end());
+    }
+    return all;
+}
+
+const Case kCases[] = {
+    {"OneModuleFetchesWhole",
+     {{kLan1, kOther, 1}},
+     Join({WholeFetch(1000, kLan1, kOther, 5000), {Expect(1300, "U")}})},
+    {"SharedAddressWaitsForEveryFetchOfIt",
+     {{kLan1, kShared, 1}, {kLan1, kShared, 2}, {kLan1, kShared, 3}},
+     Join({WholeFetch(1000, kLan1, kShared, 5001),
+           {Ask(1000, kLan1, kShared, 5002, FetchStep::Header),
+            Ask(1000, kLan1, kShared, 5003, FetchStep::Header), Expect(1300, "uuu")},
+           {Piece(2000, kLan1, kShared, 5002, 100), Expect(2000, "uuu"),
+            Piece(2500, kLan1, kShared, 5003, 100), Expect(2500, "UUU")}})},
+    {"SharedAddressWithOneSilentModuleSettlesWhenItTimesOut",
+     {{kLan1, kShared, 1}, {kLan1, kShared, 2}},
+     Join({WholeFetch(1000, kLan1, kShared, 5001), {Expect(59999, "uu"), Expect(60000, "UT")}})},
+    {"OneMacOnTwoLinksIsTwoTargets",
+     {{kLan1, kShared, 1}, {kLan2, kShared, 1}},
+     Join({WholeFetch(1000, kLan1, kShared, 5001),
+           {Piece(1100, kLan2, kShared, 5001, 40), Expect(1300, "Uu")},
+           {Piece(2000, kLan2, kShared, 5001, 100), Expect(2000, "UU")}})},
+    {"AskingAgainAfterALostReplyIsTheSameFetch",
+     {{kLan1, kOther, 1}},
+     {Ask(1000, kLan1, kOther, 5000, FetchStep::Header),
+      Ask(1200, kLan1, kOther, 5000, FetchStep::Header), Piece(1300, kLan1, kOther, 5000, 0),
+      Piece(1500, kLan1, kOther, 5000, 0), Piece(1600, kLan1, kOther, 5000, 100),
+      Piece(1800, kLan1, kOther, 5000, 100), Expect(1800, "U")}},
+    {"FetchThatStopsHalfwayTimesOutAndComesBack",
+     {{kLan1, kOther, 1}},
+     {Ask(1000, kLan1, kOther, 5000, FetchStep::Header), Piece(1100, kLan1, kOther, 5000, 50),
+      Expect(31099, "u"), Expect(31100, "T"), Piece(40000, kLan1, kOther, 5000, 60),
+      Expect(40000, "u"), Piece(41000, kLan1, kOther, 5000, 100), Expect(41000, "U")}},
+    {"ModuleThatNeverAsksTimesOut",
+     {{kLan1, kOther, 1}},
+     {Expect(59999, "u"), Expect(60000, "T"), Ask(61000, kLan1, kOther, 5000, FetchStep::Header),
+      Expect(61000, "u")}},
+    {"FinisherNoTargetCanClaimFinishesNone",
+     {{kLan1, kOther, 1}},
+     Join({WholeFetch(1000, kLan1, kStranger, 5000),
+           WholeFetch(1000, kLan2, kOther, 5000),
+           {Expect(1300, "u"), Expect(60000, "T")}})},
+    {"RequestPastTheEndFails",
+     {{kLan1, kOther, 1}, {kLan1, kShared, 2}},
+     Join({{Ask(1000, kLan1, kOther, 5000, FetchStep::Header), Piece(1100, kLan1, kOther, 5000, 30),
+            Ask(1200, kLan1, kOther, 5000, FetchStep::PastEnd, 100), Expect(1200, "Fu")},
+           WholeFetch(1000, kLan1, kShared, 5000),
+           {Expect(1300, "FU")}})},
+    {"OtherModelIsNeverWaitedFor",
+     {{kLan1, kOther, 1}, {kLan1, kShared, 2, false}},
+     Join({WholeFetch(1000, kLan1, kOther, 5000), {Expect(0, "uN"), Expect(1300, "UN")}})},
+    {"ModuleBeginningAgainFromANewPortCounts",
+     {{kLan1, kOther, 1}},
+     Join({{Ask(1000, kLan1, kOther, 5000, FetchStep::Header), Piece(1100, kLan1, kOther, 5000, 20),
+            Expect(31100, "T")},
+           WholeFetch(32000, kLan1, kOther, 5009),
+           {Expect(32300, "U")}})},
+    {"EndSettlesFinishedFetchesAndCutsTheRest",
+     {{kLan1, kShared, 1}, {kLan1, kShared, 2}, {kLan1, kOther, 3}},
+     Join({WholeFetch(1000, kLan1, kShared, 5001),
+           {Piece(1000, kLan1, kShared, 5002, 30), Expect(1300, "uuu"),
+            EndAt(2000, UpdateResult::Interrupted), Expect(2000, "UII")}})},
+    {"EndKeepsATimeoutAsATimeout",
+     {{kLan1, kOther, 1}, {kLan1, kShared, 2}},
+     {Piece(1000, kLan1, kOther, 5000, 10), Piece(30000, kLan1, kShared, 5000, 10),
+      Expect(31000, "Tu"), EndAt(31000, UpdateResult::Failed), Expect(90000, "TF")}},
+};
+
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class UpdateTrackingCase : public testing::TestWithParam<Case> {};
+
+TEST_P(UpdateTrackingCase, OutcomesFollowTheFetches) {
+    const Case& c = GetParam();
+    CUpdateTracking tracking;
+    for (const TargetSpec& spec : c.targets) {
+        UpdateTarget_tag target;
+        target.ifIndex = spec.ifIndex;
+        target.ip = spec.ip;
+        target.mac = {0x02, 0, 0, 0, 0, spec.mac};
+        tracking.Add(target, spec.applicable, 0);
+    }
+    std::vector<Step> steps = c.steps;
+    std::stable_sort(steps.begin(), steps.end(),
+                     [](const Step& a, const Step& b) { return a.ms < b.ms; });
+    for (const Step& step : steps) {
+        switch (step.kind) {
+            case Step::kFetch:
+                tracking.OnFetchEvents({&step.event, 1}, step.ms);
+                break;
+            case Step::kExpect:
+                tracking.OnTime(step.ms);
+                EXPECT_EQ(Results(tracking), step.expect) << "at " << step.ms << " ms";
+                break;
+            case Step::kEnd:
+                tracking.End(step.endWith, step.ms);
+                break;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UpdateTrackingCase, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<Case>& info) {
+                             return std::string(info.param.name);
+                         });
+
+UpdateTarget_tag TargetAt(uint32_t ifIndex, uint32_t ip, uint8_t mac) {
+    UpdateTarget_tag target;
+    target.ifIndex = ifIndex;
+    target.ip = ip;
+    target.mac = {0x02, 0, 0, 0, 0, mac};
+    return target;
+}
+
+void Feed(CUpdateTracking& tracking, const std::vector<Step>& steps) {
+    for (const Step& step : steps) {
+        tracking.OnFetchEvents({&step.event, 1}, step.ms);
+    }
+}
+
+TEST(UpdateTracking, OutcomeCarriesTheLastPercentAndTheSecondsSinceTold) {
+    CUpdateTracking tracking;
+    tracking.Add(TargetAt(kLan1, kOther, 1), true, 500);
+    tracking.Add(TargetAt(kLan1, kShared, 2), true, 500);
+    Feed(tracking, WholeFetch(1000, kLan1, kOther, 5000));
+    Feed(tracking, {Piece(1000, kLan1, kShared, 5000, 10), Piece(1400, kLan1, kShared, 5000, 42)});
+    tracking.OnTime(2000);
+    EXPECT_EQ(tracking.Outcome(0).percent, 100u);
+    EXPECT_EQ(tracking.Outcome(0).elapsedMs, 800);  // until its fetch finished
+    EXPECT_TRUE(tracking.Outcome(0).final);
+    EXPECT_EQ(tracking.Outcome(1).percent, 42u);
+    EXPECT_EQ(tracking.Outcome(1).elapsedMs, 1500);
+    EXPECT_FALSE(tracking.Outcome(1).final);
+    tracking.OnTime(1400 + 30000);
+    EXPECT_EQ(tracking.Outcome(1).result, UpdateResult::Timeout);
+    EXPECT_EQ(tracking.Outcome(1).percent, 42u);
+    EXPECT_EQ(tracking.Outcome(1).elapsedMs, 1400 + 30000 - 500);
+}
+
+TEST(UpdateTracking, TimeoutsCanBeChanged) {
+    CUpdateTracking tracking({.stallMs = 3000, .neverAskedMs = 5000});
+    tracking.Add(TargetAt(kLan1, kOther, 1), true, 0);
+    tracking.Add(TargetAt(kLan1, kShared, 2), true, 0);
+    Feed(tracking, {Piece(1000, kLan1, kOther, 5000, 10)});
+    tracking.OnTime(4000);
+    EXPECT_EQ(Results(tracking), "Tu");
+    tracking.OnTime(5000);
+    EXPECT_EQ(Results(tracking), "TT");
+}
+
+TEST(UpdateTracking, TellingARecordAgainStartsItOver) {
+    CUpdateTracking tracking;
+    tracking.Add(TargetAt(kLan1, kOther, 1), true, 0);
+    Feed(tracking, WholeFetch(1000, kLan1, kOther, 5000));
+    ASSERT_EQ(Results(tracking), "U");
+    EXPECT_EQ(tracking.Add(TargetAt(kLan1, kOther, 1), true, 10000), 0u);
+    EXPECT_EQ(Results(tracking), "u") << "the fetch of the earlier update does not count";
+    Feed(tracking, WholeFetch(11000, kLan1, kOther, 5000));
+    EXPECT_EQ(Results(tracking), "U");
+}
+
+TEST(UpdateTracking, FetchBeforeTheTargetWasAddedIsClaimedOnceItGoesOn) {
+    CUpdateTracking tracking;
+    Feed(tracking, {Piece(1000, kLan1, kOther, 5000, 10)});
+    EXPECT_EQ(tracking.ActiveCount(1000), 1u) << "a running fetch nobody claims still counts";
+    tracking.Add(TargetAt(kLan1, kOther, 1), true, 1000);
+    Feed(tracking, {Piece(1500, kLan1, kOther, 5000, 100)});
+    EXPECT_EQ(Results(tracking), "U");
+    EXPECT_EQ(tracking.ActiveCount(1500), 0u);
+}
+
+TEST(UpdateTracking, UnclaimedFinishersAreNamedByWhatTheServiceSaw) {
+    CUpdateTracking tracking;
+    tracking.Add(TargetAt(kLan1, kOther, 1), true, 0);
+    Feed(tracking, WholeFetch(1000, kLan2, kOther, 5000));
+    Feed(tracking, {Piece(1000, kLan1, kStranger, 6000, 50)});
+    const std::vector<FetchKey> finishers = tracking.UnclaimedFinishers();
+    ASSERT_EQ(finishers.size(), 1u);
+    EXPECT_EQ(finishers[0], (FetchKey{kLan2, kOther, 5000}));
+    EXPECT_EQ(tracking.ActiveCount(1300), 2u) << "the target and the stranger still fetching";
+    EXPECT_EQ(tracking.UpdatingCount(), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,34 @@
+#include "ui/update_selected.h"
+
+#include <QAction>
+#include <QMenu>
+
+#include "firmware/update_offer.h"
+#include "platform/dialog/list_control.h"
+#include "protocol/device_socket.h"
+#include "state/shared_pointers.h"
+#include "ui/main_wnd.h"
+#include "ui/update_dlg.h"
+
+void AddUpdateSelectedItem(QMenu& menu, CMainWnd& window) {
+    QAction* item = menu.addAction(QStringLiteral("更新所选设备固件"));
+    item->setEnabled(g_pFirmwareImage != nullptr && g_pUpdateService != nullptr &&
+                     g_pUpdateDlg != nullptr && window.m_list->GetSelectedCount() > 0);
+    QObject::connect(item, &QAction::triggered, &window,
+                     [&window] { UpdateSelectedDevices(window); });
+}
+
+void UpdateSelectedDevices(CMainWnd& window) {
+    const auto servicePort = RunningServicePort();
+    if (!servicePort || g_pUpdateDlg == nullptr) {
+        return;
+    }
+    for (const int row : window.m_list->GetSelectedRows()) {
+        const DeviceInfo_tag& record =
+            window.m_devices[static_cast<int>(window.m_list->GetItemData(row))];
+        if (record.socket != nullptr) {
+            record.socket->SendUpdate(record, *servicePort);
+        }
+        g_pUpdateDlg->m_report.AddUpdateOne(record);
+    }
+}
