@@ -5,8 +5,12 @@ find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Network)
 set(CMAKE_AUTOMOC ON)
 set(CMAKE_AUTORCC ON)
 add_compile_definitions(QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII
-    WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00 UNICODE _UNICODE)
-# The MinGW runtime is linked into nothing statically: build.sh ships its DLLs beside the programs.
+    WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00 UNICODE _UNICODE
+    # The C runtime's spelling of close-on-exec for open(): not inherited by child processes.
+    O_CLOEXEC=_O_NOINHERIT
+    # localtime_r and gmtime_r, which the C runtime has as the thread-safe forms.
+    _POSIX_THREAD_SAFE_FUNCTIONS=200112L)
+# The MinGW runtime is not linked in statically: build.sh ships its DLLs beside the programs.
 
 foreach(layer platform/random protocol/codec firmware/codec tools/testkit state platform firmware
         protocol ui app tools/cli)
@@ -24,5 +28,3 @@ if(VEMO_WINDOWS_TESTS)
     add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
     add_subdirectory(tests/windows)
 endif()
-
-install(TARGETS vemo vemo-cli RUNTIME DESTINATION .)

@@ -15,8 +15,8 @@ void SetDwordOption(int socket, int level, int option, DWORD value) {
 }
 
 // The interface's first IPv4 address, which names it in the membership calls. Windows also takes
-// an index written as 0.0.0.<index> there, but Wine hands the address on to Linux, which does
-// not; the address means the same to both.
+// an index written as 0.0.0.<index> there; the address is the form Wine is sure to hand on to
+// Linux as it is.
 in_addr InterfaceAddress(uint32_t interfaceIndex) {
     ULONG size = 0;
     std::vector<BYTE> buffer;

@@ -16,6 +16,8 @@
 #endif
 #include <winsock2.h>
 #include <ws2tcpip.h>
+// The loader part defines this one whatever is left out; the resource layer has its own.
+#undef LoadString
 
 inline SOCKET NativeSocket(int socket) {
     return static_cast<SOCKET>(static_cast<intptr_t>(socket));

@@ -40,7 +40,7 @@ done
 # The window's Chinese texts need a CJK face; vemo.exe loads every font in fonts/ at start.
 cp /usr/share/fonts/truetype/wqy/wqy-microhei.ttc "$dist/fonts/"
 cp /usr/share/doc/fonts-wqy-microhei/copyright "$dist/fonts/wqy-microhei-copyright.txt"
-x86_64-w64-mingw32-strip "$dist"/*.exe
+x86_64-w64-mingw32-strip --strip-unneeded "$dist"/*.exe "$dist"/*.dll "$dist"/*/*.dll
 
 (cd "$build" && zip -qr vemo-windows.zip vemo-windows)
 echo "build: $dist and $build/vemo-windows.zip ($(du -h "$build/vemo-windows.zip" | cut -f1))"

@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
 # The Windows programs against simulated modules, under Wine inside a lab of their own: vemo.exe
-# under Xvfb finds the modules (its scans are answered; a screenshot is kept), vemo-cli.exe lists
+# under Xvfb scans them and is answered (a screenshot of its list is kept), vemo-cli.exe lists
 # them and updates one, whose simulator must have fetched the image's firmware byte for byte.
-# Usage: scripts/windows/smoke.sh DIST_DIR [SCREENSHOT.png]   (root; WINEPREFIX set by the caller)
+# Usage: scripts/windows/smoke.sh DIST_DIR [SCREENSHOT.png]   (root)
+#
+# Wine makes a program's sockets in its wineserver, so the server must live in the lab's PC
+# namespace: the run makes a prefix of its own, starts its server there before any program, and
+# ends it by that prefix alone. A server started elsewhere would put the sockets, and the scans,
+# on the machine's own network.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 dist=$(realpath "$1")
 shot=${2:-}
-: "${WINEPREFIX:?set WINEPREFIX to a prefix of this run}"
-export WINEDEBUG=${WINEDEBUG:--all}
+export WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES="mscoree,mshtml="
 lab="tools/lab/lab --prefix i16win-"
 work=$(mktemp -d /tmp/vemo-smoke.XXXXXX)
+export WINEPREFIX=$work/wine
 pids=()
 fail() { echo "smoke: $*" >&2; exit 1; }
 
@@ -18,6 +23,7 @@ cleanup() {
     local pid
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
     for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+    [ ! -d "$WINEPREFIX" ] || timeout 30 wineserver -k 2>/dev/null || true
     $lab down >/dev/null 2>&1 || true
     rm -rf "$work"
 }
@@ -33,24 +39,30 @@ wait_for() {
         sleep 0.5
     done
 }
-lines_of() { grep -c "\"event\":\"$1\"" "$2" 2>/dev/null || true; }
 
 $lab up --links 1 --owner $$ >/dev/null
+# The prefix and its persistent server, both made inside the PC namespace.
+timeout 300 $lab pc wineboot --init >/dev/null 2>&1 || fail "wineboot failed"
+$lab pc wineserver -p 300 || true  # already up when wineboot left it running
 $lab sim 1 --count 3 --seed 61 --log "$work/modules.log" &
 pids+=($!)
 wait_for 20 test -s "$work/modules.log" || fail "the simulator did not start"
 
-# The window: its scans reach the modules and are answered.
+# The window.
 display=90
 while [ -e "/tmp/.X$display-lock" ] && [ $display -lt 140 ]; do display=$((display + 1)); done
 Xvfb ":$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
 pids+=($!)
 wait_for 20 test -e "/tmp/.X11-unix/X$display" || fail "Xvfb did not start"
-before=$(lines_of scan "$work/modules.log")
+# The window: its scans reach the modules and are answered; the screenshot shows the list. (Its
+# own log does not reach Wine's output from a program without a console, so the count is not
+# read back.)
+before=$(grep -c '"event":"scan"' "$work/modules.log" || true)
 DISPLAY=":$display" $lab pc wine "$dist/vemo.exe" >"$work/vemo.out" 2>&1 &
 pids+=($!)
 wait_for 90 bash -c "[ \$(grep -c '\"event\":\"scan\"' '$work/modules.log') -gt $before ]" ||
     fail "vemo.exe sent no scan the modules saw"
+echo "smoke: vemo.exe scanned and the modules answered"
 sleep 8  # the answers of the next scan ticks fill the list
 if [ -n "$shot" ]; then
     shooter=$(ls build/tools/lab/vemo-lab-screenshot 2>/dev/null || command -v vemo-lab-screenshot)

@@ -25,4 +25,5 @@ timeout 300 wineboot --init >/dev/null 2>&1
 timeout 30 wineserver -p 120 2>/dev/null || true
 
 ctest --test-dir "$build" -j6 --output-on-failure --timeout 300
+# A prefix of its own, whose server lives in the lab's namespace.
 scripts/windows/smoke.sh "$build/vemo-windows"

@@ -14,18 +14,29 @@ namespace {
 
 constexpr size_t kSlotSize = 1024;
 
-// A socket on 127.0.0.1 that counts the event loop's read notifications.
-class CountingSocket : public CAsyncSocket {
+// A socket on 127.0.0.1 that, like the program's own sockets, reads what is waiting whenever the
+// event loop says it is readable: a notification left unread would be raised again at once.
+class ReadingSocket : public CAsyncSocket {
 public:
-    void OnReceive(int /*errorCode*/) override { ++notifications; }
-    int notifications = 0;
-
+    void OnReceive(int /*errorCode*/) override {
+        ++notifications;
+        if (onReadable) {
+            onReadable();
+        } else {
+            queue.DrainFrom(m_hSocket, batch, 100);
+        }
+    }
     sockaddr_in Address() {
         sockaddr_in address{};
         socklen_t length = sizeof address;
         GetSockName(reinterpret_cast<sockaddr*>(&address), &length);
         return address;
     }
+
+    int notifications = 0;
+    CDatagramBatch batch{8, kSlotSize};
+    CDatagramQueue queue;
+    std::function<void()> onReadable;  // in place of draining into the queue
 };
 
 bool WaitFor(const std::function<bool()>& condition) {
@@ -53,62 +64,49 @@ protected:
                                 reinterpret_cast<const sockaddr*>(&to), sizeof to),
                   static_cast<int>(size));
     }
-    void WaitReadable() {
-        const int before = m_socket.notifications;
-        ASSERT_TRUE(WaitFor([&] { return m_socket.notifications > before; }))
-            << "no read notification on the event loop";
-    }
 
-    CountingSocket m_socket;
-    CountingSocket m_peer;
+    ReadingSocket m_socket;
+    ReadingSocket m_peer;
 };
 
 TEST_F(LoopbackSocket, ANotifiedDatagramDrainsWithItsSenderAndArrivalInterface) {
     Send(48, 0x5A);
-    WaitReadable();
-    CDatagramBatch batch(8, kSlotSize);
-    CDatagramQueue queue;
-    ASSERT_EQ(queue.DrainFrom(m_socket.m_hSocket, batch, 100), 1u);
-    ASSERT_EQ(queue.Count(), 1u);
-    EXPECT_EQ(queue.Bytes(0).size(), 48u);
-    EXPECT_EQ(queue.Bytes(0)[47], 0x5A);
+    ASSERT_TRUE(WaitFor([&] { return m_socket.queue.Count() == 1; })) << "no read notification";
+    const CDatagramQueue& queue = m_socket.queue;
+    EXPECT_EQ(m_socket.queue.Bytes(0).size(), 48u);
+    EXPECT_EQ(m_socket.queue.Bytes(0)[47], 0x5A);
     EXPECT_EQ(queue.EntryAt(0).from.sin_port, m_peer.Address().sin_port);
     EXPECT_NE(queue.EntryAt(0).arrivalIfIndex, 0u) << "IP_PKTINFO through WSARecvMsg";
-    EXPECT_EQ(queue.DrainFrom(m_socket.m_hSocket, batch, 100), 0u) << "non-blocking when empty";
+    CDatagramBatch batch(8, kSlotSize);
+    EXPECT_EQ(batch.Receive(m_socket.m_hSocket), 0) << "non-blocking when empty";
 }
 
 TEST_F(LoopbackSocket, ATooLongDatagramIsAFailedReceiveAndTheNextIsWhole) {
     Send(kSlotSize + 500, 0x11);
     Send(20, 0x22);
-    WaitReadable();
-    CDatagramBatch batch(8, kSlotSize);
-    CDatagramQueue queue;
-    ASSERT_TRUE(WaitFor(
-        [&] { return queue.DrainFrom(m_socket.m_hSocket, batch, 100) > 0 && queue.Count() == 1; }));
-    EXPECT_EQ(queue.Bytes(0).size(), 20u) << "the long one is consumed and dropped";
-    EXPECT_EQ(queue.Bytes(0)[0], 0x22);
+    ASSERT_TRUE(WaitFor([&] { return m_socket.queue.Count() == 1; }));
+    EXPECT_EQ(m_socket.queue.Bytes(0).size(), 20u) << "the long one is consumed and dropped";
+    EXPECT_EQ(m_socket.queue.Bytes(0)[0], 0x22);
 }
 
 TEST_F(LoopbackSocket, ReceiveFromRefusesATooLongDatagram) {
+    std::vector<int> results;
+    uint8_t buffer[100];
+    m_socket.onReadable = [&] {
+        sockaddr_in from{};
+        socklen_t length = sizeof from;
+        results.push_back(m_socket.ReceiveFrom(buffer, sizeof buffer,
+                                               reinterpret_cast<sockaddr*>(&from), &length));
+    };
     Send(300, 0x33);
     Send(10, 0x44);
-    WaitReadable();
-    uint8_t buffer[100];
-    sockaddr_in from{};
-    socklen_t length = sizeof from;
-    EXPECT_EQ(
-        m_socket.ReceiveFrom(buffer, sizeof buffer, reinterpret_cast<sockaddr*>(&from), &length),
-        -1);
-    ASSERT_TRUE(WaitFor([&] {
-        length = sizeof from;
-        return m_socket.ReceiveFrom(buffer, sizeof buffer, reinterpret_cast<sockaddr*>(&from),
-                                    &length) == 10;
-    }));
+    ASSERT_TRUE(WaitFor([&] { return !results.empty() && results.back() == 10; }));
+    EXPECT_EQ(results.front(), -1) << "the long one";
     EXPECT_EQ(buffer[0], 0x44);
 }
 
 TEST_F(LoopbackSocket, SendDatagramsEachReachesEveryDestinationInOrder) {
-    CountingSocket other;
+    ReadingSocket other;
     ASSERT_TRUE(other.Create(0, SOCK_DGRAM, FD_READ, "127.0.0.1"));
     const uint8_t one[] = {1};
     const uint8_t two[] = {2, 2};
@@ -116,23 +114,18 @@ TEST_F(LoopbackSocket, SendDatagramsEachReachesEveryDestinationInOrder) {
     const OutgoingDatagram datagrams[] = {
         {one, m_socket.Address()}, {two, other.Address()}, {three, m_socket.Address()}};
     SendDatagramsEach(m_peer.m_hSocket, datagrams);
-
-    CDatagramBatch batch(8, kSlotSize);
-    CDatagramQueue mine;
-    CDatagramQueue theirs;
-    ASSERT_TRUE(WaitFor([&] {
-        mine.DrainFrom(m_socket.m_hSocket, batch, 100);
-        theirs.DrainFrom(other.m_hSocket, batch, 100);
-        return mine.Count() == 2 && theirs.Count() == 1;
-    }));
-    EXPECT_EQ(mine.Bytes(0).size(), 1u);
-    EXPECT_EQ(mine.Bytes(1).size(), 3u);
-    EXPECT_EQ(theirs.Bytes(0).size(), 2u);
+    ASSERT_TRUE(WaitFor([&] { return m_socket.queue.Count() == 2 && other.queue.Count() == 1; }));
+    EXPECT_EQ(m_socket.queue.Bytes(0).size(), 1u);
+    EXPECT_EQ(m_socket.queue.Bytes(1).size(), 3u);
+    EXPECT_EQ(other.queue.Bytes(0).size(), 2u);
 }
 
 TEST(AsyncSocket, ABindThatFailsClosesTheSocket) {
-    CountingSocket socket;
-    EXPECT_FALSE(socket.Create(0, SOCK_DGRAM, FD_READ, "203.0.113.7"));  // not a local address
+    ReadingSocket holder;
+    ASSERT_TRUE(holder.Create(0, SOCK_DGRAM, 0, "127.0.0.1"));
+    const unsigned taken = ntohs(holder.Address().sin_port);
+    ReadingSocket socket;
+    EXPECT_FALSE(socket.Create(taken, SOCK_DGRAM, FD_READ, "127.0.0.1")) << "port in use";
     EXPECT_EQ(socket.m_hSocket, -1);
     EXPECT_FALSE(socket.Create(70000));
 }

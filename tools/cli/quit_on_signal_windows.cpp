@@ -37,7 +37,7 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
 
 }  // namespace
 
-// Ctrl+C, Ctrl+Break and closing the console stand for SIGINT and SIGTERM.
+// Ctrl+C, Ctrl+Break and closing the console stand for SIGINT.
 CQuitOnSignal::CQuitOnSignal(QEventLoop& loop) {
     g_quit = [this, &loop] {
         m_signal = SIGINT;

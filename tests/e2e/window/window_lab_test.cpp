@@ -18,7 +18,7 @@
 #include "protocol/codec/device_info_text.h"
 #include "res/resource_ids.h"
 #include "tests/e2e/discovery/lab_test.h"
-#include "tests/ui/support/modal_helpers.h"
+#include "tests/support/modal_helpers.h"
 #include "tools/devsim/module_identity.h"
 #include "ui/batch_address_dlg.h"
 #include "ui/device_dlg.h"

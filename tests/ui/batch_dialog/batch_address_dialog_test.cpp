@@ -8,9 +8,9 @@
 #include "platform/dialog/ip_address_field.h"
 #include "platform/dialog/list_control.h"
 #include "res/resource_ids.h"
+#include "tests/support/modal_helpers.h"
 #include "tests/ui/support/device_test_support.h"
 #include "tests/ui/support/loopback_capture.h"
-#include "tests/ui/support/modal_helpers.h"
 #include "ui/batch_address_dlg.h"
 
 namespace {
