@@ -4,6 +4,7 @@
 #include <chrono>
 #include <thread>
 
+#include "firmware/firmware_logging.h"
 #include "firmware/service_worker.h"
 #include "platform/net/port_group.h"
 #include "platform/thread/worker_thread.h"
@@ -21,6 +22,8 @@ uint16_t ChoosePort(const ServicePortChoice& choice) {
     if (port != 0 || !choice.fallBackToAny || choice.port == 0) {
         return port;
     }
+    qCInfo(lcFirmware) << "port" << choice.port
+                       << "is taken; the service falls back to a port the system chooses";
     return FreePort(choice.address, 0);
 }
 
@@ -46,9 +49,11 @@ bool CServicePool::Start(const ServicePortChoice& choice, unsigned threads) {
     }
     const uint16_t port = ChoosePort(choice);
     if (port == 0 || !StartWorkers(choice, port, threads)) {
+        qCInfo(lcFirmware) << "the service could not start on port" << choice.port;
         Stop();
         return false;
     }
+    qCInfo(lcFirmware) << "the service started on port" << port << "with" << threads << "thread(s)";
     m_port = port;
     m_drainTimer.start(kDrainIntervalMs);
     return true;
@@ -75,6 +80,9 @@ bool CServicePool::StartWorkers(const ServicePortChoice& choice, uint16_t port, 
 }
 
 void CServicePool::Stop() {
+    if (Running()) {
+        qCInfo(lcFirmware) << "the service stopped";
+    }
     m_drainTimer.stop();
     for (const auto& worker : m_workers) {
         worker->RequestStop();

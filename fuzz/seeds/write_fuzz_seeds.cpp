@@ -10,10 +10,10 @@
 #include <fstream>
 
 #include "protocol/codec/frame.h"
-#include "tests/unit/firmware_codec/image_cases.h"
-#include "tests/unit/firmware_codec/service_request_cases.h"
-#include "tests/unit/protocol_codec/command_cases.h"
-#include "tests/unit/protocol_codec/reply_cases.h"
+#include "tests/firmware/codec/image_cases.h"
+#include "tests/firmware/codec/service_request_cases.h"
+#include "tests/protocol/codec/command_cases.h"
+#include "tests/protocol/codec/reply_cases.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "tests/unit/firmware_codec/gbk_text.h"
+#include "tests/firmware/codec/gbk_text.h"
 
 // The same conversions through the system's code page 936 tables instead of iconv.
 

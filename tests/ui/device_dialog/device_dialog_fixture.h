@@ -11,9 +11,9 @@
 
 #include "platform/dialog/ip_address_field.h"
 #include "res/resource_ids.h"
+#include "tests/support/modal_helpers.h"
 #include "tests/ui/support/device_test_support.h"
 #include "tests/ui/support/loopback_capture.h"
-#include "tests/ui/support/modal_helpers.h"
 #include "ui/device_dlg.h"
 
 // A device found on a loopback socket, so that what the dialog sends can be read back.

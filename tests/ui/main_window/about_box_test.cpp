@@ -5,8 +5,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "tests/support/modal_helpers.h"
 #include "tests/ui/main_window/main_window_fixture.h"
-#include "tests/ui/support/modal_helpers.h"
 #include "ui/about_dlg.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "res/resource_ids.h"
 #include "state/shared_pointers.h"
 #include "tests/e2e/firmware/firmware_lab_test.h"
-#include "tests/ui/support/modal_helpers.h"
+#include "tests/support/modal_helpers.h"
 #include "tools/devsim/module_identity.h"
 #include "ui/main_wnd.h"
 #include "ui/update_dlg.h"

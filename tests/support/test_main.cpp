@@ -1,0 +1,24 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "tests/support/modal_helpers.h"
+
+namespace {
+// A watcher left behind by a test that failed early would act on the next test's windows.
+class WatcherCleanup : public testing::EmptyTestEventListener {
+    void OnTestEnd(const testing::TestInfo&) override { CancelPendingWatchers(); }
+};
+}  // namespace
+
+// Sockets deliver their readiness and dialogs run through the Qt event loop; windows are drawn
+// offscreen unless a platform is named (the listing run during test discovery has no display).
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication application(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    testing::UnitTest::GetInstance()->listeners().Append(new WatcherCleanup);
+    return RUN_ALL_TESTS();
+}
