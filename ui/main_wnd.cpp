@@ -13,6 +13,7 @@
 #include "res/string_table.h"
 #include "state/shared_pointers.h"
 #include "ui/about_dlg.h"
+#include "ui/column_layout.h"
 #include "ui/device_dlg.h"
 #include "ui/device_row_text.h"
 #include "ui/ui_logging.h"
@@ -25,12 +26,6 @@ constexpr int kScanPeriodMs = 1000;
 constexpr int kScanLengthTicks = 10;
 constexpr int kMinimumWindowHeight = 200;
 constexpr int kServicePaneRefreshMs = 16;  // about one frame
-
-struct ColumnLayout {
-    const char* header;
-    int width;
-    ListColumnFormat format;
-};
 
 constexpr ColumnLayout kColumns[] = {
     {"#", 50, LVCFMT_CENTER},         {"模块名", 130, LVCFMT_LEFT},
@@ -135,11 +130,7 @@ void CMainWnd::AddSystemMenuItems() {
 }
 
 void CMainWnd::CreateColumns() {
-    for (int column = 0; column < static_cast<int>(std::size(kColumns)); ++column) {
-        const ColumnLayout& layout = kColumns[column];
-        m_list->InsertColumn(column, QString::fromUtf8(layout.header), layout.format, layout.width);
-    }
-    m_list->SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+    LayOutReportColumns(*m_list, kColumns);
 }
 
 void CMainWnd::OnSysCommand(unsigned command) {
