@@ -26,6 +26,7 @@
 #include "state/shared_pointers.h"
 #include "ui/about_dlg.h"
 #include "ui/batch_address_dlg.h"
+#include "ui/column_layout.h"
 #include "ui/device_dlg.h"
 #include "ui/device_row_text.h"
 #include "ui/ui_logging.h"
@@ -43,13 +44,6 @@ constexpr int kNewRowsPaceMs = 16;
 constexpr qint64 kRowSliceNs = 4'000'000;
 constexpr size_t kRowsBetweenClockReads = 64;
 constexpr qsizetype kExpectedRowLength = 128;  // the ten texts of a typical row
-
-struct ColumnLayout {
-    const char* header;
-    int width;
-    ListColumnFormat format;
-    ColumnOrder order;
-};
 
 constexpr ColumnOrder kText = ColumnOrder::kText;
 constexpr ColumnOrder kNumbers = ColumnOrder::kNumbers;
@@ -164,12 +158,7 @@ void CMainWnd::AddSystemMenuItems() {
 }
 
 void CMainWnd::CreateColumns() {
-    for (int column = 0; column < static_cast<int>(std::size(kColumns)); ++column) {
-        const ColumnLayout& layout = kColumns[column];
-        m_list->InsertColumn(column, QString::fromUtf8(layout.header), layout.format, layout.width,
-                             layout.order);
-    }
-    m_list->SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+    LayOutReportColumns(*m_list, kColumns);
     m_list->EnableHeaderSort();
 }
 
