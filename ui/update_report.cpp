@@ -6,19 +6,14 @@
 #include "platform/net/interface_name.h"
 #include "protocol/device_socket.h"
 #include "state/shared_pointers.h"
+#include "ui/column_layout.h"
 #include "ui/device_row_text.h"
 
 namespace {
 
 constexpr int kTickMs = 250;
 
-struct ColumnSpec {
-    const char* header;
-    int width;
-    ListColumnFormat format;
-};
-
-constexpr ColumnSpec kColumns[] = {
+constexpr ColumnLayout kColumns[] = {
     {"接口", 55, LVCFMT_LEFT},   {"模块MAC", 145, LVCFMT_CENTER}, {"IP地址", 100, LVCFMT_CENTER},
     {"型号", 75, LVCFMT_CENTER}, {"进度", 50, LVCFMT_CENTER},     {"结果", 80, LVCFMT_CENTER},
 };
@@ -75,11 +70,7 @@ CUpdateReport::~CUpdateReport() {
 
 void CUpdateReport::AttachList(CListCtrl* list) {
     m_list = list;
-    for (int column = 0; column < static_cast<int>(std::size(kColumns)); ++column) {
-        const ColumnSpec& spec = kColumns[column];
-        m_list->InsertColumn(column, QString::fromUtf8(spec.header), spec.format, spec.width);
-    }
-    m_list->SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+    LayOutReportColumns(*m_list, kColumns);
 }
 
 void CUpdateReport::BeginUpdateAll(const std::vector<DeviceInfo_tag>& records) {

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <span>
+
+#include "platform/dialog/list_control.h"
+
+// One column of a report list as a window lays it out.
+struct ColumnLayout {
+    const char* header;  // UTF-8
+    int width;
+    ListColumnFormat format;
+    ColumnOrder order = ColumnOrder::kText;  // how a header click sorts it
+};
+
+// Gives the list its columns in order, with full-row selection and grid lines.
+void LayOutReportColumns(CListCtrl& list, std::span<const ColumnLayout> columns);
