@@ -13,10 +13,14 @@ std::optional<uint16_t> RunningServicePort() {
 
 std::optional<UpdateOffer_tag> RunningImageOffer() {
     const std::optional<uint16_t> port = RunningServicePort();
-    if (!port || g_pFirmwareImage == nullptr) {
+    return port ? ImageOfferOn(*port) : std::nullopt;
+}
+
+std::optional<UpdateOffer_tag> ImageOfferOn(uint16_t servicePort) {
+    if (g_pFirmwareImage == nullptr) {
         return std::nullopt;
     }
     const FirmwareImage_tag& image = *g_pFirmwareImage;
-    return UpdateOffer_tag{*port, image.Payload(image.version),
+    return UpdateOffer_tag{servicePort, image.Payload(image.version),
                            image.Payload(image.applicableModel)};
 }

@@ -16,3 +16,5 @@ struct UpdateOffer_tag {
 std::optional<uint16_t> RunningServicePort();
 // The port with the loaded image's fields; none unless the service runs and an image is loaded.
 std::optional<UpdateOffer_tag> RunningImageOffer();
+// The same for a service that listens on servicePort; none unless an image is loaded.
+std::optional<UpdateOffer_tag> ImageOfferOn(uint16_t servicePort);

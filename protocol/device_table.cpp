@@ -7,16 +7,24 @@ size_t CDeviceTable::IdentityHash::operator()(const Identity& identity) const {
            (std::hash<const void*>{}(identity.socket) * 0x9E3779B97F4A7C15ull);
 }
 
-CDeviceTable::Identity CDeviceTable::IdentityOf(const DeviceInfo_tag& device) {
-    uint64_t mac = 0;
-    for (const uint8_t byte : device.mac) {
-        mac = mac << 8 | byte;
+CDeviceTable::Identity CDeviceTable::IdentityOf(const CDeviceSocket* socket,
+                                                const std::array<uint8_t, 6>& mac) {
+    uint64_t packed = 0;
+    for (const uint8_t byte : mac) {
+        packed = packed << 8 | byte;
     }
-    return {device.socket, mac};
+    return {socket, packed};
+}
+
+const DeviceInfo_tag* CDeviceTable::Find(const CDeviceSocket* socket,
+                                         const std::array<uint8_t, 6>& mac) const {
+    const auto found = m_index.find(IdentityOf(socket, mac));
+    return found == m_index.end() ? nullptr : &m_records[found->second];
 }
 
 int CDeviceTable::AddOrUpdate(const DeviceInfo_tag& device) {
-    const auto [slot, added] = m_index.try_emplace(IdentityOf(device), m_records.size());
+    const auto [slot, added] =
+        m_index.try_emplace(IdentityOf(device.socket, device.mac), m_records.size());
     const size_t i = slot->second;
     if (added) {
         m_records.push_back(device);

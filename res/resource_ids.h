@@ -7,6 +7,7 @@ constexpr int IDD_ABOUTBOX = 100;
 constexpr int IDD_VEMO_DIALOG = 102;
 constexpr int IDD_DEVICE_DIALOG = 130;
 constexpr int IDD_UPDATE_DIALOG = 132;
+constexpr int IDD_BATCH_ADDRESS_DIALOG = 134;
 
 // Strings
 constexpr int IDS_ABOUTBOX = 101;
@@ -45,6 +46,17 @@ constexpr int IDC_BTN_START_SERVICE = 1025;
 constexpr int IDC_BTN_STOP_SERVICE = 1026;
 constexpr int IDC_BTN_UPDATE_ALL = 1027;
 constexpr int IDC_LIST_UPDATE_REPORT = 1029;
+
+// Batch address dialog
+constexpr int IDC_BATCH_RADIO_DHCP = 1030;
+constexpr int IDC_BATCH_RADIO_STATIC = 1031;
+constexpr int IDC_BATCH_FIRST_IP = 1032;
+constexpr int IDC_BATCH_SUBNET_MASK = 1033;
+constexpr int IDC_BATCH_GATEWAY = 1034;
+constexpr int IDC_BATCH_NAME_TEMPLATE = 1035;
+constexpr int IDC_BATCH_FIRST_NUMBER = 1036;
+constexpr int IDC_BATCH_LIST = 1037;
+constexpr int IDC_BATCH_SUMMARY = 1038;
 
 // Window menu
 constexpr unsigned IDM_ABOUTBOX = 0x0010;

@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 source scripts/invoking_user.sh
 scripts/install-deps.sh run build test
 # The end-to-end tests run as root; what they write into the build folders goes back to the user.
-trap 'hand_back_to_invoking_user build build-asan build-fuzz' EXIT
+trap 'hand_back_to_invoking_user build build-asan build-fuzz build-windows' EXIT
 
 failed=()
 stage() {

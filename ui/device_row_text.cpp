@@ -1,5 +1,7 @@
 #include "ui/device_row_text.h"
 
+#include <algorithm>
+
 #include "platform/text/code_page.h"
 #include "protocol/codec/device_info_text.h"
 
@@ -8,8 +10,13 @@ QString FromAscii(const std::string& text) {
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// Most names are plain ASCII, which reads the same in code page 936; only the others need the
+// converter, whose set-up costs more than the text.
 QString FromTextField(const std::array<uint8_t, 17>& field) {
     const std::string bytes = TextField(field);
+    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) == 0; })) {
+        return FromAscii(bytes);
+    }
     return FromCodePage936(std::span<const char>(bytes.data(), bytes.size()));
 }
 }  // namespace

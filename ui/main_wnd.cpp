@@ -1,18 +1,31 @@
 #include "ui/main_wnd.h"
 
 #include <QAction>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QSaveFile>
+#include <QScreen>
+#include <QStyle>
 #include <algorithm>
+#include <array>
 
 #include "platform/dialog/data_exchange.h"
 #include "platform/dialog/list_control.h"
+#include "platform/dialog/list_text.h"
+#include "platform/dialog/message_box.h"
+#include "platform/dialog/window_owner.h"
+#include "protocol/codec/device_info_text.h"
 #include "res/application_icon.h"
 #include "res/dialog_templates.h"
 #include "res/resource_ids.h"
 #include "res/string_table.h"
 #include "state/shared_pointers.h"
 #include "ui/about_dlg.h"
+#include "ui/batch_address_dlg.h"
 #include "ui/column_layout.h"
 #include "ui/device_dlg.h"
 #include "ui/device_row_text.h"
@@ -26,22 +39,32 @@ constexpr int kScanPeriodMs = 1000;
 constexpr int kScanLengthTicks = 10;
 constexpr int kMinimumWindowHeight = 200;
 constexpr int kServicePaneRefreshMs = 16;  // about one frame
+// New rows go in at the screen's pace: a burst that arrives within a frame is drawn once.
+constexpr int kNewRowsPaceMs = 16;
+constexpr qint64 kRowSliceNs = 4'000'000;
+constexpr size_t kRowsBetweenClockReads = 64;
+constexpr qsizetype kExpectedRowLength = 128;  // the ten texts of a typical row
+
+constexpr ColumnOrder kText = ColumnOrder::kText;
+constexpr ColumnOrder kNumbers = ColumnOrder::kNumbers;
 
 constexpr ColumnLayout kColumns[] = {
-    {"#", 50, LVCFMT_CENTER},         {"模块名", 130, LVCFMT_LEFT},
-    {"模块MAC", 150, LVCFMT_CENTER},  {"型号", 100, LVCFMT_CENTER},
-    {"软件版本", 100, LVCFMT_CENTER}, {"IP地址", 150, LVCFMT_CENTER},
-    {"子网掩码", 150, LVCFMT_CENTER}, {"默认网关", 150, LVCFMT_CENTER},
-    {"DHCP", 120, LVCFMT_CENTER},
+    {"#", 50, LVCFMT_CENTER, kNumbers},         {"模块名", 130, LVCFMT_LEFT, kText},
+    {"模块MAC", 150, LVCFMT_CENTER, kText},     {"型号", 100, LVCFMT_CENTER, kText},
+    {"软件版本", 100, LVCFMT_CENTER, kNumbers}, {"IP地址", 150, LVCFMT_CENTER, kNumbers},
+    {"子网掩码", 150, LVCFMT_CENTER, kNumbers}, {"默认网关", 150, LVCFMT_CENTER, kNumbers},
+    {"DHCP", 120, LVCFMT_CENTER, kText},        {"接口", 100, LVCFMT_CENTER, kText},
 };
 
-enum Column { kNumber, kName, kMac, kModel, kVersion, kIp, kMask, kGateway, kMode };
+enum Column { kNumber, kName, kMac, kModel, kVersion, kIp, kMask, kGateway, kMode, kInterface };
 
 }  // namespace
 
 CMainWnd::CMainWnd(QWidget* parent, std::optional<std::vector<NetworkInfo_tag>> interfaces)
     : CDialog(kMainWindowTemplate, parent), m_interfaces(std::move(interfaces)) {
     m_hIcon = ApplicationIcon();
+    m_newRows.setSingleShot(true);
+    connect(&m_newRows, &QTimer::timeout, this, &CMainWnd::ShowNewRows);
     m_servicePaneRefresh.setSingleShot(true);
     m_servicePaneRefresh.setInterval(kServicePaneRefreshMs);
     connect(&m_servicePaneRefresh, &QTimer::timeout, this, [this] {
@@ -73,7 +96,7 @@ void CMainWnd::ConnectMessageMap() {
 
 void CMainWnd::OnDeviceListMenu(const QPoint& position) {
     QMenu menu(this);
-    AddUpdateSelectedItem(menu, *this);
+    FillDeviceListMenu(menu);
     menu.exec(m_list->viewport()->mapToGlobal(position));
 }
 
@@ -109,12 +132,17 @@ bool CMainWnd::OnInitDialog() {
     SetWindowText(LoadString(IDS_MAIN_TITLE));
     CreateColumns();
     if (m_interfaces) {
-        m_sockets.CreateSockets(*m_interfaces);
+        m_networks = *m_interfaces;
     } else {
-        m_sockets.CreateSockets();
+        EnumNetworkInfo(m_networks);
+    }
+    m_sockets.CreateSockets(m_networks);
+    for (const NetworkInfo_tag& network : m_networks) {
+        m_interfaceNames.push_back(QString::fromStdString(network.name));
     }
     m_nTimer = startTimer(kScanPeriodMs);
     OnStartScan();
+    FitColumnsOnScreen();
     KeepMinimumHeight();
     return true;
 }
@@ -131,6 +159,22 @@ void CMainWnd::AddSystemMenuItems() {
 
 void CMainWnd::CreateColumns() {
     LayOutReportColumns(*m_list, kColumns);
+    m_list->EnableHeaderSort();
+}
+
+// Wide enough to show every column without scrolling, as far as the screen allows.
+void CMainWnd::FitColumnsOnScreen() {
+    int columns = 0;
+    for (const ColumnLayout& layout : kColumns) {
+        columns += layout.width;
+    }
+    const int list = columns + 2 * m_list->frameWidth() +
+                     m_list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_list);
+    const int wanted = width() - m_list->width() + list;
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const int frame = std::max(0, frameGeometry().width() - width());
+    const int room = screen ? screen->availableGeometry().width() - frame : wanted;
+    resize(std::min(wanted, room), height());
 }
 
 void CMainWnd::OnSysCommand(unsigned command) {
@@ -161,7 +205,7 @@ void CMainWnd::OnStartScan() {
 }
 
 void CMainWnd::OnStopScan() {
-    qCDebug(lcUi) << "scan ended;" << m_devices.GetSize() << "module(s) listed";
+    qCDebug(lcUi) << "scan ended;" << m_devices.Count() << "module(s) listed";
     m_sockets.ScanStop();
     m_nScanTicks = 0;
     m_stcScan->setText(QStringLiteral("扫描完成"));
@@ -185,48 +229,115 @@ void CMainWnd::DestroyWindow() {
     CDialog::DestroyWindow();
 }
 
-int CMainWnd::AddOrUpdate(const DeviceInfo_tag& device) {
-    for (int i = 0; i < m_devices.GetSize(); ++i) {
-        DeviceInfo_tag& stored = m_devices[i];
-        if (SameDevice(stored, device)) {
-            if (stored == device) {
-                return -1;
-            }
-            stored = device;
-            return i;
-        }
-    }
-    return m_devices.Add(device);
-}
-
 void CMainWnd::AddDevice(const DeviceInfo_tag& device) {
-    const int row = AddOrUpdate(device);
-    if (row < 0 || m_list == nullptr) {
+    const int record = m_devices.AddOrUpdate(device);
+    if (record < 0 || m_list == nullptr) {
         return;
     }
-    if (row >= m_list->GetItemCount()) {
-        m_list->InsertItem(row, QString::number(row + 1));
-        m_stcFound->setText(QStringLiteral("已发现:%1").arg(row + 1));
+    if (record < m_list->GetItemCount()) {
+        m_list->SetItemRow(record, RowOf(static_cast<size_t>(record)));
+        return;
     }
-    WriteRow(row);
-    m_list->SetItemData(row, static_cast<uintptr_t>(row));
+    // A new record: its row goes in with the others that arrive within a frame.
+    if (!m_newRows.isActive()) {
+        m_newRows.start(kNewRowsPaceMs);
+    }
 }
 
-void CMainWnd::WriteRow(int row) {
-    const DeviceInfo_tag& device = m_devices[row];
-    m_list->SetItemText(row, kMac, MacText(device));
-    m_list->SetItemText(row, kMode, AddressModeText(device));
-    m_list->SetItemText(row, kIp, AddressText(device.ip));
-    m_list->SetItemText(row, kMask, AddressText(device.mask));
-    m_list->SetItemText(row, kGateway, AddressText(device.gateway));
-    m_list->SetItemText(row, kName, NameText(device));
-    m_list->SetItemText(row, kModel, ModelText(device));
-    m_list->SetItemText(row, kVersion, VersionText(device));
+// A slice of the waiting rows, as many as fit in a few milliseconds, so that the loop keeps
+// reading the sockets and drawing while a big plant is listed; the rest follow in the next slice.
+// Changed rows do not wait: they are rewritten in place as their answer arrives.
+void CMainWnd::ShowNewRows() {
+    const size_t first = static_cast<size_t>(m_list->GetItemCount());
+    if (first >= m_devices.Count()) {
+        return;
+    }
+    QElapsedTimer slice;
+    slice.start();
+    std::vector<CListCtrl::Row> rows;
+    size_t record = first;
+    while (record < m_devices.Count() &&
+           (record % kRowsBetweenClockReads != 0 || slice.nsecsElapsed() < kRowSliceNs)) {
+        rows.push_back(RowOf(record++));
+    }
+    m_list->InsertItems(static_cast<int>(first), std::move(rows));
+    m_stcFound->setText(QStringLiteral("已发现:%1").arg(record));
+    if (record < m_devices.Count()) {
+        m_newRows.start(0);  // the backlog of a big burst: straight on, after what else waits
+    }
+}
+
+bool CMainWnd::RowsWaiting() const {
+    return m_list != nullptr && static_cast<size_t>(m_list->GetItemCount()) < m_devices.Count();
+}
+
+// Cell by cell into one string: a plant of a hundred thousand modules formats a million cells.
+CListCtrl::Row CMainWnd::RowOf(size_t record) const {
+    const DeviceInfo_tag& device = m_devices[record];
+    const auto latin1 = [](const std::string& text) {
+        return QLatin1StringView(text.data(), static_cast<qsizetype>(text.size()));
+    };
+    ReportListModel::RowBuilder row(kExpectedRowLength);
+    row.Add(latin1(std::to_string(record + 1)))
+        .Add(NameText(device))
+        .Add(latin1(FormatMac(device.mac)))
+        .Add(ModelText(device))
+        .Add(latin1(FormatVersion(device.version)))
+        .Add(latin1(FormatIp(device.ip)))
+        .Add(latin1(FormatIp(device.mask)))
+        .Add(latin1(FormatIp(device.gateway)))
+        .Add(AddressModeText(device))
+        .Add(InterfaceName(device.socket));
+    return row.Take(record);
+}
+
+const QString& CMainWnd::InterfaceName(const CDeviceSocket* socket) const {
+    static const QString kNone;
+    const std::vector<CDeviceSocket*>& sockets = m_sockets.m_sockets;
+    const auto found = std::find(sockets.begin(), sockets.end(), socket);
+    const size_t index = static_cast<size_t>(found - sockets.begin());
+    return index < m_interfaceNames.size() ? m_interfaceNames[index] : kNone;
 }
 
 void CMainWnd::RemoveAllDevices() {
     m_devices.RemoveAll();
     m_list->DeleteAllItems();
+}
+
+void CMainWnd::FillDeviceListMenu(QMenu& menu) {
+    const bool selected = m_list->GetSelectedCount() > 0;
+    QAction* copy = menu.addAction(QStringLiteral("复制"), m_list, &CListCtrl::CopySelection);
+    copy->setEnabled(selected);
+    menu.addAction(QStringLiteral("导出列表…"), this, &CMainWnd::OnExportList)
+        ->setEnabled(m_list->GetItemCount() > 0);
+    menu.addAction(QStringLiteral("批量设置地址…"), this, &CMainWnd::OnBatchAddress)
+        ->setEnabled(selected);
+    AddUpdateSelectedItem(menu, *this);
+}
+
+void CMainWnd::OnExportList() {
+    const QString path = m_chooseExportPath();
+    if (path.isEmpty()) {
+        return;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(RowsAsCsv(*m_list, m_list->ShownItems())) < 0 || !file.commit()) {
+        AfxMessageBox(QStringLiteral("无法写入文件 %1").arg(path));
+    }
+}
+
+void CMainWnd::OnBatchAddress() {
+    std::vector<BatchModule> modules;
+    for (const int item : m_list->GetSelectedRows()) {
+        const DeviceInfo_tag& device = m_devices[static_cast<size_t>(m_list->GetItemData(item))];
+        modules.push_back({device, InterfaceName(device.socket)});
+    }
+    if (modules.empty()) {
+        return;
+    }
+    CBatchAddressDlg dialog(std::move(modules));
+    dialog.DoModal();
 }
 
 void CMainWnd::ShowServiceStatus(std::string_view utf8Line) {
@@ -251,7 +362,7 @@ void CMainWnd::OnDblClkDeviceList() {
         return;
     }
     const uintptr_t record = m_list->GetItemData(m_list->GetSelectedRows().front());
-    CDeviceDlg dialog(&m_devices[static_cast<int>(record)]);
+    CDeviceDlg dialog(&m_devices[static_cast<size_t>(record)]);
     dialog.DoModal();
 }
 

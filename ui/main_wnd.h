@@ -3,25 +3,30 @@
 #include <QIcon>
 #include <QString>
 #include <QTimer>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 #include "firmware/service_status_sink.h"
 #include "platform/dialog/dialog.h"
+#include "platform/dialog/list_control.h"
 #include "protocol/device_sink.h"
 #include "protocol/device_socket_list.h"
+#include "protocol/device_table.h"
 #include "protocol/network_info.h"
-#include "ui/device_record_array.h"
 
-class CListCtrl;
 class QLabel;
+class QMenu;
+class QPoint;
 
 // The program's one top-level window: scan buttons, the device list, three status panes, and a
 // one-second timer that drives the scan cycle of the device sockets.
 class CMainWnd : public CDialog, public IDeviceSink, public IServiceStatusSink {
     Q_OBJECT
 public:
+    using PathChooser = std::function<QString()>;
+
     // interfaces: the local interfaces to open sockets on; by default the system's are listed.
     explicit CMainWnd(QWidget* parent = nullptr,
                       std::optional<std::vector<NetworkInfo_tag>> interfaces = std::nullopt);
@@ -35,23 +40,30 @@ public:
     void OnRefresh();
     void OnFirmwareService();
     void OnDblClkDeviceList();
+    void OnExportList();
+    void OnBatchAddress();
     void OnDeviceListMenu(const QPoint& position);
 
-    // Device list: merges one record by (socket, MAC) and shows it.
+    // Device list: merges one record by (socket, MAC). A changed row is rewritten at once; new
+    // rows go in together, a frame's worth of answers later (ShowNewRows).
     void AddDevice(const DeviceInfo_tag& device) override;
-    // Answers the index of the new or changed record, or -1 when it is already stored as is.
-    int AddOrUpdate(const DeviceInfo_tag& device);
+    void ShowNewRows();
+    bool RowsWaiting() const;  // records merged whose rows have not gone in yet
     void RemoveAllDevices();
+    // The items of the list's context menu, in the order shown.
+    void FillDeviceListMenu(QMenu& menu);
 
     // The latest service line; the pane shows it at the screen's pace.
     void ShowServiceStatus(std::string_view utf8Line) override;
     const QString& ServiceStatusText() const { return m_strServiceStatus; }
+    // Where "导出列表…" writes; a save dialog by default, tests put their own in its place.
+    void SetExportPathChooser(PathChooser chooser) { m_chooseExportPath = std::move(chooser); }
 
     QIcon m_hIcon;
     int m_nTimer = 0;
     int m_nScanTicks = 0;
     CListCtrl* m_list = nullptr;
-    DeviceRecordArray m_devices;
+    CDeviceTable m_devices;
     CDeviceSocketList m_sockets;
     QLabel* m_stcService = nullptr;
     QLabel* m_stcScan = nullptr;
@@ -73,10 +85,16 @@ private:
     void ConnectMessageMap();
     void AddSystemMenuItems();
     void CreateColumns();
-    void WriteRow(int row);
+    void FitColumnsOnScreen();
+    CListCtrl::Row RowOf(size_t record) const;
+    const QString& InterfaceName(const CDeviceSocket* socket) const;
     void KeepMinimumHeight();
 
     std::optional<std::vector<NetworkInfo_tag>> m_interfaces;
+    std::vector<NetworkInfo_tag> m_networks;  // one per socket, in the sockets' order
+    std::vector<QString> m_interfaceNames;    // likewise
+    QTimer m_newRows;
     QString m_strServiceStatus;
     QTimer m_servicePaneRefresh;
+    PathChooser m_chooseExportPath;
 };

@@ -34,6 +34,7 @@ QString ChooseFirmwareFile() {
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setNameFilter(QStringLiteral("固件更新文件 (*.bin)"));
+    dialog.selectFile(QStringLiteral("*.bin"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return {};
     }
@@ -100,9 +101,7 @@ void CUpdateDlg::OnUpdateAllDevices() {
     }
     std::vector<DeviceInfo_tag> records;
     if (g_pMainWnd != nullptr) {
-        for (int i = 0; i < g_pMainWnd->m_devices.GetSize(); ++i) {
-            records.push_back(g_pMainWnd->m_devices[i]);
-        }
+        records = g_pMainWnd->m_devices.Records();
     }
     m_report.BeginUpdateAll(records);
     if (const auto offer = RunningImageOffer()) {

@@ -1,10 +1,9 @@
 #include "ui/update_report.h"
 
-#include <net/if.h>
-
 #include "firmware/codec/applicable_model.h"
 #include "firmware/fetch_event_sink.h"
 #include "platform/dialog/list_control.h"
+#include "platform/net/interface_name.h"
 #include "protocol/device_socket.h"
 #include "state/shared_pointers.h"
 #include "ui/column_layout.h"
@@ -48,10 +47,7 @@ UpdateTarget_tag TargetOfRecord(const DeviceInfo_tag& record) {
     UpdateTarget_tag target;
     if (record.socket != nullptr) {
         target.ifIndex = record.socket->m_dwInterfaceIndex;
-        char name[IF_NAMESIZE] = {};
-        if (if_indextoname(target.ifIndex, name) != nullptr) {
-            target.interfaceName = name;
-        }
+        target.interfaceName = InterfaceName(target.ifIndex);
     }
     target.mac = record.mac;
     target.ip = record.ip;

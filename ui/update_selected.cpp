@@ -25,7 +25,7 @@ void UpdateSelectedDevices(CMainWnd& window) {
     }
     for (const int row : window.m_list->GetSelectedRows()) {
         const DeviceInfo_tag& record =
-            window.m_devices[static_cast<int>(window.m_list->GetItemData(row))];
+            window.m_devices[static_cast<size_t>(window.m_list->GetItemData(row))];
         if (record.socket != nullptr) {
             record.socket->SendUpdate(record, *servicePort);
         }

@@ -12,26 +12,31 @@
 #include "bench/burst/replayer.h"
 #include "bench/burst/socket_path_scan.h"
 #include "bench/burst/window_scan.h"
-#include "tests/e2e/flood/device_list_sink.h"
+#include "bench/spread.h"
+#include "protocol/device_sink.h"
+#include "protocol/device_table.h"
 #include "tools/lab/lab_network.h"
 
 // Burst benchmark: a plant of N modules in a device namespace answers every scan request at once
 // (or spread over a second) through a veth link; the program's discovery path in the PC namespace
-// must list every one of them after one scan. A plain select-and-recvfrom loop runs the same burst
-// for comparison.
+// must list every one of them. One scan cycle sends three requests, so N modules answer 3 N times.
+// Each size runs the main window (offscreen unless a display is set, its own one-second timer)
+// and, in the same run, the command line's path (the same sockets into the device table that
+// vemo-cli keeps), and prints min/median/max over the runs. A plain select-and-recvfrom loop can
+// run the same burst for comparison.
 //
-//   burst_bench [--modules 500,2000,10000] [--tick-ms 1000] [--group] [--window]
-//
-// --window runs the bursts into the real main window (offscreen unless a display is set) in place
-// of a counting sink; its timer ticks once a second, so --tick-ms does not apply to it.
+//   burst_bench [--modules 1000,10000,30000,100000] [--runs 3] [--spread-ms 0] [--group]
+//               [--no-window] [--plain]
 
 namespace {
 
 struct BenchOptions {
-    std::vector<size_t> modules{500, 2000, 10000};
-    int tickMs = 1000;
+    std::vector<size_t> modules{1000, 10000, 30000, 100000};
+    int runs = 3;
+    int spreadMs = 0;
     bool toGroup = false;
-    bool window = false;
+    bool window = true;
+    bool plain = false;
 };
 
 bool ParseOptions(int argc, char** argv, BenchOptions& options) {
@@ -42,17 +47,22 @@ bool ParseOptions(int argc, char** argv, BenchOptions& options) {
             for (char* item = std::strtok(argv[++i], ","); item; item = std::strtok(nullptr, ",")) {
                 options.modules.push_back(std::strtoul(item, nullptr, 10));
             }
-        } else if (argument == "--tick-ms" && i + 1 < argc) {
-            options.tickMs = std::atoi(argv[++i]);
+        } else if (argument == "--runs" && i + 1 < argc) {
+            options.runs = std::atoi(argv[++i]);
+        } else if (argument == "--spread-ms" && i + 1 < argc) {
+            options.spreadMs = std::atoi(argv[++i]);
         } else if (argument == "--group") {
             options.toGroup = true;
-        } else if (argument == "--window") {
-            options.window = true;
+        } else if (argument == "--no-window") {
+            options.window = false;
+        } else if (argument == "--plain") {
+            options.plain = true;
         } else {
             return false;
         }
     }
-    return options.tickMs >= 50 && options.tickMs <= 5000 && !options.modules.empty();
+    return options.runs >= 1 && options.runs <= 20 && options.spreadMs >= 0 &&
+           options.spreadMs <= 5000 && !options.modules.empty();
 }
 
 std::unique_ptr<CReplayer> StartPlant(const LabNetwork& lab, size_t modules, int spreadMs,
@@ -69,54 +79,122 @@ std::unique_ptr<CReplayer> StartPlant(const LabNetwork& lab, size_t modules, int
     return replayer;
 }
 
-BurstResult ScanWithCountingSink(const CReplayer& plant, const BenchOptions& options) {
-    DeviceListSink sink;
-    return RunSocketPathScan(plant, options.tickMs,
-                             {[&] { return sink.rows.size(); }, [&] { return sink.lastNewRowNs; }});
-}
-
-BurstResult ScanWithWindow(const CReplayer& plant) {
-    return RunWindowScan(plant);
-}
-
-void PrintHeader() {
-    std::printf("%-8s %7s | %-22s %-14s | %-10s | %9s %9s %8s\n", "answers", "modules",
-                "found after 1st burst", "after scan", "plain loop", "last->row", "stall", "RSS");
-}
-
-bool RunScenario(const LabNetwork& lab, const BenchOptions& options, size_t modules, int spreadMs) {
-    BurstResult result;
-    {
-        auto plant = StartPlant(lab, modules, spreadMs, options.toGroup);
-        if (!plant) {
-            return false;
+// vemo-cli's side of the seam: every record into the device table.
+class CliTableSink : public IDeviceSink {
+public:
+    CliTableSink() { SetDeviceSink(this); }
+    ~CliTableSink() override { SetDeviceSink(nullptr); }
+    void AddDevice(const DeviceInfo_tag& device) override {
+        const size_t before = table.Count();
+        table.AddOrUpdate(device);
+        if (table.Count() > before) {
+            lastNewRowNs = SteadyNowNs();
         }
-        result = options.window ? ScanWithWindow(*plant) : ScanWithCountingSink(*plant, options);
     }
-    size_t plain = 0;
-    {
-        auto plant = StartPlant(lab, modules, spreadMs, false);
-        if (!plant) {
-            return false;
+    CDeviceTable table;
+    int64_t lastNewRowNs = 0;
+};
+
+constexpr int kCliTickMs = 1000;  // as vemo-cli and the window tick
+
+BurstResult ScanWithCli(const CReplayer& plant, size_t modules) {
+    CliTableSink sink;
+    return RunSocketPathScan(
+        plant, kCliTickMs, {[&] { return sink.table.Count(); }, [&] { return sink.lastNewRowNs; }},
+        modules);
+}
+
+BurstResult ScanWithWindow(const CReplayer& plant, size_t modules) {
+    return RunWindowScan(plant, modules);
+}
+
+// One figure over the runs, for both sides and their ratio.
+struct Column {
+    const char* name;
+    double (*of)(const BurstResult&, size_t modules);
+    int precision;
+    bool ratio;
+};
+
+const Column kColumns[] = {
+    {"listed after 1st burst",
+     [](const BurstResult& r, size_t) { return static_cast<double>(r.foundAfterFirstBurst); }, 0,
+     false},
+    {"listed after scan",
+     [](const BurstResult& r, size_t) { return static_cast<double>(r.foundAfterScan); }, 0, false},
+    {"last answer->last row ms",
+     [](const BurstResult& r, size_t) { return r.lastAnswerToLastRowMs; }, 1, false},
+    {"CPU us per new module",
+     [](const BurstResult& r, size_t n) { return r.firstBurstCpuUs / static_cast<double>(n); }, 2,
+     true},
+    {"CPU us per repeated answer",
+     [](const BurstResult& r, size_t n) { return r.repeatCpuUs / static_cast<double>(2 * n); }, 2,
+     true},
+    {"receive-buffer drops",
+     [](const BurstResult& r, size_t) { return static_cast<double>(r.drops); }, 0, false},
+    {"loop away ms", [](const BurstResult& r, size_t) { return r.maxStallMs; }, 1, false},
+    {"resident MB",
+     [](const BurstResult& r, size_t) { return static_cast<double>(r.residentKb) / 1024.0; }, 1,
+     false},
+};
+
+bool RunSize(const LabNetwork& lab, const BenchOptions& options, size_t modules) {
+    std::vector<BurstResult> window;
+    std::vector<BurstResult> cli;
+    std::vector<double> plain;
+    for (int run = 0; run < options.runs; ++run) {
+        for (const bool intoWindow : {true, false}) {
+            if (intoWindow && !options.window) {
+                continue;
+            }
+            auto plant = StartPlant(lab, modules, options.spreadMs, options.toGroup);
+            if (!plant) {
+                return false;
+            }
+            (intoWindow ? window : cli)
+                .push_back(intoWindow ? ScanWithWindow(*plant, modules)
+                                      : ScanWithCli(*plant, modules));
         }
-        plain = RunPlainLoop(*plant, modules);
+        if (options.plain) {
+            auto plant = StartPlant(lab, modules, options.spreadMs, false);
+            if (!plant) {
+                return false;
+            }
+            plain.push_back(static_cast<double>(RunPlainLoop(*plant, modules)));
+        }
     }
-    std::printf("%-8s %7zu | %7zu/%-14zu %7zu/%-6zu | %4zu/%-5zu | %7.1fms %7.1fms %5.1fMB\n",
-                spreadMs ? "spread" : "at once", modules, result.foundAfterFirstBurst, modules,
-                result.foundAfterScan, modules, plain, modules, result.lastAnswerToLastRowMs,
-                result.maxStallMs, static_cast<double>(result.residentKb) / 1024.0);
+    std::printf("%zu modules, %d runs (min/median/max)\n", modules, options.runs);
+    std::printf("  %-28s %-26s %-26s %-20s\n", "", "window", "command line", "window/cli");
+    for (const Column& column : kColumns) {
+        std::vector<double> w, c, ratio;
+        for (size_t i = 0; i < cli.size(); ++i) {
+            c.push_back(column.of(cli[i], modules));
+            if (i < window.size()) {
+                w.push_back(column.of(window[i], modules));
+                ratio.push_back(w.back() / c.back());
+            }
+        }
+        char a[64], b[64], r[64];
+        std::printf("  %-28s %-26s %-26s %-20s\n", column.name,
+                    window.empty() ? "-" : FormatSpread(SpreadOf(w), column.precision, a),
+                    FormatSpread(SpreadOf(c), column.precision, b),
+                    column.ratio && !window.empty() ? FormatSpread(SpreadOf(ratio), 2, r) : "");
+    }
+    if (options.plain) {
+        char p[64];
+        std::printf("  %-28s %s\n", "plain loop caught", FormatSpread(SpreadOf(plain), 0, p));
+    }
     std::fflush(stdout);
     return true;
 }
 
 }  // namespace
-
 int main(int argc, char** argv) {
     BenchOptions options;
     if (!ParseOptions(argc, argv, options)) {
         std::fprintf(stderr,
-                     "usage: burst_bench [--modules 500,2000,10000] [--tick-ms 1000] "
-                     "[--group]\n");
+                     "usage: burst_bench [--modules 1000,10000,30000,100000] [--runs 3] "
+                     "[--spread-ms 0] [--group] [--no-window] [--plain]\n");
         return 2;
     }
     if (::geteuid() != 0) {
@@ -142,17 +220,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "burst_bench: could not build the lab\n");
         return 1;
     }
-    std::printf("replies %s; into %s; one scan = 10 ticks of %d ms\n",
+    std::printf("replies %s, %s; one scan = 10 ticks of 1000 ms, 3 requests; %ld cores online\n",
                 options.toGroup ? "to the group" : "to the sender",
-                options.window ? "the main window" : "a counting sink",
-                options.window ? 1000 : options.tickMs);
-    PrintHeader();
-    for (const int spreadMs : {0, 1000}) {
-        for (const size_t modules : options.modules) {
-            if (!RunScenario(lab, options, modules, spreadMs)) {
-                std::fprintf(stderr, "burst_bench: the plant did not start\n");
-                return 1;
-            }
+                options.spreadMs ? "spread" : "at once", sysconf(_SC_NPROCESSORS_ONLN));
+    for (const size_t modules : options.modules) {
+        if (!RunSize(lab, options, modules)) {
+            std::fprintf(stderr, "burst_bench: the plant did not start\n");
+            return 1;
         }
     }
     return 0;

@@ -13,15 +13,17 @@ namespace {
 constexpr int kTicksPerScan = 10;
 constexpr int kStallProbeMs = 5;
 
-// Notes the longest gap between the fires of a short timer: how long the loop was busy.
+// Notes the longest gap between the fires of a short timer (how long the loop was busy), and
+// runs onFire at each.
 class StallMeter {
 public:
-    StallMeter() {
+    explicit StallMeter(std::function<void()> onFire) {
         m_clock.start();
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+        QObject::connect(&m_timer, &QTimer::timeout, [this, onFire = std::move(onFire)] {
             const qint64 now = m_clock.nsecsElapsed();
             m_maxGapNs = std::max(m_maxGapNs, now - m_lastNs);
             m_lastNs = now;
+            onFire();
         });
         m_timer.start(kStallProbeMs);
     }
@@ -36,15 +38,21 @@ private:
 
 }  // namespace
 
-BurstResult RunSocketPathScan(const CReplayer& replayer, int tickMs, const SocketPathProbe& probe) {
+BurstResult RunSocketPathScan(const CReplayer& replayer, int tickMs, const SocketPathProbe& probe,
+                              size_t modules) {
     BurstResult result;
     CDeviceSocketList sockets;
     sockets.CreateSockets();
-    StallMeter stalls;
+    BurstMeter meter(replayer, modules, sockets.m_sockets,
+                     [&] { return probe.found() >= modules; });
+    StallMeter stalls([&] { meter.Poll(); });
     QEventLoop loop;
     QTimer ticks;
     int ticked = 0;
     QObject::connect(&ticks, &QTimer::timeout, &loop, [&] {
+        if (ticked % 4 == 0) {
+            meter.Request();  // this step sends
+        }
         sockets.ScanStep();
         ++ticked;
         if (ticked == 5) {
@@ -65,5 +73,6 @@ BurstResult RunSocketPathScan(const CReplayer& replayer, int tickMs, const Socke
         static_cast<double>(lastRow - replayer.BurstEndBefore(lastRow)) / 1e6;
     result.maxStallMs = stalls.MaxStallMs();
     result.residentKb = ResidentKiB();
+    meter.Fill(result);
     return result;
 }

@@ -1,22 +1,40 @@
 #include "platform/dialog/ip_address_field.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <algorithm>
+#include <memory>
+
+#include "platform/dialog/message_box.h"
 
 namespace {
 constexpr int kOctetMax = 255;
+constexpr int kOctetDigits = 3;
 
 QLabel* NewDot(QWidget* parent) {
     auto* dot = new QLabel(QStringLiteral("."), parent);
     dot->setAlignment(Qt::AlignCenter);
     return dot;
 }
+
+bool IsDigits(const QString& text) {
+    return !text.isEmpty() &&
+           std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
 }  // namespace
+
+QString OctetRangeMessage(int typed) {
+    return QStringLiteral("%1 不是有效项。请指定一个介于 0 和 255 之间的值。").arg(typed);
+}
 
 CIPAddressCtrl::CIPAddressCtrl(QWidget* parent) : QWidget(parent) {
     auto* layout = new QHBoxLayout(this);
@@ -33,26 +51,25 @@ CIPAddressCtrl::CIPAddressCtrl(QWidget* parent) : QWidget(parent) {
         auto* field = new QLineEdit(this);
         field->setFrame(false);
         field->setAlignment(Qt::AlignCenter);
-        field->setMaxLength(3);
+        field->setMaxLength(kOctetDigits);
         field->setValidator(digits);
         // The whole control is one tab stop; the other octets are reached by typing or arrows.
         field->setFocusPolicy(octet == 0 ? Qt::StrongFocus : Qt::ClickFocus);
+        field->setContextMenuPolicy(Qt::CustomContextMenu);
         field->installEventFilter(this);
-        connect(field, &QLineEdit::textEdited, this, [this, octet](const QString& text) {
-            if (text.size() == 3) {
-                ClampField(octet);
-                MoveToNextField(octet);
-            }
-        });
-        connect(field, &QLineEdit::editingFinished, this, [this, octet] { ClampField(octet); });
+        connect(field, &QLineEdit::textEdited, this,
+                [this, octet](const QString& text) { OnOctetEdited(octet, text); });
+        connect(field, &QLineEdit::textChanged, this, &CIPAddressCtrl::addressChanged);
+        connect(field, &QWidget::customContextMenuRequested, this,
+                [this, octet](const QPoint& position) { ReplacePasteAction(octet, position); });
         layout->addWidget(field, 1);
         m_fields[octet] = field;
     }
     setFocusProxy(m_fields[0]);
 }
 
-// The octet fields outlive this part of the object: QWidget's destructor takes their focus away
-// and so emits editingFinished, which must no longer reach a control that is half gone.
+// The octet fields outlive this part of the object: QWidget's destructor takes their focus away,
+// which must no longer reach a control that is half gone.
 CIPAddressCtrl::~CIPAddressCtrl() {
     for (QLineEdit* field : m_fields) {
         field->removeEventFilter(this);
@@ -84,29 +101,91 @@ void CIPAddressCtrl::ClearAddress() {
     }
 }
 
+bool CIPAddressCtrl::PasteText(const QString& text, int octet) {
+    static const QRegularExpression dotted(
+        QStringLiteral("^(\\d{1,3})\\.(\\d{1,3})\\.(\\d{1,3})\\.(\\d{1,3})$"));
+    const QString trimmed = text.trimmed();
+    const QRegularExpressionMatch match = dotted.match(trimmed);
+    if (match.hasMatch()) {
+        uint32_t address = 0;
+        for (int part = 1; part <= 4; ++part) {
+            const uint32_t value = match.captured(part).toUInt();
+            if (value > kOctetMax) {
+                return false;
+            }
+            address = address << 8 | value;
+        }
+        SetAddress(address);
+        m_fields[3]->setFocus();
+        m_fields[3]->end(false);
+        return true;
+    }
+    // Digits alone go into the octet as if typed, when they fit.
+    QLineEdit* field = m_fields[octet];
+    if (IsDigits(trimmed) &&
+        field->text().size() - field->selectedText().size() + trimmed.size() <= kOctetDigits) {
+        field->insert(trimmed);
+        OnOctetEdited(octet, field->text());
+        return true;
+    }
+    return false;
+}
+
 bool CIPAddressCtrl::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress) {
         return false;
     }
-    const auto* key = static_cast<QKeyEvent*>(event);
     for (int octet = 0; octet < 4; ++octet) {
-        if (watched != m_fields[octet]) {
-            continue;
-        }
-        QLineEdit* field = m_fields[octet];
-        const bool atEnd = field->cursorPosition() == field->text().size();
-        if (key->key() == Qt::Key_Period || (key->key() == Qt::Key_Right && atEnd)) {
-            MoveToNextField(octet);
-            return true;
-        }
-        if (octet > 0 && ((key->key() == Qt::Key_Left && field->cursorPosition() == 0) ||
-                          (key->key() == Qt::Key_Backspace && field->text().isEmpty()))) {
-            m_fields[octet - 1]->setFocus();
-            m_fields[octet - 1]->end(false);
-            return true;
+        if (watched == m_fields[octet]) {
+            return HandleKey(octet, *static_cast<QKeyEvent*>(event));
         }
     }
     return false;
+}
+
+bool CIPAddressCtrl::HandleKey(int octet, const QKeyEvent& key) {
+    const bool justAdvanced = m_bJustAdvanced;
+    m_bJustAdvanced = false;
+    QLineEdit* field = m_fields[octet];
+    if (key.matches(QKeySequence::Paste)) {
+        PasteText(QApplication::clipboard()->text(), octet);
+        return true;
+    }
+    if (key.key() == Qt::Key_Period) {
+        // The dot that people type after three digits ends the octet the field already left.
+        if (!justAdvanced && !field->text().isEmpty()) {
+            MoveToNextField(octet);
+        }
+        return true;
+    }
+    const bool atEnd = field->cursorPosition() == field->text().size() && !field->hasSelectedText();
+    if (key.key() == Qt::Key_Right && atEnd) {
+        MoveToNextField(octet);
+        return true;
+    }
+    if ((key.key() == Qt::Key_Left && field->cursorPosition() == 0 && !field->hasSelectedText()) ||
+        (key.key() == Qt::Key_Backspace && field->text().isEmpty())) {
+        MoveToPreviousField(octet);
+        return true;
+    }
+    return false;
+}
+
+void CIPAddressCtrl::OnOctetEdited(int octet, const QString& text) {
+    if (text.size() < kOctetDigits) {
+        return;
+    }
+    if (ClampField(octet)) {
+        // Back to the corrected octet once the message is closed.
+        m_fields[octet]->window()->activateWindow();
+        m_fields[octet]->setFocus();
+        m_fields[octet]->selectAll();
+        return;
+    }
+    if (octet < 3) {
+        MoveToNextField(octet);
+        m_bJustAdvanced = true;
+    }
 }
 
 void CIPAddressCtrl::MoveToNextField(int octet) {
@@ -116,9 +195,34 @@ void CIPAddressCtrl::MoveToNextField(int octet) {
     }
 }
 
-void CIPAddressCtrl::ClampField(int octet) {
-    QLineEdit* field = m_fields[octet];
-    if (!field->text().isEmpty() && field->text().toUInt() > kOctetMax) {
-        field->setText(QString::number(kOctetMax));
+void CIPAddressCtrl::MoveToPreviousField(int octet) {
+    if (octet > 0) {
+        m_fields[octet - 1]->setFocus();
+        m_fields[octet - 1]->end(false);
     }
+}
+
+bool CIPAddressCtrl::ClampField(int octet) {
+    QLineEdit* field = m_fields[octet];
+    const int typed = field->text().toInt();
+    if (field->text().isEmpty() || typed <= kOctetMax) {
+        return false;
+    }
+    field->setText(QString::number(kOctetMax));
+    AfxMessageBox(OctetRangeMessage(typed));
+    return true;
+}
+
+// The standard edit menu, with its paste going through PasteText.
+void CIPAddressCtrl::ReplacePasteAction(int octet, const QPoint& position) {
+    QLineEdit* field = m_fields[octet];
+    std::unique_ptr<QMenu> menu(field->createStandardContextMenu());
+    for (QAction* action : menu->actions()) {
+        if (action->objectName() == QStringLiteral("edit-paste")) {
+            disconnect(action, &QAction::triggered, nullptr, nullptr);
+            connect(action, &QAction::triggered, this,
+                    [this, octet] { PasteText(QApplication::clipboard()->text(), octet); });
+        }
+    }
+    menu->exec(field->mapToGlobal(position));
 }

@@ -1,8 +1,14 @@
 #include "platform/dialog/list_control.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <algorithm>
+
+#include "platform/dialog/list_text.h"
+#include "platform/dialog/report_sort_proxy.h"
 
 namespace {
 Qt::Alignment AlignmentOf(ListColumnFormat format) {
@@ -18,8 +24,9 @@ Qt::Alignment AlignmentOf(ListColumnFormat format) {
 }
 }  // namespace
 
-CListCtrl::CListCtrl(QWidget* parent) : QTableView(parent), m_model(this) {
-    setModel(&m_model);
+CListCtrl::CListCtrl(QWidget* parent)
+    : QTableView(parent), m_model(this), m_order(new ReportSortProxy(m_model, this)) {
+    setModel(m_order);
     setSortingEnabled(false);
     setEditTriggers(NoEditTriggers);
     setSelectionMode(ExtendedSelection);
@@ -41,30 +48,43 @@ CListCtrl::CListCtrl(QWidget* parent) : QTableView(parent), m_model(this) {
     columns->setSectionResizeMode(QHeaderView::Interactive);
 }
 
-int CListCtrl::InsertColumn(int column, const QString& header, ListColumnFormat format, int width) {
-    const int inserted = m_model.InsertColumn(column, {header, AlignmentOf(format)});
+CListCtrl::~CListCtrl() {
+    setModel(nullptr);
+}
+
+int CListCtrl::InsertColumn(int column, const QString& header, ListColumnFormat format, int width,
+                            ColumnOrder order) {
+    const int inserted = m_model.InsertColumn(column, {header, AlignmentOf(format), order});
     setColumnWidth(inserted, width);
     return inserted;
 }
 
-int CListCtrl::InsertItem(int row, const QString& text) {
-    return m_model.InsertRow(std::clamp(row, 0, GetItemCount()), text);
+int CListCtrl::InsertItem(int item, const QString& text) {
+    return m_model.InsertRow(std::clamp(item, 0, GetItemCount()), text);
 }
 
-bool CListCtrl::SetItemText(int row, int column, const QString& text) {
-    return m_model.SetText(row, column, text);
+int CListCtrl::InsertItems(int item, std::vector<Row> rows) {
+    return m_model.InsertRows(std::clamp(item, 0, GetItemCount()), std::move(rows));
 }
 
-QString CListCtrl::GetItemText(int row, int column) const {
-    return m_model.Text(row, column);
+bool CListCtrl::SetItemRow(int item, Row row) {
+    return m_model.SetRow(item, std::move(row));
 }
 
-bool CListCtrl::SetItemData(int row, uintptr_t data) {
-    return m_model.SetItemData(row, data);
+bool CListCtrl::SetItemText(int item, int column, const QString& text) {
+    return m_model.SetText(item, column, text);
 }
 
-uintptr_t CListCtrl::GetItemData(int row) const {
-    return m_model.ItemData(row);
+QString CListCtrl::GetItemText(int item, int column) const {
+    return m_model.Text(item, column);
+}
+
+bool CListCtrl::SetItemData(int item, uintptr_t data) {
+    return m_model.SetItemData(item, data);
+}
+
+uintptr_t CListCtrl::GetItemData(int item) const {
+    return m_model.ItemData(item);
 }
 
 int CListCtrl::GetItemCount() const {
@@ -81,13 +101,44 @@ int CListCtrl::GetSelectedCount() const {
 }
 
 std::vector<int> CListCtrl::GetSelectedRows() const {
-    std::vector<int> rows;
+    std::vector<int> shown;
     for (const QModelIndex& index : selectionModel()->selectedIndexes()) {
-        rows.push_back(index.row());
+        shown.push_back(index.row());
     }
-    std::sort(rows.begin(), rows.end());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    return rows;
+    std::sort(shown.begin(), shown.end());
+    shown.erase(std::unique(shown.begin(), shown.end()), shown.end());
+    std::vector<int> items;
+    items.reserve(shown.size());
+    for (const int row : shown) {
+        items.push_back(m_order->mapToSource(m_order->index(row, 0)).row());
+    }
+    return items;
+}
+
+std::vector<int> CListCtrl::ShownItems() const {
+    std::vector<int> items;
+    const int count = m_order->rowCount();
+    items.reserve(static_cast<size_t>(count));
+    for (int row = 0; row < count; ++row) {
+        items.push_back(m_order->mapToSource(m_order->index(row, 0)).row());
+    }
+    return items;
+}
+
+std::vector<int> CListCtrl::ShownColumns() const {
+    std::vector<int> columns;
+    const QHeaderView* header = horizontalHeader();
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int column = header->logicalIndex(visual);
+        if (!header->isSectionHidden(column)) {
+            columns.push_back(column);
+        }
+    }
+    return columns;
+}
+
+QString CListCtrl::ColumnHeader(int column) const {
+    return m_model.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
 }
 
 void CListCtrl::SetExtendedStyle(unsigned styles) {
@@ -96,15 +147,56 @@ void CListCtrl::SetExtendedStyle(unsigned styles) {
     setSelectionBehavior((styles & LVS_EX_FULLROWSELECT) != 0 ? SelectRows : SelectItems);
 }
 
+void CListCtrl::EnableHeaderSort() {
+    QHeaderView* header = horizontalHeader();
+    header->setSectionsClickable(true);
+    connect(header, &QHeaderView::sectionClicked, this, [this](int column) {
+        const bool again = column == SortColumn();
+        const Qt::SortOrder order = again && m_order->sortOrder() == Qt::AscendingOrder
+                                        ? Qt::DescendingOrder
+                                        : Qt::AscendingOrder;
+        SortItems(column, order);
+    });
+}
+
+void CListCtrl::SortItems(int column, Qt::SortOrder order) {
+    QHeaderView* header = horizontalHeader();
+    header->setSortIndicatorShown(column >= 0);
+    header->setSortIndicator(column, order);
+    m_order->sort(column, order);
+}
+
+int CListCtrl::SortColumn() const {
+    return m_order->sortColumn();
+}
+
+void CListCtrl::CopySelection() {
+    QApplication::clipboard()->setText(RowsAsTabSeparated(*this, GetSelectedRows()));
+}
+
+void CListCtrl::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Copy)) {
+        CopySelection();
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+int CListCtrl::ItemAt(const QPoint& point) const {
+    const QModelIndex shown = indexAt(point);
+    return shown.isValid() ? m_order->mapToSource(shown).row() : -1;
+}
+
 void CListCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
     QTableView::mouseDoubleClickEvent(event);
     // A list's double-click is the left button's; other buttons only select.
     if (event->button() == Qt::LeftButton) {
-        emit itemDoubleClicked(indexAt(event->position().toPoint()).row());
+        emit itemDoubleClicked(ItemAt(event->position().toPoint()));
     }
 }
 
 void CListCtrl::mousePressEvent(QMouseEvent* event) {
     QTableView::mousePressEvent(event);
-    emit itemClicked(indexAt(event->position().toPoint()).row());
+    emit itemClicked(ItemAt(event->position().toPoint()));
 }

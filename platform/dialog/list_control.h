@@ -6,6 +6,8 @@
 
 #include "platform/dialog/report_list_model.h"
 
+class ReportSortProxy;
+
 enum ListColumnFormat { LVCFMT_LEFT, LVCFMT_RIGHT, LVCFMT_CENTER };
 
 enum ListExtendedStyle : unsigned {
@@ -14,34 +16,56 @@ enum ListExtendedStyle : unsigned {
 };
 
 // A report-view list: fixed-height rows, columns with header, width and alignment, several rows
-// selectable, no sorting, headers that do nothing when clicked.
+// selectable. Items keep the index they were inserted at; the rows show them in the items' order
+// until sorting by header clicks is enabled and a header is clicked. Ctrl+C copies the selected
+// rows whole.
 class CListCtrl : public QTableView {
     Q_OBJECT
 public:
-    explicit CListCtrl(QWidget* parent = nullptr);
+    using Row = ReportListModel::Row;
 
-    int InsertColumn(int column, const QString& header, ListColumnFormat format, int width);
-    int InsertItem(int row, const QString& text);  // answers the row, -1 on failure
-    bool SetItemText(int row, int column, const QString& text);
-    QString GetItemText(int row, int column) const;
-    bool SetItemData(int row, uintptr_t data);
-    uintptr_t GetItemData(int row) const;
+    explicit CListCtrl(QWidget* parent = nullptr);
+    ~CListCtrl() override;
+
+    int InsertColumn(int column, const QString& header, ListColumnFormat format, int width,
+                     ColumnOrder order = ColumnOrder::kText);
+    int InsertItem(int item, const QString& text);     // answers the item, -1 on failure
+    int InsertItems(int item, std::vector<Row> rows);  // one notice for all of them
+    bool SetItemRow(int item, Row row);                // every text at once, one notice
+    bool SetItemText(int item, int column, const QString& text);
+    QString GetItemText(int item, int column) const;
+    bool SetItemData(int item, uintptr_t data);
+    uintptr_t GetItemData(int item) const;
     int GetItemCount() const;
     bool DeleteAllItems();
     int GetSelectedCount() const;
-    std::vector<int> GetSelectedRows() const;  // in row order
+    std::vector<int> GetSelectedRows() const;  // the selected items, in the order shown
+    std::vector<int> ShownItems() const;       // every item, in the order shown
+    std::vector<int> ShownColumns() const;     // left to right
+    QString ColumnHeader(int column) const;
     void SetExtendedStyle(unsigned styles);
     unsigned GetExtendedStyle() const { return m_extendedStyle; }
 
+    // Header clicks sort by their column; a second click on it reverses the order.
+    void EnableHeaderSort();
+    void SortItems(int column, Qt::SortOrder order);
+    int SortColumn() const;  // -1: the items' own order
+    // The header line and the selected rows as tab-separated lines, onto the clipboard.
+    void CopySelection();
+
 signals:
-    void itemDoubleClicked(int row);  // left button; -1 when the click landed below the rows
-    void itemClicked(int row);
+    void itemDoubleClicked(int item);  // left button; -1 when the click landed below the rows
+    void itemClicked(int item);
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    int ItemAt(const QPoint& point) const;
+
     ReportListModel m_model;
+    ReportSortProxy* m_order;
     unsigned m_extendedStyle = 0;
 };

@@ -2,6 +2,109 @@
 
 #include <algorithm>
 
+namespace {
+// Cells are separated by a character no device text holds.
+constexpr QChar kCellEnd = QChar(0);
+
+QString Joined(std::span<const QString> texts, size_t columns) {
+    qsizetype length = static_cast<qsizetype>(columns);
+    for (size_t i = 0; i < std::min(columns, texts.size()); ++i) {
+        length += texts[i].size();
+    }
+    QString cells;
+    cells.reserve(length);
+    for (size_t i = 0; i < columns; ++i) {
+        if (i > 0) {
+            cells.append(kCellEnd);
+        }
+        if (i < texts.size()) {
+            QString text = texts[i];
+            cells.append(text.remove(kCellEnd));
+        }
+    }
+    return cells;
+}
+
+QStringView CellOf(const QString& cells, int column) {
+    qsizetype begin = 0;
+    for (int i = 0; i < column; ++i) {
+        begin = cells.indexOf(kCellEnd, begin);
+        if (begin < 0) {
+            return {};
+        }
+        ++begin;
+    }
+    qsizetype end = cells.indexOf(kCellEnd, begin);
+    if (end < 0) {
+        end = cells.size();
+    }
+    return QStringView(cells).mid(begin, end - begin);
+}
+
+// Dotted numbers one by one; a text that is not a number compares after every number.
+int CompareDotted(QStringView a, QStringView b) {
+    const auto next = [](QStringView& text) {
+        const qsizetype dot = text.indexOf(u'.');
+        const QStringView part = dot < 0 ? text : text.first(dot);
+        text = dot < 0 ? QStringView() : text.sliced(dot + 1);
+        bool ok = false;
+        const qulonglong value = part.toULongLong(&ok);
+        return ok ? value : ~qulonglong{0};
+    };
+    while (!a.isEmpty() || !b.isEmpty()) {
+        const qulonglong left = a.isEmpty() ? 0 : next(a);
+        const qulonglong right = b.isEmpty() ? 0 : next(b);
+        if (left != right) {
+            return left < right ? -1 : 1;
+        }
+    }
+    return 0;
+}
+}  // namespace
+
+ReportListModel::RowBuilder::RowBuilder(qsizetype expectedLength) {
+    m_cells.reserve(expectedLength);
+}
+
+void ReportListModel::RowBuilder::NextCell() {
+    if (!m_first) {
+        m_cells.append(kCellEnd);
+    }
+    m_first = false;
+}
+
+ReportListModel::RowBuilder& ReportListModel::RowBuilder::Add(QStringView text) {
+    NextCell();
+    if (text.contains(kCellEnd)) {
+        m_cells.append(text.toString().remove(kCellEnd));
+    } else {
+        m_cells.append(text);
+    }
+    return *this;
+}
+
+ReportListModel::RowBuilder& ReportListModel::RowBuilder::Add(QLatin1StringView text) {
+    NextCell();
+    if (std::find(text.begin(), text.end(), '\0') == text.end()) {
+        m_cells.append(text);
+    } else {
+        for (const char c : text) {
+            if (c != '\0') {
+                m_cells.append(QLatin1Char(c));
+            }
+        }
+    }
+    return *this;
+}
+
+ReportListModel::Row ReportListModel::RowBuilder::Take(uintptr_t data) {
+    return {std::move(m_cells), data};
+}
+
+ReportListModel::Row ReportListModel::MakeRow(std::span<const QString> texts, uintptr_t data) {
+    return {Joined(texts, texts.size()), data};
+}
+
 int ReportListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
 }
@@ -44,44 +147,66 @@ Qt::ItemFlags ReportListModel::flags(const QModelIndex& index) const {
 int ReportListModel::InsertColumn(int column, const Column& description) {
     column = std::clamp(column, 0, static_cast<int>(m_columns.size()));
     beginInsertColumns({}, column, column);
-    m_columns.insert(m_columns.begin() + column, description);
-    for (Row& row : m_rows) {
-        row.texts.insert(row.texts.begin() + column, QString());
+    for (int row = 0; row < static_cast<int>(m_rows.size()); ++row) {
+        std::vector<QString> cells = CellsOf(row);
+        cells.insert(cells.begin() + column, QString());
+        m_rows[row].cells = Joined(cells, cells.size());
     }
+    m_columns.insert(m_columns.begin() + column, description);
     endInsertColumns();
     return column;
 }
 
 int ReportListModel::InsertRow(int row, const QString& firstText) {
+    std::vector<Row> one;
+    one.push_back(MakeRow(std::span(&firstText, 1), 0));
+    return InsertRows(row, std::move(one));
+}
+
+int ReportListModel::InsertRows(int row, std::vector<Row> rows) {
     if (row < 0 || row > static_cast<int>(m_rows.size())) {
         return -1;
     }
-    beginInsertRows({}, row, row);
-    Row inserted;
-    inserted.texts.resize(m_columns.size());
-    if (!inserted.texts.empty()) {
-        inserted.texts[0] = firstText;
+    if (rows.empty()) {
+        return row;
     }
-    m_rows.insert(m_rows.begin() + row, std::move(inserted));
+    beginInsertRows({}, row, row + static_cast<int>(rows.size()) - 1);
+    m_rows.insert(m_rows.begin() + row, std::make_move_iterator(rows.begin()),
+                  std::make_move_iterator(rows.end()));
     endInsertRows();
     return row;
+}
+
+bool ReportListModel::SetRow(int row, Row replacement) {
+    if (row < 0 || row >= static_cast<int>(m_rows.size())) {
+        return false;
+    }
+    m_rows[row] = std::move(replacement);
+    emit dataChanged(index(row, 0), index(row, std::max(0, columnCount() - 1)), {Qt::DisplayRole});
+    return true;
 }
 
 bool ReportListModel::SetText(int row, int column, const QString& text) {
     if (!IsCell(row, column)) {
         return false;
     }
-    QString& cell = m_rows[row].texts[column];
-    if (cell != text) {
-        cell = text;
-        const QModelIndex changed = index(row, column);
-        emit dataChanged(changed, changed, {Qt::DisplayRole});
+    if (TextView(row, column) == text) {
+        return true;
     }
+    std::vector<QString> cells = CellsOf(row);
+    cells[column] = text;
+    m_rows[row].cells = Joined(cells, m_columns.size());
+    const QModelIndex changed = index(row, column);
+    emit dataChanged(changed, changed, {Qt::DisplayRole});
     return true;
 }
 
 QString ReportListModel::Text(int row, int column) const {
-    return IsCell(row, column) ? m_rows[row].texts[column] : QString();
+    return TextView(row, column).toString();
+}
+
+QStringView ReportListModel::TextView(int row, int column) const {
+    return IsCell(row, column) ? CellOf(m_rows[row].cells, column) : QStringView();
 }
 
 bool ReportListModel::SetItemData(int row, uintptr_t value) {
@@ -102,7 +227,31 @@ void ReportListModel::RemoveAllRows() {
     endResetModel();
 }
 
+bool ReportListModel::Less(int a, int b, int column) const {
+    const QStringView left = TextView(a, column);
+    const QStringView right = TextView(b, column);
+    int order = 0;
+    switch (column >= 0 && column < columnCount() ? m_columns[column].order : ColumnOrder::kText) {
+        case ColumnOrder::kNumbers:
+            order = CompareDotted(left, right);
+            break;
+        case ColumnOrder::kText:
+            order = left.compare(right, Qt::CaseInsensitive);
+            break;
+    }
+    // Equal texts keep the order in which the rows went in.
+    return order != 0 ? order < 0 : a < b;
+}
+
 bool ReportListModel::IsCell(int row, int column) const {
     return row >= 0 && row < static_cast<int>(m_rows.size()) && column >= 0 &&
            column < static_cast<int>(m_columns.size());
+}
+
+std::vector<QString> ReportListModel::CellsOf(int row) const {
+    std::vector<QString> cells;
+    for (int column = 0; column < static_cast<int>(m_columns.size()); ++column) {
+        cells.push_back(TextView(row, column).toString());
+    }
+    return cells;
 }

@@ -2,20 +2,52 @@
 
 #include <QAbstractTableModel>
 #include <QString>
+#include <QStringView>
 #include <cstdint>
+#include <span>
 #include <vector>
 
-// The rows of a report-view list: a text per column and one item-data value per row. Plain
-// vectors keep a row cheap, so that thousands of devices stay small and quick to add.
+// How a column's texts compare when the list is sorted by it.
+enum class ColumnOrder {
+    kText,     // as text, regardless of case
+    kNumbers,  // as decimal numbers, dot-separated parts one by one ("10.0.0.9" < "10.0.0.10")
+};
+
+// The rows of a report-view list: a text per column and one item-data value per row. A row's
+// texts are held in one string, so that a hundred thousand devices stay small and quick to add.
 class ReportListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     struct Column {
         QString header;
         Qt::Alignment alignment;
+        ColumnOrder order = ColumnOrder::kText;
+    };
+    // One row's texts in column order and its item data; see MakeRow.
+    struct Row {
+        QString cells;
+        uintptr_t data = 0;
     };
 
     using QAbstractTableModel::QAbstractTableModel;
+
+    // Builds a row's texts cell by cell, the first column's first, in one string.
+    class RowBuilder {
+    public:
+        explicit RowBuilder(qsizetype expectedLength = 0);
+        RowBuilder& Add(QStringView text);
+        RowBuilder& Add(QLatin1StringView text);
+        Row Take(uintptr_t data);
+
+    private:
+        void NextCell();
+
+        QString m_cells;
+        bool m_first = true;
+    };
+
+    // A row of the given texts, the first column's first; missing ones are empty.
+    static Row MakeRow(std::span<const QString> texts, uintptr_t data);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -25,19 +57,23 @@ public:
 
     int InsertColumn(int column, const Column& description);
     int InsertRow(int row, const QString& firstText);  // -1 when row is out of range
+    // Inserts the rows before `row` with one notice; answers the first one's index, -1 when row
+    // is out of range.
+    int InsertRows(int row, std::vector<Row> rows);
+    // Replaces every text and the item data of a row with one notice.
+    bool SetRow(int row, Row replacement);
     bool SetText(int row, int column, const QString& text);
     QString Text(int row, int column) const;
+    QStringView TextView(int row, int column) const;
     bool SetItemData(int row, uintptr_t value);
     uintptr_t ItemData(int row) const;
     void RemoveAllRows();
+    // Whether row a comes before row b when sorted by the column, ascending.
+    bool Less(int a, int b, int column) const;
 
 private:
-    struct Row {
-        std::vector<QString> texts;
-        uintptr_t data = 0;
-    };
-
     bool IsCell(int row, int column) const;
+    std::vector<QString> CellsOf(int row) const;
 
     std::vector<Column> m_columns;
     std::vector<Row> m_rows;

@@ -1,8 +1,9 @@
 #include "protocol/codec/device_info_text.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
 #include <cstring>
+#include <span>
 
 namespace {
 
@@ -53,26 +54,38 @@ bool TakeOctet(std::string_view& text, uint8_t& octet) {
     return true;
 }
 
+// Bytes as decimal numbers joined by dots; a list of a hundred thousand devices formats millions of
+// these, so no format string is parsed for each.
+std::string DottedDecimal(std::span<const uint8_t> bytes) {
+    char text[sizeof "255.255.255.255"];
+    char* end = text;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (i > 0) {
+            *end++ = '.';
+        }
+        end = std::to_chars(end, text + sizeof text, bytes[i]).ptr;
+    }
+    return std::string(text, end);
+}
+
 }  // namespace
 
 std::string FormatMac(const std::array<uint8_t, 6>& mac) {
-    char text[kMacTextSize + 1];
-    std::snprintf(text, sizeof text, "%02X:%02X:%02X:%02X:%02X:%02X", mac[0], mac[1], mac[2],
-                  mac[3], mac[4], mac[5]);
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string text(kMacTextSize, ':');
+    for (size_t octet = 0; octet < mac.size(); ++octet) {
+        text[octet * 3] = kHex[mac[octet] >> 4];
+        text[octet * 3 + 1] = kHex[mac[octet] & 0xF];
+    }
     return text;
 }
 
 std::string FormatIp(uint32_t networkOrder) {
-    const auto bytes = AddressBytes(networkOrder);
-    char text[sizeof "255.255.255.255"];
-    std::snprintf(text, sizeof text, "%d.%d.%d.%d", bytes[0], bytes[1], bytes[2], bytes[3]);
-    return text;
+    return DottedDecimal(AddressBytes(networkOrder));
 }
 
 std::string FormatVersion(const std::array<uint8_t, 3>& version) {
-    char text[sizeof "255.255.255"];
-    std::snprintf(text, sizeof text, "%d.%d.%d", version[0], version[1], version[2]);
-    return text;
+    return DottedDecimal(version);
 }
 
 std::string TextField(const std::array<uint8_t, 17>& field) {

@@ -44,7 +44,9 @@ $lab up --links 1 --owner $$ >/dev/null
 # The prefix and its persistent server, both made inside the PC namespace.
 timeout 300 $lab pc wineboot --init >/dev/null 2>&1 || fail "wineboot failed"
 $lab pc wineserver -p 300 || true  # already up when wineboot left it running
-$lab sim 1 --count 3 --seed 61 --log "$work/modules.log" &
+# The model the test image is for, so that the update is one the tool agrees to send, and the
+# lab address of the device namespace, from which the modules then fetch.
+$lab sim 1 --count 3 --seed 61 --model VM100 --address 10.77.1.2 --log "$work/modules.log" &
 pids+=($!)
 wait_for 20 test -s "$work/modules.log" || fail "the simulator did not start"
 

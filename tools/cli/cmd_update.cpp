@@ -7,7 +7,6 @@
 #include <cstdio>
 
 #include "firmware/codec/applicable_model.h"
-#include "firmware/fetch_event_sink.h"
 #include "firmware/update_offer.h"
 #include "firmware/update_tracking.h"
 #include "protocol/codec/device_info_text.h"
@@ -21,6 +20,7 @@
 #include "tools/cli/scan_options.h"
 #include "tools/cli/scan_session.h"
 #include "tools/cli/service_session.h"
+#include "tools/cli/threaded_service.h"
 #include "tools/cli/update_outcome_text.h"
 #include "tools/cli/update_targets.h"
 
@@ -43,6 +43,7 @@ struct UpdateArguments {
     bool anyModel = false;
     bool force = false;
     ServicePortChoice port;  // without --port: 55357, or any free port when that one is taken
+    unsigned threads = 1;
     ScanOptions scan;
 };
 
@@ -87,6 +88,7 @@ void AddUpdateOptions(QCommandLineParser& parser) {
     add("any-model", "With --all: wait for modules of every model.");
     add("force", "With --mac: update a module of another model.");
     AddServicePortOption(parser);
+    AddThreadsOption(parser);
 }
 
 bool ReadUpdateArguments(const QStringList& arguments, UpdateArguments& out) {
@@ -95,7 +97,8 @@ bool ReadUpdateArguments(const QStringList& arguments, UpdateArguments& out) {
     if (!ParseCommandLine(parser, "update", arguments) || !ReadScanOptions(parser, out.scan) ||
         !ReadSeconds(parser, "timeout", out.timeoutSeconds) ||
         !ReadSeconds(parser, "stall-timeout", out.stallSeconds) ||
-        !ReadServicePortOption(parser, "update", ServicePortChoice{}, out.port)) {
+        !ReadServicePortOption(parser, "update", ServicePortChoice{}, out.port) ||
+        !ReadThreadsOption(parser, "update", out.threads)) {
         return false;
     }
     out.image = parser.value(QStringLiteral("image"));
@@ -172,43 +175,35 @@ int ChooseOne(const CScanSession& session, const UpdateArguments& options,
 
 // The service on the port asked for; an exit status when it cannot have it. One small step, so
 // that other ways of serving can take its place.
-int StartService(CServiceSession& service, const UpdateArguments& options) {
-    return service.Start("update", options.port, options.json ? stderr : stdout) ? kExitOk
-                                                                                 : kExitNoPort;
+int StartService(CThreadedServiceSession& service, const UpdateArguments& options) {
+    return service.Start("update", options.port, options.threads, options.json ? stderr : stdout)
+               ? kExitOk
+               : kExitNoPort;
 }
 
-void SendUpdates(const std::vector<UpdateChoice>& choices, bool all) {
+void SendUpdates(const std::vector<UpdateChoice>& choices, bool all, uint16_t servicePort) {
     if (!all) {
-        if (const auto port = RunningServicePort()) {
-            choices.front().record.socket->SendUpdate(choices.front().record, *port);
-        }
+        choices.front().record.socket->SendUpdate(choices.front().record, servicePort);
         return;
     }
-    if (const auto offer = RunningImageOffer()) {
+    if (const auto offer = ImageOfferOn(servicePort)) {
         g_pDeviceSockets->SendUpdateAll(offer->servicePort, offer->version, offer->applicableModel);
     }
 }
 
 // Feeds the service's reports to the board and the bookkeeping, writes each module's outcome line
 // once it is final (with --json), and ends the wait once no module is still updating.
-class CUpdateWatch : public IServiceStatusSink, public IFetchEventSink {
+class CUpdateWatch : public IFetchEventSink {
 public:
     CUpdateWatch(CUpdateTracking& tracking, CProgressBoard& board, bool json, QEventLoop& loop)
-        : m_tracking(tracking), m_board(board), m_json(json), m_loop(loop) {
+        : m_tracking(tracking), m_board(board), m_progress(board), m_json(json), m_loop(loop) {
         m_clock.start();
-        SetFetchEventSink(this);
     }
-    ~CUpdateWatch() override { SetFetchEventSink(nullptr); }
 
     int64_t Now() const { return m_clock.elapsed(); }
 
-    void ShowServiceStatus(std::string_view utf8Line) override {
-        m_board.ShowServiceStatus(utf8Line);
-    }
-    void OnDeviceProgress(uint32_t ip, uint16_t port, uint32_t percent) override {
-        m_board.OnDeviceProgress(ip, port, percent);
-    }
     void OnFetchEvents(std::span<const FetchEvent> events) override {
+        m_progress.OnFetchEvents(events);
         m_tracking.OnFetchEvents(events, Now());
         Check();
     }
@@ -239,6 +234,7 @@ private:
 
     CUpdateTracking& m_tracking;
     CProgressBoard& m_board;
+    CFetchProgressForwarder m_progress;
     bool m_json;
     QEventLoop& m_loop;
     QElapsedTimer m_clock;
@@ -337,7 +333,7 @@ int RunUpdate(const QStringList& arguments) {
         });
     QEventLoop loop;
     CUpdateWatch watch(tracking, board, options.json, loop);
-    CServiceSession service(watch);  // stops the service when the command ends
+    CThreadedServiceSession service(watch);  // stops the service when the command ends
     if (const int started = StartService(service, options); started != kExitOk) {
         return started;
     }
@@ -345,7 +341,7 @@ int RunUpdate(const QStringList& arguments) {
         tracking.Add(choice.target, choice.applicable, watch.Now());
     }
     watch.WriteFinalLines();
-    SendUpdates(choices, options.all);
+    SendUpdates(choices, options.all, service.Port());
 
     CQuitOnSignal quitOnSignal(loop);
     QTimer refresh;
@@ -353,6 +349,7 @@ int RunUpdate(const QStringList& arguments) {
     refresh.start(terminal ? kTerminalRefreshMs : kPlainRefreshMs);
     QTimer::singleShot(options.timeoutSeconds * 1000, &loop, &QEventLoop::quit);
     loop.exec();
+    service.Stop();  // what its threads still hold reaches the bookkeeping before the end
     tracking.End(quitOnSignal.Caught() ? UpdateResult::Interrupted : UpdateResult::Timeout,
                  watch.Now());
     board.Refresh();
@@ -365,7 +362,7 @@ int RunUpdate(const QStringList& arguments) {
 extern const CliCommand kUpdateCommand = {
     "update",
     "--image FILE (--all [--any-model] | --mac MAC [--force]) [--json] [--timeout S]\n"
-    "      [--stall-timeout S] [--port N] [--seconds N] [--interface NAME]",
+    "      [--stall-timeout S] [--port N] [--threads N] [--seconds N] [--interface NAME]",
     "Scans, starts the firmware service and tells the modules to update; waits for each.",
     "Every record the scan found is one target: a MAC seen on two interfaces is two targets.\n"
     "--all goes out through every interface's socket; --mac through the socket of the\n"
@@ -382,6 +379,8 @@ extern const CliCommand kUpdateCommand = {
     "                   one told that never asks times out after 60)\n"
     "--port N           exactly this port for the firmware service (exit 5 when it is taken);\n"
     "                   without it, or with 0, 55357 or any free port when that one is taken\n"
+    "--threads N        answer on N threads, each with its own socket on the port (default:\n"
+    "                   the cores the program may use, up to 4)\n"
     "--seconds N        ticks of the scan cycle first (1 s each; default 10)\n"
     "--interface NAME   scan and update only on this interface\n"
     "Without --json, one progress line per module (redrawn in place on a terminal, else at\n"

@@ -3,8 +3,6 @@
 #include <QFile>
 #include <cstdio>
 
-#include "firmware/update_service.h"
-#include "state/shared_pointers.h"
 #include "tools/cli/display_text.h"
 #include "tools/cli/image_problem.h"
 #include "tools/cli/port_holder.h"
@@ -82,31 +80,4 @@ void PrintServicePortUnavailable(const char* command, const ServicePortChoice& c
         return;
     }
     PrintError(prefix + WhyPortIsUnavailable(choice.port) + u'\n');
-}
-
-CServiceSession::CServiceSession(IServiceStatusSink& sink) {
-    SetServiceStatusSink(&sink);
-}
-
-CServiceSession::~CServiceSession() {
-    StopUpdateService();
-    SetServiceStatusSink(nullptr);
-}
-
-bool CServiceSession::Start(const char* command, const ServicePortChoice& port, FILE* portLine) {
-    SetPreferredServicePort(port.port);
-    // The service falls back to a port of the system's choosing; a demanded port that is taken
-    // is an error instead, told before any module hears of the other port.
-    const bool started = StartUpdateService();
-    if (!started || (!port.fallBackToAny && Port() != port.port)) {
-        StopUpdateService();
-        PrintServicePortUnavailable(command, port);
-        return false;
-    }
-    PrintServiceStarted(Port(), portLine);
-    return true;
-}
-
-uint16_t CServiceSession::Port() const {
-    return g_pUpdateService ? static_cast<uint16_t>(g_pUpdateService->boundPort) : 0;
 }

@@ -6,7 +6,6 @@
 #include <cstdio>
 
 #include "firmware/service_pool.h"
-#include "firmware/service_status_sink.h"
 #include "tools/cli/loaded_image.h"
 
 // Loads the image a command hands out; false, with the reason on standard error, for a file that
@@ -26,19 +25,3 @@ bool ReadServicePortOption(const QCommandLineParser& parser, const char* command
 // status is then kExitNoPort.
 void PrintServiceStarted(uint16_t port, FILE* out = stdout);
 void PrintServicePortUnavailable(const char* command, const ServicePortChoice& choice);
-
-// The running firmware service of one command, reporting to the given sink; it stops with the
-// object.
-class CServiceSession {
-public:
-    explicit CServiceSession(IServiceStatusSink& sink);
-    ~CServiceSession();
-    CServiceSession(const CServiceSession&) = delete;
-    CServiceSession& operator=(const CServiceSession&) = delete;
-
-    // Starts the service on the port, then prints the port on a line of its own to portLine.
-    // False, with the reason on standard error (for a port that is held: the program holding it,
-    // when the system tells), when it cannot start; the command's exit status is then kExitNoPort.
-    bool Start(const char* command, const ServicePortChoice& port = {}, FILE* portLine = stdout);
-    uint16_t Port() const;
-};

@@ -44,11 +44,11 @@ CThreadedServiceSession::CThreadedServiceSession(IFetchEventSink& events)
     : m_pool(g_pFirmwareImage, events) {}
 
 bool CThreadedServiceSession::Start(const char* command, const ServicePortChoice& port,
-                                    unsigned threads) {
+                                    unsigned threads, FILE* portLine) {
     if (!m_pool.Start(port, threads)) {
         PrintServicePortUnavailable(command, port);
         return false;
     }
-    PrintServiceStarted(Port());
+    PrintServiceStarted(Port(), portLine);
     return true;
 }

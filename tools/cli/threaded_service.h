@@ -2,6 +2,7 @@
 
 #include <QCommandLineParser>
 #include <cstdint>
+#include <cstdio>
 #include <span>
 
 #include "firmware/fetch_event.h"
@@ -33,10 +34,14 @@ public:
     CThreadedServiceSession(const CThreadedServiceSession&) = delete;
     CThreadedServiceSession& operator=(const CThreadedServiceSession&) = delete;
 
-    // Starts the service, then says so as every service command does. False, with the reason on
-    // standard error, when it cannot start; the command's exit status is then kExitNoPort.
-    bool Start(const char* command, const ServicePortChoice& port, unsigned threads);
+    // Starts the service, then says so on portLine as every service command does. False, with the
+    // reason on standard error, when it cannot start; the command's exit status is then
+    // kExitNoPort.
+    bool Start(const char* command, const ServicePortChoice& port, unsigned threads,
+               FILE* portLine = stdout);
     uint16_t Port() const { return m_pool.BoundPort(); }
+    // Ends the threads; the sink has every event when it returns.
+    void Stop() { m_pool.Stop(); }
 
 private:
     CServicePool m_pool;

@@ -19,14 +19,7 @@ PcSide::~PcSide() {
 
 void PcSide::AddDevice(const DeviceInfo_tag& device) {
     ++m_received;
-    const Identity identity{device.socket, device.mac};
-    const auto found = m_index.find(identity);
-    if (found == m_index.end()) {
-        m_index.emplace(identity, m_devices.size());
-        m_devices.push_back(device);
-    } else {
-        m_devices[found->second] = device;
-    }
+    m_devices.AddOrUpdate(device);
 }
 
 CDeviceSocket* PcSide::Socket(size_t index) const {
@@ -64,21 +57,19 @@ void PcSide::Scan(int ticks, int tickMs, const std::function<void(int)>& afterTi
 }
 
 bool PcSide::WaitForDevices(size_t count, int timeoutMs) {
-    return PumpUntil([&] { return m_devices.size() >= count; }, timeoutMs);
+    return PumpUntil([&] { return m_devices.Count() >= count; }, timeoutMs);
 }
 
 std::vector<DeviceInfo_tag> PcSide::Devices() const {
-    return m_devices;
+    return m_devices.Records();
 }
 
 const DeviceInfo_tag* PcSide::Find(const CDeviceSocket* socket,
                                    const std::array<uint8_t, 6>& mac) const {
-    const auto found = m_index.find({socket, mac});
-    return found == m_index.end() ? nullptr : &m_devices[found->second];
+    return m_devices.Find(socket, mac);
 }
 
 void PcSide::Forget() {
-    m_index.clear();
-    m_devices.clear();
+    m_devices.RemoveAll();
     m_received = 0;
 }

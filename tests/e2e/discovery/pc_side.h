@@ -2,21 +2,20 @@
 
 #include <cstddef>
 #include <functional>
-#include <map>
 #include <memory>
-#include <utility>
 #include <vector>
 
 #include "protocol/codec/device_info.h"
 #include "protocol/device_sink.h"
+#include "protocol/device_table.h"
 
 class CDeviceSocket;
 class CDeviceSocketList;
 
 // The program's real discovery path inside the PC namespace, with a sink in place of the window:
 // the socket list over the interfaces the enumeration finds, the scan stepped by the test, and the
-// records merged by (socket, MAC) as the device list merges them. Make it while the thread is in
-// the PC namespace.
+// records merged in the device table, as the main window merges them. Make it while the thread is
+// in the PC namespace.
 class PcSide : public IDeviceSink {
 public:
     PcSide();
@@ -47,10 +46,7 @@ public:
     void Forget();
 
 private:
-    using Identity = std::pair<const CDeviceSocket*, std::array<uint8_t, 6>>;
-
     std::unique_ptr<CDeviceSocketList> m_sockets;
-    std::map<Identity, size_t> m_index;
-    std::vector<DeviceInfo_tag> m_devices;
+    CDeviceTable m_devices;
     size_t m_received = 0;
 };

@@ -48,7 +48,7 @@ TEST_F(HeldPortsTest, DiscoveryAndServiceFallBackAndAModuleIsUpdatedThroughBoth)
     EXPECT_NE(discoveryPort, 0);
     EXPECT_NE(discoveryPort, DEVICE_PORT);
     Scan();
-    PumpUntil([&] { return m_list.rows.size() >= kModules; }, milliseconds(5000));
+    PumpUntil([&] { return m_list.Count() >= kModules; }, milliseconds(5000));
     ASSERT_EQ(m_list.Records(), ExpectedModules(1, kModules, kSeed));
 
     ServedImage image(m_lab->WorkDir(), testkit::SampleFirmware(20000));

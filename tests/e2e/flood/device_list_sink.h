@@ -10,11 +10,12 @@
 
 #include "protocol/codec/device_info.h"
 #include "protocol/device_sink.h"
+#include "protocol/device_table.h"
 
-// Stands in for the main window's list: merges records by (socket, MAC) as the list does, notes
-// when the last new device was listed, and remembers in which phases of the test each device
-// answered. A record that arrives for a device already listed but with other contents is counted
-// as a rewrite.
+// Takes the main window's place at the device seam: merges records in the device table as the
+// window does, notes when the last new device was listed, and remembers in which phases of the
+// test each device answered. A record that arrives for a device already listed but with other
+// contents is counted as a rewrite.
 class DeviceListSink : public IDeviceSink {
 public:
     DeviceListSink() { SetDeviceSink(this); }
@@ -26,11 +27,12 @@ public:
 
     using Key = std::pair<const CDeviceSocket*, std::array<uint8_t, 6>>;
 
+    size_t Count() const { return table.Count(); }
     std::vector<DeviceInfo_tag> Records() const;  // in key order
     // The devices that answered at least once while phase had that value.
     const std::set<Key>& SeenInPhase(int phase) { return seen[phase]; }
 
-    std::map<Key, DeviceInfo_tag> rows;
+    CDeviceTable table;
     std::map<int, std::set<Key>> seen;
     int phase = 0;
     uint64_t additions = 0;  // every AddDevice call

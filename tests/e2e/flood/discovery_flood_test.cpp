@@ -98,11 +98,9 @@ protected:
     // The window's list: its stored records in the order found, and its rows.
     std::vector<DeviceInfo_tag> Listed() const {
         std::vector<DeviceInfo_tag> records;
-        for (int i = 0; i < m_window->m_devices.GetSize(); ++i) {
-            records.push_back(m_window->m_devices[i]);
-        }
-        EXPECT_EQ(m_window->m_list->GetItemCount(), m_window->m_devices.GetSize());
-        return records;
+        EXPECT_EQ(static_cast<size_t>(m_window->m_list->GetItemCount()),
+                  m_window->m_devices.Count());
+        return m_window->m_devices.Records();
     }
 
     // The rest of a scan: ticks until the window says it is complete, then time for the
@@ -112,7 +110,7 @@ protected:
             m_window->OnTimer(m_window->m_nTimer);
             PumpFor(milliseconds(30));
         }
-        PumpUntil([&] { return m_window->m_devices.GetSize() >= static_cast<int>(kModules); },
+        PumpUntil([&] { return m_window->m_list->GetItemCount() >= static_cast<int>(kModules); },
                   milliseconds(5000));
     }
 

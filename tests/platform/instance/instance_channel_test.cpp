@@ -47,6 +47,7 @@ TEST_F(ChannelRequest, MovesTheMainWindowNotTheDialogOverIt) {
         dialogAfter = about->pos();
         about->EndDialog(IDOK);
     });
+    const QSize windowBefore = window->size();
     CAboutDlg about;
     about.move(500, 400);
     about.DoModal();
@@ -54,7 +55,7 @@ TEST_F(ChannelRequest, MovesTheMainWindowNotTheDialogOverIt) {
     EXPECT_EQ(answer, QStringLiteral("moved 0 0"));
     EXPECT_EQ(windowAfter, QPoint(0, 0));
     EXPECT_EQ(dialogAfter, dialogBefore);
-    EXPECT_EQ(window->size(), window->DialogUnitsToPixels(QRect(0, 0, 417, 176)).size());
+    EXPECT_EQ(window->size(), windowBefore);
 }
 
 TEST_F(ChannelRequest, ARequestOtherThanActivateIsDropped) {

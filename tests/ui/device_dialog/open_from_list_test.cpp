@@ -1,3 +1,4 @@
+#include <QCoreApplication>
 #include <QTest>
 
 #include "platform/dialog/list_control.h"
@@ -18,6 +19,7 @@ protected:
             device.mac[5] = last;
             window->AddDevice(device);
         }
+        ASSERT_TRUE(WaitForNewRows(*window));
     }
 
     void Select(std::initializer_list<int> rows) {
@@ -83,6 +85,7 @@ TEST_F(OpenFromList, RepliesMergedWhileTheDialogIsOpenDoNotChangeItsCopy) {
         dialog->EndDialog(IDCANCEL);
     });
     window->OnDblClkDeviceList();
+    ASSERT_TRUE(WaitForNewRows(*window));
     EXPECT_EQ(shown.ip, NetworkOrder(10, 0, 0, 5));
     EXPECT_EQ(field, 0x0A000005u);
     EXPECT_EQ(window->m_list->GetItemText(0, 5), QStringLiteral("10.9.9.9"));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QSignalSpy>
 #include <memory>
@@ -14,7 +15,19 @@
 
 namespace {
 
-enum Column { kNumber, kName, kMac, kModel, kVersion, kIp, kMask, kGateway, kMode };
+enum Column { kNumber, kName, kMac, kModel, kVersion, kIp, kMask, kGateway, kMode, kInterface };
+
+// Replies as a socket delivers them: merged one by one, then back to the event loop, where the
+// new rows of the burst go in.
+void Deliver(const CMainWnd* window, std::initializer_list<DeviceInfo_tag> replies) {
+    for (const DeviceInfo_tag& reply : replies) {
+        AddDevice(reply);
+    }
+    if (window != nullptr) {
+        EXPECT_TRUE(WaitForNewRows(*window));
+    }
+    QCoreApplication::processEvents();
+}
 
 // Records reach the window through the protocol layer's seam, as decoded replies do.
 class DeviceList : public testing::Test {
@@ -42,7 +55,7 @@ protected:
 };
 
 TEST_F(DeviceList, FirstReplyAppendsRowOneWithEveryColumnAndTheFoundCount) {
-    AddDevice(device);
+    Deliver(window.get(), {device});
     ASSERT_EQ(Rows(), 1);
     EXPECT_EQ(Cell(0, kNumber), QStringLiteral("1"));
     EXPECT_EQ(Cell(0, kName), QStringLiteral("DEV-01"));
@@ -53,35 +66,49 @@ TEST_F(DeviceList, FirstReplyAppendsRowOneWithEveryColumnAndTheFoundCount) {
     EXPECT_EQ(Cell(0, kMask), QStringLiteral("255.255.255.0"));
     EXPECT_EQ(Cell(0, kGateway), QStringLiteral("192.168.1.1"));
     EXPECT_EQ(Cell(0, kMode), QStringLiteral("自动获取"));
+    EXPECT_EQ(Cell(0, kInterface), QString()) << "a socket the window does not own";
     EXPECT_EQ(window->m_list->GetItemData(0), 0u);
     EXPECT_EQ(Found(), QStringLiteral("已发现:1"));
 }
 
+TEST_F(DeviceList, ABurstOfNewDevicesGoesInWithOneInsertAndNoChangeNotices) {
+    QSignalSpy changes(window->m_list->model(), &QAbstractItemModel::dataChanged);
+    QSignalSpy inserts(window->m_list->model(), &QAbstractItemModel::rowsInserted);
+    DeviceInfo_tag second = device;
+    second.mac[5] = 0x99;
+    DeviceInfo_tag third = device;
+    third.mac[5] = 0x77;
+    Deliver(window.get(), {device, second, third});
+    ASSERT_EQ(Rows(), 3);
+    EXPECT_EQ(inserts.size(), 1);
+    EXPECT_EQ(changes.size(), 0);
+    EXPECT_EQ(Cell(2, kNumber), QStringLiteral("3"));
+    EXPECT_EQ(Found(), QStringLiteral("已发现:3"));
+}
+
 TEST_F(DeviceList, RepeatedIdenticalRepliesTouchNothingAfterTheFirst) {
-    AddDevice(device);
+    Deliver(window.get(), {device});
     QSignalSpy changes(window->m_list->model(), &QAbstractItemModel::dataChanged);
     QSignalSpy inserts(window->m_list->model(), &QAbstractItemModel::rowsInserted);
     window->GetDlgItem<QLabel>(IDC_STC_FOUND)->setText(QStringLiteral("marker"));
-    EXPECT_EQ(window->AddOrUpdate(device), -1);
-    AddDevice(device);
-    AddDevice(device);
+    Deliver(window.get(), {device, device, device});
     EXPECT_EQ(Rows(), 1);
     EXPECT_EQ(changes.size(), 0);
     EXPECT_EQ(inserts.size(), 0);
     EXPECT_EQ(Found(), QStringLiteral("marker"));
 }
 
-TEST_F(DeviceList, ChangedReplyRewritesItsRowInPlace) {
-    AddDevice(device);
-    device.mac[5] = 0x99;
-    AddDevice(device);  // a second device, row 1
-    device.mac[5] = 0x5E;
+TEST_F(DeviceList, ChangedReplyRewritesItsRowInPlaceWithOneNotice) {
+    DeviceInfo_tag second = device;
+    second.mac[5] = 0x99;
+    Deliver(window.get(), {device, second});
+    QSignalSpy changes(window->m_list->model(), &QAbstractItemModel::dataChanged);
     device.ip = NetworkOrder(10, 0, 0, 5);
     SetText(device.name, "Renamed");
-    EXPECT_EQ(window->AddOrUpdate(device), 0);
     device.ipMode = 1;
-    AddDevice(device);
+    Deliver(window.get(), {device});
     ASSERT_EQ(Rows(), 2);
+    EXPECT_EQ(changes.size(), 1);
     EXPECT_EQ(Cell(0, kNumber), QStringLiteral("1"));
     EXPECT_EQ(Cell(0, kIp), QStringLiteral("10.0.0.5"));
     EXPECT_EQ(Cell(0, kName), QStringLiteral("Renamed"));
@@ -91,24 +118,24 @@ TEST_F(DeviceList, ChangedReplyRewritesItsRowInPlace) {
 }
 
 TEST_F(DeviceList, RecordsAreComparedWholeIncludingBytesNoOneShows) {
-    AddDevice(device);
+    Deliver(window.get(), {device});
+    QSignalSpy changes(window->m_list->model(), &QAbstractItemModel::dataChanged);
     DeviceInfo_tag afterTerminator = device;
     afterTerminator.name[10] = 'x';  // behind the zero that ends "DEV-01"
-    EXPECT_EQ(window->AddOrUpdate(afterTerminator), 0);
     DeviceInfo_tag opaque = afterTerminator;
     opaque.extInfo[47] = 1;
-    EXPECT_EQ(window->AddOrUpdate(opaque), 0);
-    EXPECT_EQ(window->AddOrUpdate(opaque), -1);
-    EXPECT_EQ(window->m_devices.GetSize(), 1);
+    Deliver(window.get(), {afterTerminator, opaque, opaque});
+    EXPECT_EQ(changes.size(), 2);
+    EXPECT_EQ(window->m_devices.Count(), 1u);
+    EXPECT_EQ(window->m_devices[0].extInfo[47], 1);
 }
 
 TEST_F(DeviceList, IdentityIsSocketAndMac) {
-    AddDevice(device);
-    device.socket = &secondSocket;
-    AddDevice(device);  // the same module seen on another interface
-    device.socket = &firstSocket;
-    device.mac[0] = 0x02;
-    AddDevice(device);  // another module on the first interface
+    DeviceInfo_tag elsewhere = device;
+    elsewhere.socket = &secondSocket;  // the same module seen on another interface
+    DeviceInfo_tag another = device;
+    another.mac[0] = 0x02;  // another module on the first interface
+    Deliver(window.get(), {device, elsewhere, another});
     ASSERT_EQ(Rows(), 3);
     EXPECT_EQ(window->m_devices[1].socket, &secondSocket);
     EXPECT_EQ(Cell(1, kMac), QStringLiteral("00:1A:2B:3C:4D:5E"));
@@ -122,7 +149,7 @@ TEST_F(DeviceList, AnyNonzeroModeIsStatic) {
     for (const uint8_t mode : {0, 1, 2, 255}) {
         device.ipMode = mode;
         device.mac[5] = mode;
-        AddDevice(device);
+        Deliver(window.get(), {device});
     }
     EXPECT_EQ(Cell(0, kMode), QStringLiteral("自动获取"));
     EXPECT_EQ(Cell(1, kMode), QStringLiteral("静态设置"));
@@ -133,25 +160,25 @@ TEST_F(DeviceList, AnyNonzeroModeIsStatic) {
 TEST_F(DeviceList, FullSixteenByteTextsShowWhole) {
     SetText(device.name, "ABCDEFGHIJKLMNOP");
     SetText(device.model, "0123456789abcdef");
-    AddDevice(device);
+    Deliver(window.get(), {device});
     EXPECT_EQ(Cell(0, kName), QStringLiteral("ABCDEFGHIJKLMNOP"));
     EXPECT_EQ(Cell(0, kModel), QStringLiteral("0123456789abcdef"));
 }
 
 TEST_F(DeviceList, NamesInCodePage936AreShownAsChinese) {
     SetText(device.name, "\xC4\xA3\xBF\xE9");  // 模块
-    AddDevice(device);
+    Deliver(window.get(), {device});
     EXPECT_EQ(Cell(0, kName), QStringLiteral("模块"));
 }
 
 TEST_F(DeviceList, RefreshNumbersFromOneAgain) {
-    AddDevice(device);
-    device.mac[5] = 1;
-    AddDevice(device);
+    DeviceInfo_tag second = device;
+    second.mac[5] = 1;
+    Deliver(window.get(), {device, second});
     window->OnRefresh();
     EXPECT_EQ(Rows(), 0);
     EXPECT_EQ(Found(), QStringLiteral("已发现:2"));
-    AddDevice(device);
+    Deliver(window.get(), {second});
     EXPECT_EQ(Cell(0, kNumber), QStringLiteral("1"));
     EXPECT_EQ(Found(), QStringLiteral("已发现:1"));
 }

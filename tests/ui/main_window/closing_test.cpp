@@ -30,6 +30,7 @@ protected:
             device.ip = NetworkOrder(10, 0, 0, last);
             window->AddDevice(device);
         }
+        ASSERT_TRUE(WaitForNewRows(*window));
         window->m_list->setFocus();
     }
     void TearDown() override {

@@ -1,5 +1,6 @@
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScreen>
 
 #include "platform/dialog/list_control.h"
 #include "res/dialog_templates.h"
@@ -35,8 +36,12 @@ const ColumnCase kColumns[] = {
     {"模块MAC", 150, Qt::AlignHCenter},  {"型号", 100, Qt::AlignHCenter},
     {"软件版本", 100, Qt::AlignHCenter}, {"IP地址", 150, Qt::AlignHCenter},
     {"子网掩码", 150, Qt::AlignHCenter}, {"默认网关", 150, Qt::AlignHCenter},
-    {"DHCP", 120, Qt::AlignHCenter},
+    {"DHCP", 120, Qt::AlignHCenter},     {"接口", 100, Qt::AlignHCenter},
 };
+
+QSize TemplateSize(const CMainWnd& window) {
+    return window.DialogUnitsToPixels(QRect(0, 0, 417, 176)).size();
+}
 
 QRect Initial(const CMainWnd& window, int id) {
     for (const Placement& placement : kControls) {
@@ -52,8 +57,8 @@ TEST_F(MainWindowTest, HasTheTitleIconControlsAndTextsOfItsTemplate) {
     EXPECT_FALSE(window->windowIcon().isNull());
     EXPECT_EQ(window->windowType(), Qt::Window) << "a taskbar button of its own";
     EXPECT_TRUE(window->windowFlags() & Qt::WindowMinMaxButtonsHint);
-    EXPECT_EQ(window->size(), window->DialogUnitsToPixels(QRect(0, 0, 417, 176)).size());
     EXPECT_EQ(window->font().pointSize(), 12);
+    window->resize(TemplateSize(*window));
     for (const Placement& placement : kControls) {
         QWidget* control = window->GetDlgItem(placement.id);
         ASSERT_NE(control, nullptr) << placement.id;
@@ -68,10 +73,10 @@ TEST_F(MainWindowTest, HasTheTitleIconControlsAndTextsOfItsTemplate) {
     }
 }
 
-TEST_F(MainWindowTest, ListHasNineColumnsWithTheirHeadersWidthsAndAlignments) {
+TEST_F(MainWindowTest, ListHasTenColumnsWithTheirHeadersWidthsAndAlignments) {
     CListCtrl* list = window->m_list;
-    ASSERT_EQ(list->model()->columnCount(), 9);
-    for (int column = 0; column < 9; ++column) {
+    ASSERT_EQ(list->model()->columnCount(), 10);
+    for (int column = 0; column < 10; ++column) {
         const ColumnCase& expected = kColumns[column];
         const QAbstractItemModel* model = list->model();
         EXPECT_EQ(model->headerData(column, Qt::Horizontal).toString(),
@@ -82,10 +87,29 @@ TEST_F(MainWindowTest, ListHasNineColumnsWithTheirHeadersWidthsAndAlignments) {
         EXPECT_EQ(alignment & Qt::AlignHorizontal_Mask, expected.alignment) << column;
     }
     EXPECT_EQ(list->GetExtendedStyle(), unsigned{LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES});
-    EXPECT_FALSE(list->horizontalHeader()->sectionsClickable());
+    EXPECT_TRUE(list->horizontalHeader()->sectionsClickable()) << "headers sort";
+}
+
+// Every column in view when the screen has room for them, otherwise as wide as the screen.
+TEST_F(MainWindowTest, FirstWindowShowsEveryColumnAsFarAsTheScreenAllows) {
+    int columns = 0;
+    for (const ColumnCase& column : kColumns) {
+        columns += column.width;
+    }
+    const int screen = window->screen()->availableGeometry().width();
+    const int frame = window->frameGeometry().width() - window->width();
+    if (window->m_list->viewport()->width() >= columns) {
+        EXPECT_LE(window->width(), screen);
+        EXPECT_LT(window->m_list->viewport()->width(), columns + 40) << "not needlessly wide";
+    } else {
+        // The frame is known only once the window is up; the width counts without it.
+        EXPECT_LE(std::abs(window->frameGeometry().width() - screen), frame);
+    }
+    EXPECT_EQ(window->height(), TemplateSize(*window).height());
 }
 
 TEST_F(MainWindowTest, ResizingKeepsTheFirmwareButtonRightTheListFillingAndThePanesAtTheBottom) {
+    window->resize(TemplateSize(*window));
     const QSize initial = window->size();
     window->resize(initial + QSize(240, 130));
     ASSERT_EQ(window->size(), initial + QSize(240, 130));

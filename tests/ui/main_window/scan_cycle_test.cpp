@@ -94,17 +94,19 @@ TEST_F(ScanCycle, RefreshEmptiesTheListKeepsTheFoundCountAndStartsANewScan) {
         device.mac = {0, 1, 2, 3, 4, last};
         window->AddDevice(device);
     }
+    ASSERT_TRUE(WaitForNewRows(*window));
     ExpectTicks(std::span(kScanTicks).first(4));
     Click(IDC_BTN_REFRESH);
     EXPECT_EQ(window->m_list->GetItemCount(), 0);
-    EXPECT_EQ(window->m_devices.GetSize(), 0);
-    EXPECT_EQ(window->m_devices.Capacity(), 0u) << "the storage is released";
+    EXPECT_EQ(window->m_devices.Count(), 0u);
+    EXPECT_EQ(window->m_devices.Records().capacity(), 0u) << "the storage is released";
     EXPECT_EQ(PaneText(IDC_STC_FOUND), QStringLiteral("已发现:2"));
     EXPECT_EQ(window->m_nScanTicks, 10);
     ExpectTicks(std::span(kScanTicks).first(1));
 
     device.mac = {9, 9, 9, 9, 9, 9};
     window->AddDevice(device);
+    ASSERT_TRUE(WaitForNewRows(*window));
     EXPECT_EQ(window->m_list->GetItemText(0, 0), QStringLiteral("1"));
     EXPECT_EQ(PaneText(IDC_STC_FOUND), QStringLiteral("已发现:1"));
 }

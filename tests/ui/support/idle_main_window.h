@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QTest>
 #include <memory>
 #include <vector>
 
@@ -12,4 +13,10 @@ inline std::unique_ptr<CMainWnd> NewIdleMainWindow() {
     window->OnInitDialog();
     window->killTimer(window->m_nTimer);
     return window;
+}
+
+// Runs the event loop until every merged record's row has gone in (they go in at the screen's
+// pace); false when that took longer than a bound.
+inline bool WaitForNewRows(const CMainWnd& window) {
+    return QTest::qWaitFor([&] { return !window.RowsWaiting(); }, 5000);
 }

@@ -47,11 +47,17 @@ protected:
         m_window->OnInitDialog();
         m_window->killTimer(m_window->m_nTimer);
         m_window->show();
-        for (int tick = 0; tick < 10 && m_window->m_devices.GetSize() < count; ++tick) {
+        for (int tick = 0; tick < 10 && m_window->m_devices.Count() < static_cast<size_t>(count);
+             ++tick) {
             m_window->OnTimer(0);
             QTest::qWait(100);
         }
-        return QTest::qWaitFor([&] { return m_window->m_devices.GetSize() >= count; }, 3000);
+        return QTest::qWaitFor(
+            [&] {
+                return m_window->m_devices.Count() >= static_cast<size_t>(count) &&
+                       !m_window->RowsWaiting();
+            },
+            3000);
     }
 
     // The update dialog with the image loaded and the service started, as its buttons do.

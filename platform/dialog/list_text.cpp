@@ -1,0 +1,57 @@
+#include "platform/dialog/list_text.h"
+
+#include <QStringList>
+#include <functional>
+
+#include "platform/dialog/list_control.h"
+
+namespace {
+QStringList Lines(const CListCtrl& list, const std::vector<int>& items,
+                  const std::function<QString(const QString&)>& cell, QChar separator) {
+    const std::vector<int> columns = list.ShownColumns();
+    const auto line = [&](const std::function<QString(int)>& text) {
+        QStringList cells;
+        for (const int column : columns) {
+            cells.append(cell(text(column)));
+        }
+        return cells.join(separator);
+    };
+    QStringList lines;
+    lines.append(line([&](int column) { return list.ColumnHeader(column); }));
+    for (const int item : items) {
+        lines.append(line([&](int column) { return list.GetItemText(item, column); }));
+    }
+    return lines;
+}
+
+QString CsvCell(const QString& text) {
+    QString cell = text;
+    if (!cell.isEmpty() && QStringLiteral("=+-@").contains(cell.front())) {
+        cell.prepend(u'\'');
+    }
+    if (cell.contains(u',') || cell.contains(u'"') || cell.contains(u'\n') ||
+        cell.contains(u'\r')) {
+        cell.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+        cell = u'"' + cell + u'"';
+    }
+    return cell;
+}
+}  // namespace
+
+QString RowsAsTabSeparated(const CListCtrl& list, const std::vector<int>& items) {
+    // A tab or line break inside a cell would split it.
+    const auto cell = [](const QString& text) {
+        QString flat = text;
+        for (const QChar breaking : {u'\t', u'\n', u'\r'}) {
+            flat.replace(breaking, u' ');
+        }
+        return flat;
+    };
+    return Lines(list, items, cell, u'\t').join(u'\n') + u'\n';
+}
+
+QByteArray RowsAsCsv(const CListCtrl& list, const std::vector<int>& items) {
+    const QString text =
+        Lines(list, items, CsvCell, u',').join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+    return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+}

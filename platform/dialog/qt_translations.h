@@ -1,0 +1,5 @@
+#pragma once
+
+// Installs the toolkit's own Chinese texts (standard buttons, the file dialog), so that the
+// program speaks one language. Without the translation files the texts stay English.
+void LoadToolkitTranslations();

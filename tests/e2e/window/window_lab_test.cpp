@@ -1,0 +1,273 @@
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTest>
+#include <map>
+#include <memory>
+
+#include "platform/dialog/ip_address_field.h"
+#include "platform/dialog/list_control.h"
+#include "protocol/codec/device_info_text.h"
+#include "res/resource_ids.h"
+#include "tests/e2e/discovery/lab_test.h"
+#include "tests/support/modal_helpers.h"
+#include "tools/devsim/module_identity.h"
+#include "ui/batch_address_dlg.h"
+#include "ui/device_dlg.h"
+#include "ui/main_wnd.h"
+
+namespace {
+
+enum Column { kNumber, kName, kMac, kModel, kVersion, kIp, kMask, kGateway, kMode, kInterface };
+
+constexpr int kListedWithinMs = 5000;
+
+// The real main window inside the lab's PC namespace, on the interfaces it finds there, with the
+// scan stepped by the test.
+class WindowInTheLab : public LabTest {
+protected:
+    void TearDown() override {
+        CancelPendingWatchers();
+        m_window.reset();
+        LabTest::TearDown();
+    }
+
+    CMainWnd* OpenWindow() {
+        if (!EnterPcNamespace()) {
+            return nullptr;
+        }
+        m_window = std::make_unique<CMainWnd>();
+        m_window->OnInitDialog();
+        m_window->killTimer(m_window->m_nTimer);
+        m_window->show();
+        return m_window.get();
+    }
+    // One request on every interface, then the event loop until rows rows are listed.
+    bool ScanUntilListed(int rows) {
+        m_window->OnStartScan();
+        m_window->OnTimer(0);
+        return QTest::qWaitFor([&] { return m_window->m_list->GetItemCount() >= rows; },
+                               kListedWithinMs);
+    }
+    // The texts of a column from the top row down.
+    QStringList Shown(int column) const {
+        QStringList texts;
+        const QAbstractItemModel* rows = m_window->m_list->model();
+        for (int row = 0; row < rows->rowCount(); ++row) {
+            texts.append(rows->index(row, column).data().toString());
+        }
+        return texts;
+    }
+    void SelectShownRow(int row) {
+        m_window->m_list->clearSelection();
+        m_window->m_list->selectionModel()->select(
+            m_window->m_list->model()->index(row, 0),
+            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    void SortBy(int column) {
+        QHeaderView* header = m_window->m_list->horizontalHeader();
+        QTest::mouseClick(
+            header->viewport(), Qt::LeftButton, Qt::NoModifier,
+            QPoint(header->sectionViewportPosition(column) + 10, header->height() / 2));
+    }
+
+    std::unique_ptr<CMainWnd> m_window;
+};
+
+// Each key to whichever octet has the focus by then, as typing does.
+void TypeKeys(const QString& keys) {
+    for (const QChar key : keys) {
+        QTest::keyClick(QApplication::focusWidget(), key.toLatin1());
+    }
+}
+
+// Opens the settings dialog of the row, enters the address with enter(), applies it.
+void ApplyAddress(CMainWnd& window, const std::function<void(CIPAddressCtrl&)>& enter) {
+    WhenModal<CDeviceDlg>([&](CDeviceDlg* dialog) {
+        dialog->GetDlgItem<QRadioButton>(IDC_RADIO_STATIC)->setChecked(true);
+        auto* field = dialog->GetDlgItem<CIPAddressCtrl>(IDC_IPADDRESS);
+        field->ClearAddress();
+        dialog->activateWindow();
+        if (QTest::qWaitForWindowActive(dialog)) {
+            field->Field(0)->setFocus();
+            enter(*field);
+        }
+        dialog->GetDlgItem<QPushButton>(IDC_BTN_APPLY_NETWORK)->click();
+    });
+    window.OnDblClkDeviceList();
+}
+
+struct AddressCase {
+    const char* typed;  // as the operator writes it
+    int pasteInto;      // -1: typed key by key; otherwise pasted into that octet
+};
+
+const AddressCase kAddresses[] = {
+    {"198.18.0.200", -1}, {"192.168.1.200", -1}, {"1.22.133.4", -1},  {"10.0.0.5", -1},
+    {"100.20.3.40", -1},  {"172.16.254.3", 2},   {"7.77.177.255", 0},
+};
+
+TEST_F(WindowInTheLab, TypedAndPastedAddressesReachTheModuleExactly) {
+    ASSERT_TRUE(MakeLab(1));
+    SimulatorRun& simulator = StartSimulator(1, {"--count", "1", "--seed", "51"});
+    ASSERT_NE(OpenWindow(), nullptr);
+    ASSERT_TRUE(ScanUntilListed(1));
+    SelectShownRow(0);
+    size_t applied = 0;
+    for (const AddressCase& address : kAddresses) {
+        const QString text = QString::fromLatin1(address.typed);
+        ApplyAddress(*m_window, [&](CIPAddressCtrl& field) {
+            if (address.pasteInto < 0) {
+                TypeKeys(text);
+            } else {
+                field.Field(address.pasteInto)->setFocus();
+                QApplication::clipboard()->setText(text);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+            }
+        });
+        ASSERT_TRUE(simulator.WaitForLines("set-network", ++applied, 3000)) << address.typed;
+        const std::string line = simulator.Lines("set-network").back();
+        EXPECT_EQ(LogText(line, "ip"), address.typed)
+            << (address.pasteInto < 0 ? "typed" : "pasted");
+        EXPECT_TRUE(LogField(line, "applied").toBool());
+    }
+}
+
+TEST_F(WindowInTheLab, RowsShowTheirInterfaceAndSortByAddressNumerically) {
+    ASSERT_TRUE(MakeLab(2));
+    StartSimulator(1, {"--count", "6", "--seed", "52"});
+    StartSimulator(2, {"--count", "6", "--seed", "53"});
+    ASSERT_NE(OpenWindow(), nullptr);
+    ASSERT_TRUE(ScanUntilListed(12));
+    std::map<QString, QString> linkOfMac;
+    for (uint32_t i = 0; i < 6; ++i) {
+        linkOfMac[QString::fromStdString(FormatMac(MakeModule(i, 52).mac))] =
+            QStringLiteral("lan1");
+        linkOfMac[QString::fromStdString(FormatMac(MakeModule(i, 53).mac))] =
+            QStringLiteral("lan2");
+    }
+    const QStringList macs = Shown(kMac);
+    const QStringList interfaces = Shown(kInterface);
+    for (int row = 0; row < macs.size(); ++row) {
+        EXPECT_EQ(interfaces[row], linkOfMac[macs[row]]) << macs[row].toStdString();
+    }
+    SortBy(kIp);
+    const QStringList addresses = Shown(kIp);
+    for (int row = 1; row < addresses.size(); ++row) {
+        uint32_t before = 0;
+        uint32_t after = 0;
+        ASSERT_TRUE(ParseIp(addresses[row - 1].toStdString(), before));
+        ASSERT_TRUE(ParseIp(addresses[row].toStdString(), after));
+        EXPECT_LE(ntohl(before), ntohl(after)) << "row " << row;
+    }
+}
+
+TEST_F(WindowInTheLab, ABatchOfFiveGetsConsecutiveAddressesEachThroughItsOwnInterface) {
+    ASSERT_TRUE(MakeLab(2));
+    SimulatorRun& first = StartSimulator(1, {"--count", "3", "--seed", "54"});
+    SimulatorRun& second = StartSimulator(2, {"--count", "2", "--seed", "55"});
+    ASSERT_NE(OpenWindow(), nullptr);
+    ASSERT_TRUE(ScanUntilListed(5));
+    SortBy(kMac);
+    const QStringList macs = Shown(kMac);
+    m_window->m_list->selectAll();
+
+    WhenModal<CBatchAddressDlg>([](CBatchAddressDlg* dialog) {
+        dialog->GetDlgItem<QRadioButton>(IDC_BATCH_RADIO_STATIC)->setChecked(true);
+        dialog->GetDlgItem<CIPAddressCtrl>(IDC_BATCH_FIRST_IP)->SetAddress(0xC0A8320A);
+        dialog->GetDlgItem<CIPAddressCtrl>(IDC_BATCH_SUBNET_MASK)->SetAddress(0xFFFFFF00);
+        dialog->GetDlgItem<CIPAddressCtrl>(IDC_BATCH_GATEWAY)->SetAddress(0xC0A83201);
+        dialog->GetDlgItem<QLineEdit>(IDC_BATCH_NAME_TEMPLATE)
+            ->setText(QStringLiteral("Press_{n}"));
+        dialog->GetDlgItem<QPushButton>(IDOK)->click();
+    });
+    m_window->OnBatchAddress();
+    ASSERT_TRUE(first.WaitForLines("set-network", 3, 3000));
+    ASSERT_TRUE(second.WaitForLines("set-network", 2, 3000));
+    std::map<std::string, std::string> ipOfMac;
+    std::map<std::string, std::string> nameOfMac;
+    for (SimulatorRun* simulator : {&first, &second}) {
+        for (const std::string& line : simulator->Lines("set-network")) {
+            EXPECT_TRUE(LogField(line, "applied").toBool()) << "a module of this link: " << line;
+            ipOfMac[LogText(line, "mac")] = LogText(line, "ip");
+            nameOfMac[LogText(line, "mac")] = LogText(line, "name");
+        }
+    }
+    ASSERT_EQ(ipOfMac.size(), 5u);
+    for (int row = 0; row < 5; ++row) {
+        const std::string mac = macs[row].toStdString();
+        EXPECT_EQ(ipOfMac[mac], "192.168.50." + std::to_string(10 + row)) << mac;
+        EXPECT_EQ(nameOfMac[mac], "Press_" + std::to_string(1 + row)) << mac;
+    }
+
+    // Cancel sends nothing: a scan sent after it reaches both links with no command before it.
+    const size_t scansBefore = first.Lines("scan").size();
+    WhenModal<CBatchAddressDlg>(
+        [](CBatchAddressDlg* dialog) { dialog->GetDlgItem<QPushButton>(IDCANCEL)->click(); });
+    m_window->OnBatchAddress();
+    m_window->OnStartScan();
+    m_window->OnTimer(0);
+    ASSERT_TRUE(first.WaitForLines("scan", scansBefore + 1, 3000));
+    ASSERT_TRUE(second.WaitForLines("scan", scansBefore + 1, 3000));
+    EXPECT_EQ(first.Lines("set-network").size(), 3u);
+    EXPECT_EQ(second.Lines("set-network").size(), 2u);
+}
+
+// The README's pictures: 50 modules on two links sorted by address, and the batch dialog. Only
+// with VEMO_SCREENSHOT_DIR set and a display to draw on.
+TEST_F(WindowInTheLab, Screenshots) {
+    const QString folder = qEnvironmentVariable("VEMO_SCREENSHOT_DIR");
+    if (folder.isEmpty() || QGuiApplication::platformName() == QStringLiteral("offscreen")) {
+        GTEST_SKIP() << "set VEMO_SCREENSHOT_DIR and run on a display";
+    }
+    ASSERT_TRUE(MakeLab(2));
+    StartSimulator(1, {"--count", "12", "--seed", "1"});
+    StartSimulator(2, {"--count", "38", "--seed", "2"});
+    ASSERT_NE(OpenWindow(), nullptr);
+    m_window->move(0, 0);
+    m_window->resize(m_window->width(), 620);
+    ASSERT_TRUE(ScanUntilListed(50));
+    SortBy(kIp);
+    m_window->OnStopScan();
+    const auto shoot = [&](const QString& name, const QRect& area) {
+        QWidget* shown =
+            QApplication::activeModalWidget() ? QApplication::activeModalWidget() : m_window.get();
+        if (!QTest::qWaitForWindowExposed(shown)) {
+            return false;
+        }
+        for (int round = 0; round < 5; ++round) {
+            QApplication::processEvents();  // layout, then the paint it asks for
+        }
+        QScreen* screen = QGuiApplication::primaryScreen();
+        return screen->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+            .save(QDir(folder).filePath(name));
+    };
+    EXPECT_TRUE(shoot(QStringLiteral("main-window.png"), m_window->frameGeometry()));
+    for (int row : {0, 1, 2, 3, 4}) {
+        m_window->m_list->selectionModel()->select(
+            m_window->m_list->model()->index(row, 0),
+            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    bool shot = false;
+    WhenModal<CBatchAddressDlg>([&](CBatchAddressDlg* dialog) {
+        dialog->move(160, 150);
+        dialog->GetDlgItem<CIPAddressCtrl>(IDC_BATCH_FIRST_IP)->SetAddress(0x0A650164);
+        dialog->GetDlgItem<QLineEdit>(IDC_BATCH_NAME_TEMPLATE)
+            ->setText(QStringLiteral("Press_{n}"));
+        shot = shoot(QStringLiteral("batch-address-dialog.png"),
+                     m_window->frameGeometry().united(dialog->frameGeometry()));
+        dialog->EndDialog(IDCANCEL);
+    });
+    m_window->OnBatchAddress();
+    EXPECT_TRUE(shot);
+}
+
+}  // namespace

@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QFile>
+#include <QHeaderView>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include "platform/dialog/list_control.h"
+#include "protocol/device_sink.h"
+#include "tests/ui/device_dialog/device_dialog_fixture.h"
+#include "tests/ui/support/idle_main_window.h"
+#include "ui/batch_address_dlg.h"
+#include "ui/main_wnd.h"
+
+namespace {
+
+enum Column { kNumber, kName, kMac, kModel, kVersion, kIp };
+
+QStringList Texts(std::initializer_list<const char*> utf8) {
+    QStringList texts;
+    for (const char* text : utf8) {
+        texts.append(QString::fromUtf8(text));
+    }
+    return texts;
+}
+
+// Twelve devices listed in the main window, whose addresses run against the order found.
+class ListTools : public DeviceDialogTest {
+protected:
+    void SetUp() override {
+        DeviceDialogTest::SetUp();
+        window = NewIdleMainWindow();
+        window->show();
+        for (uint8_t n = 0; n < 12; ++n) {
+            Add(n, static_cast<uint8_t>(n % 2 ? 100 - n : 9 + n));
+        }
+        ASSERT_TRUE(WaitForNewRows(*window));
+    }
+    void TearDown() override { CancelPendingWatchers(); }
+
+    void Add(uint8_t macLast, uint8_t ipLast) {
+        device.mac[5] = macLast;
+        device.ip = NetworkOrder(10, 0, 0, ipLast);
+        AddDevice(device);
+    }
+    void ClickHeader(int column) {
+        QHeaderView* header = window->m_list->horizontalHeader();
+        QTest::mouseClick(
+            header->viewport(), Qt::LeftButton, Qt::NoModifier,
+            QPoint(header->sectionViewportPosition(column) + 10, header->height() / 2));
+    }
+    // A column's texts from the top row down.
+    QStringList Shown(int column) const {
+        QStringList texts;
+        const QAbstractItemModel* rows = window->m_list->model();
+        for (int row = 0; row < rows->rowCount(); ++row) {
+            texts.append(rows->index(row, column).data().toString());
+        }
+        return texts;
+    }
+    void SelectShown(std::initializer_list<int> rows) {
+        window->m_list->clearSelection();
+        for (int row : rows) {
+            window->m_list->selectionModel()->select(
+                window->m_list->model()->index(row, 0),
+                QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+    }
+
+    std::unique_ptr<CMainWnd> window;
+};
+
+TEST_F(ListTools, AHeaderClickSortsAddressesNumericallyAndASecondReversesThem) {
+    ClickHeader(kIp);
+    QStringList ascending = Shown(kIp);
+    EXPECT_EQ(ascending.first(), QStringLiteral("10.0.0.9"));
+    EXPECT_EQ(ascending.mid(0, 3), Texts({"10.0.0.9", "10.0.0.11", "10.0.0.13"}));
+    EXPECT_EQ(ascending.last(), QStringLiteral("10.0.0.99"));
+    ClickHeader(kIp);
+    QStringList descending = Shown(kIp);
+    std::reverse(descending.begin(), descending.end());
+    EXPECT_EQ(descending, ascending);
+}
+
+TEST_F(ListTools, NumberSortsByRecordNumberAndNoSortKeepsTheOrderFound) {
+    EXPECT_EQ(Shown(kNumber).mid(0, 3), Texts({"1", "2", "3"})) << "no sort chosen";
+    ClickHeader(kNumber);
+    ClickHeader(kNumber);
+    EXPECT_EQ(Shown(kNumber).mid(0, 4), Texts({"12", "11", "10", "9"}));
+}
+
+TEST_F(ListTools, NewRowsTakeTheirSortedPlaceAndRowsStillNameTheirRecords) {
+    ClickHeader(kIp);
+    Add(0x40, 50);
+    ASSERT_TRUE(WaitForNewRows(*window));
+    const QStringList addresses = Shown(kIp);
+    const int placed = static_cast<int>(addresses.indexOf(QStringLiteral("10.0.0.50")));
+    ASSERT_GT(placed, 0);
+    EXPECT_LT(addresses[placed - 1].section(u'.', 3).toInt(), 50);
+    EXPECT_GT(addresses[placed + 1].section(u'.', 3).toInt(), 50);
+    SelectShown({placed});
+    std::optional<uint8_t> opened;
+    WhenModal<CDeviceDlg>([&](CDeviceDlg* dialog) {
+        opened = dialog->m_device.mac[5];
+        dialog->EndDialog(IDCANCEL);
+    });
+    window->OnDblClkDeviceList();
+    EXPECT_EQ(opened, 0x40) << "the double-click reaches the record the row names";
+}
+
+TEST_F(ListTools, CtrlCCopiesTheSelectedRowsWholeWithTheHeaderFirst) {
+    ClickHeader(kIp);
+    SelectShown({0, 1});
+    window->m_list->setFocus();
+    QTest::keyClick(window->m_list, Qt::Key_C, Qt::ControlModifier);
+    const QStringList lines = QApplication::clipboard()->text().split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0],
+              QStringLiteral(
+                  "#\t模块名\t模块MAC\t型号\t软件版本\tIP地址\t子网掩码\t默认网关\tDHCP\t接口"));
+    EXPECT_EQ(lines[1],
+              QStringLiteral("1\tDev_01\t00:1A:2B:3C:4D:00\tM100\t0.0.0\t10.0.0.9\t255.255.255.0\t"
+                             "10.0.0.1\t自动获取\t"));
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("3\tDev_01\t00:1A:2B:3C:4D:02\t")));
+}
+
+TEST_F(ListTools, ExportWritesEveryRowAsCsvWithAByteOrderMarkAndNoFormulas) {
+    SetText(device.name, "=cmd");
+    Add(0x50, 200);
+    SetText(device.name, "a,\"b\"");
+    Add(0x51, 201);
+    ASSERT_TRUE(WaitForNewRows(*window));
+    ClickHeader(kIp);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("list.csv"));
+    window->SetExportPathChooser([&] { return path; });
+    window->OnExportList();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+    const QStringList lines = QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 16) << "header, 14 rows, and the empty end";
+    EXPECT_EQ(lines[0],
+              QStringLiteral("#,模块名,模块MAC,型号,软件版本,IP地址,子网掩码,默认网关,DHCP,接口"));
+    EXPECT_EQ(lines[1].section(u',', 5, 5), QStringLiteral("10.0.0.9")) << "in the shown order";
+    EXPECT_TRUE(lines[13].startsWith(QStringLiteral("13,'=cmd,")));
+    EXPECT_TRUE(lines[14].startsWith(QStringLiteral("14,\"a,\"\"b\"\"\",")));
+}
+
+TEST_F(ListTools, TheContextMenuOffersCopyExportAndBatchAddresses) {
+    SelectShown({0, 3});
+    QMenu menu;
+    window->FillDeviceListMenu(menu);
+    QStringList texts;
+    for (const QAction* action : menu.actions()) {
+        texts.append(action->text());
+    }
+    ASSERT_GE(texts.size(), 3);
+    EXPECT_EQ(texts.mid(0, 3), Texts({"复制", "导出列表…", "批量设置地址…"}));
+    for (int item = 0; item < 3; ++item) {
+        EXPECT_TRUE(menu.actions()[item]->isEnabled()) << texts[item].toStdString();
+    }
+}
+
+TEST_F(ListTools, BatchAddressesListTheSelectedModulesInTheShownOrder) {
+    ClickHeader(kIp);
+    SelectShown({0, 1, 2});
+    QStringList macs;
+    WhenModal<CBatchAddressDlg>([&](CBatchAddressDlg* dialog) {
+        const CListCtrl* list = dialog->GetDlgItem<CListCtrl>(IDC_BATCH_LIST);
+        for (int row = 0; row < list->GetItemCount(); ++row) {
+            macs.append(list->GetItemText(row, 0));
+        }
+        dialog->EndDialog(IDCANCEL);
+    });
+    window->OnBatchAddress();
+    EXPECT_EQ(macs, Texts({"00:1A:2B:3C:4D:00", "00:1A:2B:3C:4D:02", "00:1A:2B:3C:4D:04"}));
+    EXPECT_TRUE(capture.Take().empty()) << "cancelled";
+}
+
+}  // namespace

@@ -1,0 +1,151 @@
+#include "ui/batch_address_dlg.h"
+
+#include "platform/net/socket_api.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include "platform/dialog/data_exchange.h"
+#include "platform/dialog/ip_address_field.h"
+#include "platform/dialog/list_control.h"
+#include "platform/dialog/message_box.h"
+#include "protocol/device_socket.h"
+#include "res/dialog_templates.h"
+#include "res/resource_ids.h"
+#include "ui/column_layout.h"
+#include "ui/device_row_text.h"
+
+namespace {
+enum PlanColumn { kMac, kInterface, kCurrentIp, kNewIp, kNewName };
+
+constexpr ColumnLayout kPlanColumns[] = {
+    {"模块MAC", 150, LVCFMT_CENTER},    {"接口", 70, LVCFMT_CENTER},
+    {"当前IP地址", 110, LVCFMT_CENTER}, {"新IP地址", 110, LVCFMT_CENTER},
+    {"新模块名", 130, LVCFMT_CENTER},
+};
+
+constexpr uint32_t kMaxFirstNumber = 99999999;
+
+QString FromUtf8(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+}  // namespace
+
+CBatchAddressDlg::CBatchAddressDlg(std::vector<BatchModule> modules, QWidget* parent)
+    : CDialog(kBatchAddressTemplate, parent), m_modules(std::move(modules)) {}
+
+void CBatchAddressDlg::DoDataExchange(CDataExchange* dx) {
+    CDialog::DoDataExchange(dx);
+    DDX_Radio(dx, IDC_BATCH_RADIO_DHCP, m_nAddressMode);
+    DDX_IPAddress(dx, IDC_BATCH_FIRST_IP, m_dwFirstIp);
+    DDX_IPAddress(dx, IDC_BATCH_SUBNET_MASK, m_dwMask);
+    DDX_IPAddress(dx, IDC_BATCH_GATEWAY, m_dwGateway);
+    DDX_Text(dx, IDC_BATCH_NAME_TEMPLATE, m_strNameTemplate);
+    DDX_Text(dx, IDC_BATCH_FIRST_NUMBER, m_strFirstNumber);
+    DDX_Control(dx, IDC_BATCH_LIST, m_list);
+    DDX_Control(dx, IDC_BATCH_SUMMARY, m_stcSummary);
+}
+
+bool CBatchAddressDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+    // The first module's own settings are where most batches start.
+    if (!m_modules.empty()) {
+        const DeviceInfo_tag& first = m_modules.front().device;
+        m_dwFirstIp = htonl(first.ip);
+        m_dwMask = htonl(first.mask);
+        m_dwGateway = htonl(first.gateway);
+    }
+    LayOutReportColumns(*m_list, kPlanColumns);
+    GetDlgItem<QLineEdit>(IDC_BATCH_NAME_TEMPLATE)->setPlaceholderText(QStringLiteral("Press_{n}"));
+    UpdateData(false);
+    ConnectFieldChanges();
+    ShowPlan();
+    return true;
+}
+
+void CBatchAddressDlg::ConnectFieldChanges() {
+    for (const int id : {IDC_BATCH_FIRST_IP, IDC_BATCH_SUBNET_MASK, IDC_BATCH_GATEWAY}) {
+        connect(GetDlgItem<CIPAddressCtrl>(id), &CIPAddressCtrl::addressChanged, this,
+                &CBatchAddressDlg::ShowPlan);
+    }
+    for (const int id : {IDC_BATCH_NAME_TEMPLATE, IDC_BATCH_FIRST_NUMBER}) {
+        connect(GetDlgItem<QLineEdit>(id), &QLineEdit::textChanged, this,
+                &CBatchAddressDlg::ShowPlan);
+    }
+    for (const int id : {IDC_BATCH_RADIO_DHCP, IDC_BATCH_RADIO_STATIC}) {
+        connect(GetDlgItem<QRadioButton>(id), &QRadioButton::toggled, this,
+                &CBatchAddressDlg::ShowPlan);
+    }
+}
+
+BatchAddressRequest CBatchAddressDlg::Request() {
+    UpdateData(true);
+    BatchAddressRequest request;
+    request.dhcp = m_nAddressMode == 0;
+    request.firstIp = m_dwFirstIp;
+    request.mask = m_dwMask;
+    request.gateway = m_dwGateway;
+    request.nameTemplate = m_strNameTemplate.toStdString();
+    bool ok = false;
+    const uint32_t first = m_strFirstNumber.trimmed().toUInt(&ok);
+    m_bFirstNumberValid = ok && first <= kMaxFirstNumber;
+    request.firstNumber = m_bFirstNumberValid ? first : 0;
+    return request;
+}
+
+BatchAddressPlan CBatchAddressDlg::Plan() {
+    const BatchAddressRequest request = Request();
+    if (!m_bFirstNumberValid && !request.nameTemplate.empty()) {
+        BatchAddressPlan refused;
+        refused.fault = "起始编号须为 0 至 " + std::to_string(kMaxFirstNumber) + " 之间的整数";
+        return refused;
+    }
+    std::vector<std::string> names;
+    for (const BatchModule& module : m_modules) {
+        names.push_back(NameText(module.device).toStdString());
+    }
+    return PlanBatchAddresses(request, names);
+}
+
+void CBatchAddressDlg::ShowPlan() {
+    if (m_list == nullptr) {
+        return;
+    }
+    const BatchAddressPlan plan = Plan();
+    const bool dhcp = m_nAddressMode == 0;
+    std::vector<CListCtrl::Row> rows;
+    for (size_t i = 0; i < m_modules.size(); ++i) {
+        const DeviceInfo_tag& device = m_modules[i].device;
+        QString texts[std::size(kPlanColumns)];
+        texts[kMac] = MacText(device);
+        texts[kInterface] = m_modules[i].interfaceName;
+        texts[kCurrentIp] = AddressText(device.ip);
+        if (i < plan.assignments.size()) {
+            const BatchAssignment& assignment = plan.assignments[i];
+            texts[kNewIp] = dhcp ? QStringLiteral("自动获取") : AddressText(htonl(assignment.ip));
+            texts[kNewName] = FromUtf8(assignment.name);
+        }
+        rows.push_back(ReportListModel::MakeRow(texts, i));
+    }
+    m_list->DeleteAllItems();
+    m_list->InsertItems(0, std::move(rows));
+    m_stcSummary->setText(plan.fault.empty() ? QStringLiteral("共 %1 个模块").arg(m_modules.size())
+                                             : FromUtf8(plan.fault));
+}
+
+void CBatchAddressDlg::OnOK() {
+    const BatchAddressPlan plan = Plan();
+    if (!plan.fault.empty()) {
+        AfxMessageBox(FromUtf8(plan.fault));
+        return;
+    }
+    const BatchAddressRequest request = Request();
+    for (size_t i = 0; i < m_modules.size(); ++i) {
+        const DeviceInfo_tag& device = m_modules[i].device;
+        if (device.socket != nullptr) {
+            device.socket->SendSetNetwork(SetNetworkRecord(device, request, plan.assignments[i]));
+        }
+    }
+    EndDialog(IDOK);
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+#include "platform/dialog/dialog.h"
+#include "protocol/codec/device_info.h"
+#include "ui/batch_address_plan.h"
+
+class CListCtrl;
+class QLabel;
+
+// One module of a batch: its record as received and the interface it was found on.
+struct BatchModule {
+    DeviceInfo_tag device;
+    QString interfaceName;
+};
+
+// Addresses for many modules at once: consecutive fixed addresses from a first one (or DHCP),
+// one mask and gateway, and names from a pattern. Lists what each module will get; on OK sends
+// one set-network command per module through the socket it was found on. Cancel sends nothing.
+class CBatchAddressDlg : public CDialog {
+    Q_OBJECT
+public:
+    explicit CBatchAddressDlg(std::vector<BatchModule> modules, QWidget* parent = nullptr);
+
+    bool OnInitDialog() override;
+    // The request as the fields give it now, and what it hands out.
+    BatchAddressRequest Request();
+    BatchAddressPlan Plan();
+
+    int m_nAddressMode = 1;
+    uint32_t m_dwFirstIp = 0;
+    uint32_t m_dwMask = 0;
+    uint32_t m_dwGateway = 0;
+    QString m_strNameTemplate;
+    QString m_strFirstNumber = QStringLiteral("1");
+    CListCtrl* m_list = nullptr;
+    QLabel* m_stcSummary = nullptr;
+
+protected:
+    void DoDataExchange(CDataExchange* dx) override;
+    void OnOK() override;
+
+private:
+    void ConnectFieldChanges();
+    void ShowPlan();
+
+    std::vector<BatchModule> m_modules;
+    bool m_bFirstNumberValid = true;
+};

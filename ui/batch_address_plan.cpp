@@ -1,0 +1,95 @@
+#include "ui/batch_address_plan.h"
+
+#include "platform/net/socket_api.h"
+
+#include <algorithm>
+
+#include "protocol/address_mode_rules.h"
+#include "protocol/codec/device_info_text.h"
+#include "protocol/module_name_rules.h"
+
+namespace {
+
+std::string Dotted(uint32_t address) {
+    return FormatIp(htonl(address));
+}
+
+bool IsContiguousMask(uint32_t mask) {
+    const uint32_t host = ~mask;
+    return mask != 0 && (host & (host + 1)) == 0;
+}
+
+std::string NameFor(const BatchAddressRequest& request, const std::string& current,
+                    uint32_t number) {
+    if (request.nameTemplate.empty()) {
+        return current;
+    }
+    std::string name = request.nameTemplate;
+    const std::string text = std::to_string(number);
+    for (size_t at = name.find("{n}"); at != std::string::npos; at = name.find("{n}", at)) {
+        name.replace(at, 3, text);
+        at += text.size();
+    }
+    return name;
+}
+
+// Empty when count addresses from the first one stay inside its subnet, away from the subnet's
+// network and broadcast addresses.
+std::string RangeFault(const BatchAddressRequest& request, size_t count) {
+    if (!IsContiguousMask(request.mask)) {
+        return "子网掩码 " + Dotted(request.mask) + " 无效";
+    }
+    const uint32_t network = request.firstIp & request.mask;
+    const uint32_t broadcast = network | ~request.mask;
+    const uint64_t last = uint64_t{request.firstIp} + count - 1;
+    if (last > broadcast) {
+        return "从 " + Dotted(request.firstIp) + " 起的 " + std::to_string(count) +
+               " 个地址超出了子网 " + Dotted(network) + "（子网掩码 " + Dotted(request.mask) + "）";
+    }
+    if (request.firstIp == network || last == broadcast) {
+        return "地址 " + Dotted(request.firstIp) + " 至 " + Dotted(static_cast<uint32_t>(last)) +
+               " 包含子网的网络地址 " + Dotted(network) + " 或广播地址 " + Dotted(broadcast);
+    }
+    return {};
+}
+
+}  // namespace
+
+BatchAddressPlan PlanBatchAddresses(const BatchAddressRequest& request,
+                                    const std::vector<std::string>& currentNames) {
+    BatchAddressPlan plan;
+    if (!request.dhcp && !currentNames.empty()) {
+        plan.fault = RangeFault(request, currentNames.size());
+        if (!plan.fault.empty()) {
+            return plan;
+        }
+    }
+    for (size_t i = 0; i < currentNames.size(); ++i) {
+        BatchAssignment assignment;
+        assignment.ip = request.dhcp ? 0 : request.firstIp + static_cast<uint32_t>(i);
+        assignment.name =
+            NameFor(request, currentNames[i], request.firstNumber + static_cast<uint32_t>(i));
+        const ModuleNameFault fault = CheckModuleName(assignment.name);
+        if (fault != ModuleNameFault::kNone) {
+            plan.assignments.clear();
+            plan.fault = ModuleNameFaultMessage(fault);
+            return plan;
+        }
+        plan.assignments.push_back(std::move(assignment));
+    }
+    return plan;
+}
+
+DeviceInfo_tag SetNetworkRecord(const DeviceInfo_tag& device, const BatchAddressRequest& request,
+                                const BatchAssignment& assignment) {
+    DeviceInfo_tag record = device;
+    record.ipMode = request.dhcp ? kAddressModeDhcp : kAddressModeFixed;
+    record.ip = request.dhcp ? 0 : htonl(assignment.ip);
+    record.mask = request.dhcp ? 0 : htonl(request.mask);
+    record.gateway = request.dhcp ? 0 : htonl(request.gateway);
+    record.name.fill(0);
+    std::copy_n(assignment.name.begin(),
+                std::min(assignment.name.size(), static_cast<size_t>(kModuleNameMaxLength)),
+                record.name.begin());
+    return record;
+}
