@@ -10,7 +10,7 @@ packages=()
 for need in "$@"; do
     [ "$need" != bench ] || { echo "install-deps: use scripts/bench-setup.sh for 'bench'" >&2; exit 2; }
     [ -f "$lists/$need.list" ] || { echo "install-deps: no list named '$need'" >&2; exit 2; }
-    mapfile -t -O "${#packages[@]}" packages < <(sed 's/#.*//; /^[[:space:]]*$/d' "$lists/$need.list")
+    mapfile -t -O "${#packages[@]}" packages < <(sed 's/#.*//; s/[[:space:]]*$//; /^$/d' "$lists/$need.list")
 done
 missing=()
 for p in "${packages[@]}"; do
