@@ -5,8 +5,9 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 [ "$(id -u)" -eq 0 ] || { echo "bench-setup: run as root: sudo $0" >&2; exit 1; }
+source read_list.sh
 
-mapfile -t packages < <(sed 's/#.*//; /^[[:space:]]*$/d' packages/bench.list)
+mapfile -t packages < <(read_list packages/bench.list)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -5,12 +5,13 @@
 # the benchmarks' own needs come through scripts/bench-setup.sh, which keeps their services off.
 set -euo pipefail
 lists="$(cd "$(dirname "$0")" && pwd)/packages"
+source "$(dirname "$0")/read_list.sh"
 
 packages=()
 for need in "$@"; do
     [ "$need" != bench ] || { echo "install-deps: use scripts/bench-setup.sh for 'bench'" >&2; exit 2; }
     [ -f "$lists/$need.list" ] || { echo "install-deps: no list named '$need'" >&2; exit 2; }
-    mapfile -t -O "${#packages[@]}" packages < <(sed 's/#.*//; s/[[:space:]]*$//; /^$/d' "$lists/$need.list")
+    mapfile -t -O "${#packages[@]}" packages < <(read_list "$lists/$need.list")
 done
 missing=()
 for p in "${packages[@]}"; do

@@ -5,13 +5,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=$1
+source scripts/read_list.sh
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 status=0
 ctest --test-dir "$dir" --output-on-failure -j"${VEMO_JOBS:-$(nproc)}" | tee "$log" || status=$?
 [ "${CI:-}" = true ] || exit $status
 
-allowed=$(sed 's/#.*//; /^[[:space:]]*$/d' scripts/ci-allowed-skips.list)
+allowed=$(read_list scripts/ci-allowed-skips.list)
 unexpected=$(sed -n 's/^[[:space:]]*[0-9]* - \(.*\) (Skipped)$/\1/p' "$log" |
              grep -vxF -f <(printf '%s\n' "$allowed") || true)
 if [ -n "$unexpected" ]; then
