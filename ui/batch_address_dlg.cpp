@@ -13,18 +13,16 @@
 #include "protocol/device_socket.h"
 #include "res/dialog_templates.h"
 #include "res/resource_ids.h"
+#include "ui/column_layout.h"
 #include "ui/device_row_text.h"
 
 namespace {
 enum PlanColumn { kMac, kInterface, kCurrentIp, kNewIp, kNewName };
 
-struct PlanColumnSpec {
-    const char* header;
-    int width;
-};
-
-constexpr PlanColumnSpec kPlanColumns[] = {
-    {"模块MAC", 150}, {"接口", 70}, {"当前IP地址", 110}, {"新IP地址", 110}, {"新模块名", 130},
+constexpr ColumnLayout kPlanColumns[] = {
+    {"模块MAC", 150, LVCFMT_CENTER},    {"接口", 70, LVCFMT_CENTER},
+    {"当前IP地址", 110, LVCFMT_CENTER}, {"新IP地址", 110, LVCFMT_CENTER},
+    {"新模块名", 130, LVCFMT_CENTER},
 };
 
 constexpr uint32_t kMaxFirstNumber = 99999999;
@@ -58,11 +56,7 @@ bool CBatchAddressDlg::OnInitDialog() {
         m_dwMask = htonl(first.mask);
         m_dwGateway = htonl(first.gateway);
     }
-    for (int column = 0; column < static_cast<int>(std::size(kPlanColumns)); ++column) {
-        m_list->InsertColumn(column, QString::fromUtf8(kPlanColumns[column].header), LVCFMT_CENTER,
-                             kPlanColumns[column].width);
-    }
-    m_list->SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+    LayOutReportColumns(*m_list, kPlanColumns);
     GetDlgItem<QLineEdit>(IDC_BATCH_NAME_TEMPLATE)->setPlaceholderText(QStringLiteral("Press_{n}"));
     UpdateData(false);
     ConnectFieldChanges();

@@ -9,7 +9,7 @@ struct ColumnLayout {
     const char* header;  // UTF-8
     int width;
     ListColumnFormat format;
-    ColumnOrder order = ColumnOrder::kText;  // how a header click sorts it
+    ColumnOrder order = ColumnOrder::kText;  // how a click on its header sorts, where one does
 };
 
 // Gives the list its columns in order, with full-row selection and grid lines.

@@ -66,8 +66,19 @@ int OpenPortGroupSocket(uint32_t address, uint16_t port, int receiveTimeoutMs) {
     return socket;
 }
 
+// Winsock does not end a waiting receive for a shutdown, and Wine lets it wait past the receive
+// timeout, so an empty datagram to the socket's own port wakes it; the worker then sees its stop.
 void WakeWaitingReceive(int socket) {
-    ::shutdown(NativeSocket(socket), SD_RECEIVE);
+    const SOCKET native = NativeSocket(socket);
+    sockaddr_in self{};
+    int length = sizeof self;
+    if (::getsockname(native, reinterpret_cast<sockaddr*>(&self), &length) == 0) {
+        if (self.sin_addr.s_addr == htonl(INADDR_ANY)) {
+            self.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        }
+        ::sendto(native, "", 0, 0, reinterpret_cast<const sockaddr*>(&self), sizeof self);
+    }
+    ::shutdown(native, SD_RECEIVE);
 }
 
 void CloseSocket(int socket) {

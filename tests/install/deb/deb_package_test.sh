@@ -52,7 +52,7 @@ done
 [ "$(field "$devsim" Package)" = vemo-devsim ] || fail "Package is '$(field "$devsim" Package)'"
 depends=$(field "$app" Depends)
 for needed in libqt6core6 libqt6gui6 libqt6widgets6 libqt6network6 fonts-wqy-microhei \
-              qt6-qpa-plugins; do
+              qt6-qpa-plugins qt6-translations-l10n; do
     names "$depends" "$needed" || fail "vemo: Depends lacks $needed: $depends"
 done
 names "$(field "$app" Recommends)" xdg-utils || fail "vemo: Recommends lacks xdg-utils"
