@@ -13,7 +13,8 @@ cd "$(dirname "$0")/../.."
 dist=$(realpath "$1")
 shot=${2:-}
 export WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES="mscoree,mshtml="
-lab="tools/lab/lab --prefix i16win-"
+# A prefix of this run alone, so that a lab left by another run cannot stand in its way.
+lab="tools/lab/lab --prefix vw$$-"
 work=$(mktemp -d /tmp/vemo-smoke.XXXXXX)
 export WINEPREFIX=$work/wine
 pids=()
