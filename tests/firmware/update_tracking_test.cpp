@@ -14,7 +14,7 @@ constexpr uint32_t kShared = 0x0101A8C0;  // 192.168.1.1, as modules fresh from 
 constexpr uint32_t kOther = 0x0201A8C0;   // 192.168.1.2
 constexpr uint32_t kStranger = 0x6301A8C0;
 
-struct TargetSpec {
+struct TargetRow {
     uint32_t ifIndex;
     uint32_t ip;
     uint8_t mac;  // last byte
@@ -48,7 +48,7 @@ Step EndAt(int64_t ms, UpdateResult open) {
 
 struct Case {
     const char* name;
-    std::vector<TargetSpec> targets;
+    std::vector<TargetRow> targets;
     std::vector<Step> steps;
 };
 
@@ -167,12 +167,12 @@ class UpdateTrackingCase : public testing::TestWithParam<Case> {};
 TEST_P(UpdateTrackingCase, OutcomesFollowTheFetches) {
     const Case& c = GetParam();
     CUpdateTracking tracking;
-    for (const TargetSpec& spec : c.targets) {
+    for (const TargetRow& row : c.targets) {
         UpdateTarget_tag target;
-        target.ifIndex = spec.ifIndex;
-        target.ip = spec.ip;
-        target.mac = {0x02, 0, 0, 0, 0, spec.mac};
-        tracking.Add(target, spec.applicable, 0);
+        target.ifIndex = row.ifIndex;
+        target.ip = row.ip;
+        target.mac = {0x02, 0, 0, 0, 0, row.mac};
+        tracking.Add(target, row.applicable, 0);
     }
     std::vector<Step> steps = c.steps;
     std::stable_sort(steps.begin(), steps.end(),
