@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "platform/net/socket_api.h"
+#include "protocol/codec/device_info_text.h"
 #include "protocol/network_info.h"
 #include "protocol/protocol_logging.h"
 
@@ -40,9 +40,7 @@ NetworkInfo_tag MakeRecord(const AdapterAddresses_tag& adapter, const AdapterInf
 }
 
 QString Ipv4Text(uint32_t networkOrder) {
-    char text[INET_ADDRSTRLEN] = {};
-    inet_ntop(AF_INET, &networkOrder, text, sizeof text);
-    return QString::fromLatin1(text);
+    return QString::fromStdString(FormatIp(networkOrder));
 }
 
 void LogUsed(const NetworkInfo_tag& record) {
