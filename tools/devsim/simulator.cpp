@@ -16,7 +16,7 @@
 #include "tools/devsim/command_handler.h"
 #include "tools/devsim/monotonic_clock.h"
 #include "tools/devsim/scan_answers.h"
-#include "tools/devsim/sha256.h"
+#include "firmware/codec/sha256.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "protocol/device_socket_list.h"
 #include "tests/e2e/faults/fault_lab.h"
 #include "tests/e2e/faults/served_image.h"
-#include "tools/devsim/sha256.h"
+#include "firmware/codec/sha256.h"
 #include "tools/testkit/image_builder.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "firmware/codec/firmware_image.h"
 #include "firmware/update_service.h"
 #include "state/shared_pointers.h"
-#include "tools/devsim/sha256.h"
+#include "firmware/codec/sha256.h"
 #include "tools/testkit/image_builder.h"
 
 void FirmwareInTheLab::TearDown() {
