@@ -4,9 +4,10 @@
 
 # Each rule: a folder, then the folders it must not include from.
 set(vemo_layer_rules
-    "common|state|platform|protocol|firmware|ui|app|tools"
-    "state|platform|protocol|firmware|ui|app|tools"
-    "platform|protocol|firmware|ui|app|tools"
+    "common|state|platform|history|protocol|firmware|ui|app|tools"
+    "state|platform|history|protocol|firmware|ui|app|tools"
+    "platform|history|protocol|firmware|ui|app|tools"
+    "history|protocol|firmware|ui|app|tools"
     "protocol|firmware|ui|app|tools"
     "firmware|protocol|ui|app|tools"
     "ui|app|tools")
