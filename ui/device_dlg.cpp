@@ -12,6 +12,7 @@
 #include "platform/text/code_page.h"
 #include "protocol/device_socket.h"
 #include "protocol/module_name_rules.h"
+#include "protocol/set_network_entry.h"
 #include "res/dialog_templates.h"
 #include "res/resource_ids.h"
 #include "state/shared_pointers.h"
@@ -38,7 +39,8 @@ void DDV_ModuleName(CDataExchange* dx, const QString& name) {
 CDeviceDlg::CDeviceDlg(const DeviceInfo_tag* device, QWidget* parent)
     : CDialog(kDeviceDialogTemplate, parent),
       m_device(*device),
-      m_openUrl([](const QUrl& url) { QDesktopServices::openUrl(url); }) {
+      m_openUrl([](const QUrl& url) { QDesktopServices::openUrl(url); }),
+      m_reported(*device) {
     MapClicked(IDC_BTN_APPLY_NETWORK, &CDeviceDlg::OnApplyNetworkSettings);
     MapClicked(IDC_BTN_OPEN_BROWSER, &CDeviceDlg::OnOpenInBrowser);
     MapClicked(IDC_BTN_UPDATE_FIRMWARE, &CDeviceDlg::OnUpdateFirmware);
@@ -92,6 +94,9 @@ void CDeviceDlg::OnApplyNetworkSettings() {
     m_device.gateway = fixedAddress ? htonl(m_dwGateway) : 0;
     if (m_device.socket != nullptr) {
         m_device.socket->SendSetNetwork(m_device);
+        if (m_history != nullptr) {
+            m_history->Write(SetNetworkEntry(m_reported, m_device, m_interfaceName.toStdString()));
+        }
     }
     OnOK();
 }
