@@ -5,13 +5,14 @@
 #include <array>
 
 #include "tools/cli/display_text.h"
+#include "tools/cli/json_object.h"
 
 namespace {
 
 constexpr size_t kColumns = 10;
 const std::array<const char*, kColumns> kKeys = {
     "interface", "ifIndex", "mac", "name", "model", "version", "ip", "mask", "gateway", "ipMode"};
-// Columns that are numbers: bare in JSON, never a formula in CSV.
+// Columns that are numbers: never a formula in CSV.
 constexpr std::array<bool, kColumns> kNumeric = {false, true,  false, false, false,
                                                  false, false, false, false, true};
 constexpr size_t kIpModeColumn = 9;
@@ -36,51 +37,19 @@ QString IpModeText(int ipMode) {
     }
 }
 
-bool NeedsJsonEscape(char16_t code) {
-    return code == u'"' || code == u'\\' || code < 0x20 || (code >= 0x7F && code <= 0x9F) ||
-           code == 0x2028 || code == 0x2029;
-}
-
-// Every character kept: only what JSON cannot hold raw, and the controls that would act on a
-// terminal that shows the document, are written as escapes.
-void AppendJsonString(QString& out, const QString& text) {
-    out += u'"';
-    for (const QChar c : text) {
-        const char16_t code = c.unicode();
-        if (!NeedsJsonEscape(code)) {
-            out += c;
-        } else if (c == u'"' || c == u'\\') {
-            out += u'\\';
-            out += c;
-        } else if (code == u'\n') {
-            out += QStringLiteral("\\n");
-        } else {
-            out += QStringLiteral("\\u%1").arg(code, 4, 16, QLatin1Char('0'));
-        }
-    }
-    out += u'"';
-}
-
 QString JsonObject(const DeviceRow& row) {
-    const auto cells = Cells(row);
-    QString out;
-    out.reserve(256);  // a row's object is about 230 characters
-    out += u'{';
-    for (size_t c = 0; c < kColumns; ++c) {
-        if (c > 0) {
-            out += QLatin1String(", ");
-        }
-        out += u'"';
-        out += QLatin1String(kKeys[c]);
-        out += QLatin1String("\": ");
-        if (kNumeric[c]) {
-            out += cells[c];
-        } else {
-            AppendJsonString(out, cells[c]);
-        }
-    }
-    out += u'}';
-    return out;
+    return CJsonObject()
+        .Text("interface", row.interface)
+        .Integer("ifIndex", row.ifIndex)
+        .Text("mac", row.mac)
+        .Text("name", row.name)
+        .Text("model", row.model)
+        .Text("version", row.version)
+        .Text("ip", row.ip)
+        .Text("mask", row.mask)
+        .Text("gateway", row.gateway)
+        .Integer("ipMode", row.ipMode)
+        .ToString();
 }
 
 // A spreadsheet takes a cell starting with one of these as a formula.
