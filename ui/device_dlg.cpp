@@ -39,7 +39,7 @@ void DDV_ModuleName(CDataExchange* dx, const QString& name) {
 CDeviceDlg::CDeviceDlg(const DeviceInfo_tag* device, QWidget* parent)
     : CDialog(kDeviceDialogTemplate, parent),
       m_device(*device),
-      m_openUrl([](const QUrl& url) { QDesktopServices::openUrl(url); }),
+      m_openUrl(QDesktopServices::openUrl),
       m_reported(*device) {
     MapClicked(IDC_BTN_APPLY_NETWORK, &CDeviceDlg::OnApplyNetworkSettings);
     MapClicked(IDC_BTN_OPEN_BROWSER, &CDeviceDlg::OnOpenInBrowser);
@@ -121,7 +121,10 @@ void CDeviceDlg::OnUpdateFirmware() {
 
 void CDeviceDlg::OnOpenInBrowser() {
     // The address the device reported, not whatever the fields show now.
-    m_openUrl(QUrl(QStringLiteral("http://") + AddressText(m_device.ip)));
+    const QUrl page(QStringLiteral("http://") + AddressText(m_device.ip));
+    if (!m_openUrl(page)) {
+        AfxMessageBox(QStringLiteral("无法打开浏览器：%1").arg(page.toString()));
+    }
 }
 
 void CDeviceDlg::OnShowWindow(bool show) {

@@ -1,6 +1,4 @@
 #include <QCommandLineParser>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <algorithm>
 #include <array>
 
@@ -11,6 +9,7 @@
 #include "tools/cli/command.h"
 #include "tools/cli/display_text.h"
 #include "tools/cli/history_time.h"
+#include "tools/cli/json_object.h"
 #include "tools/cli/scan_options.h"
 
 namespace {
@@ -115,27 +114,20 @@ void WriteTable(const std::vector<HistoryEntry>& entries, CCheckedOutput& out) {
 
 // The keys in the order the help gives.
 QString HistoryJsonLine(const HistoryEntry& entry) {
-    const std::pair<const char*, QString> members[] = {
-        {"time", HistoryTimeUtc(entry.timeMs)},
-        {"frontEnd", QString::fromStdString(entry.frontEnd)},
-        {"user", QString::fromStdString(entry.user)},
-        {"interface", QString::fromStdString(entry.interface)},
-        {"mac", QString::fromStdString(entry.mac)},
-        {"address", QString::fromStdString(entry.address)},
-        {"model", QString::fromStdString(entry.model)},
-        {"action", QString::fromStdString(entry.action)},
-        {"before", QString::fromStdString(entry.before)},
-        {"after", QString::fromStdString(entry.after)},
-        {"result", QString::fromStdString(entry.result)},
-        {"imageSha256", QString::fromStdString(entry.imageSha256)},
-    };
-    QStringList parts;
-    for (const auto& [key, value] : members) {
-        const QByteArray quoted = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
-        parts << QStringLiteral("\"%1\": %2")
-                     .arg(QLatin1String(key), QString::fromUtf8(quoted.mid(1, quoted.size() - 2)));
-    }
-    return u'{' + parts.join(QStringLiteral(", ")) + QStringLiteral("}\n");
+    return CJsonObject()
+        .Text("time", HistoryTimeUtc(entry.timeMs))
+        .Text("frontEnd", entry.frontEnd)
+        .Text("user", entry.user)
+        .Text("interface", entry.interface)
+        .Text("mac", entry.mac)
+        .Text("address", entry.address)
+        .Text("model", entry.model)
+        .Text("action", entry.action)
+        .Text("before", entry.before)
+        .Text("after", entry.after)
+        .Text("result", entry.result)
+        .Text("imageSha256", entry.imageSha256)
+        .ToLine();
 }
 
 int RunHistory(const QStringList& arguments) {

@@ -98,7 +98,7 @@ bool ReadSetArguments(const QCommandLineParser& parser, SetArguments& out) {
         }
     }
     out.wait = parser.isSet(QStringLiteral("wait"));
-    return ReadScanOptions(parser, out.scan);
+    return ReadScanOptions(parser, "set", out.scan);
 }
 
 const DeviceInfo_tag* FindSame(const CDeviceTable& devices, const DeviceInfo_tag& sent) {
