@@ -6,8 +6,10 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <QVariant>
 #include <atomic>
+#include <functional>
 
 #include "history/history_logging.h"
 #include "platform/instance/private_folder_linux.h"
@@ -17,6 +19,8 @@ namespace {
 // Another writer holds the file for the few milliseconds of its entry; wait for it rather than
 // lose ours.
 constexpr int kBusyTimeoutMs = 5000;
+constexpr int kLockedTries = 100;
+constexpr unsigned long kLockedPauseMs = 20;
 
 constexpr const char* kColumns[] = {"time_ms", "front_end", "user",   "interface",
                                     "mac",     "address",   "model",  "action",
@@ -43,13 +47,32 @@ QString ColumnList() {
     return names.join(QStringLiteral(", "));
 }
 
+// SQLite's busy and locked codes.
+bool Busy(const QSqlError& error) {
+    return error.nativeErrorCode() == QLatin1String("5") ||
+           error.nativeErrorCode() == QLatin1String("6");
+}
+
+// Runs the query, trying again for a while when another connection holds the file: the busy
+// timeout does not cover every case, such as two programs setting up a new file at once.
+bool ExecPatiently(QSqlQuery& query, const std::function<bool(QSqlQuery&)>& exec, QString& reason) {
+    for (int tries = 0; tries < kLockedTries; ++tries) {
+        if (exec(query)) {
+            return true;
+        }
+        if (!Busy(query.lastError())) {
+            break;
+        }
+        QThread::msleep(kLockedPauseMs);
+    }
+    reason = query.lastError().text();
+    return false;
+}
+
 bool Run(QSqlDatabase& db, const QString& statement, QString& reason) {
     QSqlQuery query(db);
-    if (!query.exec(statement)) {
-        reason = query.lastError().text();
-        return false;
-    }
-    return true;
+    return ExecPatiently(
+        query, [&statement](QSqlQuery& q) { return q.exec(statement); }, reason);
 }
 
 // The file is made by us, for this user alone, before SQLite opens it: its journal files take
@@ -163,8 +186,9 @@ void CHistoryStore::Write(const HistoryEntry& entry) {
           &entry.after, &entry.result, &entry.imageSha256}) {
         insert.addBindValue(Text(*text));
     }
-    if (!insert.exec()) {
-        SayOnce(insert.lastError().text());
+    if (!ExecPatiently(
+            insert, [](QSqlQuery& q) { return q.exec(); }, reason)) {
+        SayOnce(reason);
     }
 }
 
