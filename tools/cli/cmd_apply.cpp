@@ -5,6 +5,7 @@
 #include "protocol/plant/plant_records.h"
 #include "tools/cli/checked_output.h"
 #include "tools/cli/command.h"
+#include "tools/cli/number_option.h"
 #include "tools/cli/plant_input.h"
 #include "tools/cli/plant_report.h"
 #include "tools/cli/scan_options.h"
@@ -23,21 +24,6 @@ struct ApplyArguments {
     int timeout = kDefaultTimeout;
 };
 
-bool ReadTimeout(const QCommandLineParser& parser, int& out) {
-    if (!parser.isSet(QStringLiteral("timeout"))) {
-        return true;
-    }
-    bool ok = false;
-    const int seconds = parser.value(QStringLiteral("timeout")).toInt(&ok);
-    if (!ok || seconds < 1 || seconds > kMaxTimeout) {
-        PrintError(QStringLiteral("vemo-cli apply: --timeout takes a whole number from 1 to %1\n")
-                       .arg(kMaxTimeout));
-        return false;
-    }
-    out = seconds;
-    return true;
-}
-
 bool ReadApplyArguments(const QStringList& arguments, ApplyArguments& out) {
     QCommandLineParser parser;
     AddScanOptions(parser);
@@ -46,8 +32,9 @@ bool ReadApplyArguments(const QStringList& arguments, ApplyArguments& out) {
     parser.addOption({QStringLiteral("timeout"),
                       QStringLiteral("Seconds to wait for the modules to show their plan."),
                       QStringLiteral("S")});
-    if (!ParseCommandLine(parser, "apply", arguments) || !ReadScanOptions(parser, out.scan) ||
-        !ReadTimeout(parser, out.timeout)) {
+    if (!ParseCommandLine(parser, "apply", arguments) ||
+        !ReadScanOptions(parser, "apply", out.scan) ||
+        !ReadWholeNumberOption(parser, "apply", "timeout", kMaxTimeout, out.timeout)) {
         return false;
     }
     if (parser.positionalArguments().size() != 1) {

@@ -17,7 +17,8 @@ bool ReadPlanArguments(const QStringList& arguments, PlanArguments& out) {
     QCommandLineParser parser;
     AddScanOptions(parser);
     parser.addOption({QStringLiteral("json"), QStringLiteral("Print one JSON object per module.")});
-    if (!ParseCommandLine(parser, "plan", arguments) || !ReadScanOptions(parser, out.scan)) {
+    if (!ParseCommandLine(parser, "plan", arguments) ||
+        !ReadScanOptions(parser, "plan", out.scan)) {
         return false;
     }
     if (parser.positionalArguments().size() != 1) {
