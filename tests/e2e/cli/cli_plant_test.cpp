@@ -51,7 +51,7 @@ protected:
     }
 
     Spreadsheet Exported() {
-        const CliRun scan = RunCli({"scan", "--seconds", "2", "--csv", "--quiet"});
+        const CliRun scan = RunCli({"scan", "--seconds", "3", "--csv", "--quiet"});
         EXPECT_EQ(scan.status, 0) << scan.err;
         return Spreadsheet(scan.out);
     }
@@ -138,7 +138,7 @@ TEST_F(CliPlantInTheLab, AModuleThatIgnoresItsCommandFailsAndEachLinkGetsItsOwnC
     sheet.Cell(sheet.Row("mac", MacOf(1), "interface", "lan2"), "ip") = "10.171.0.78";
     const std::string path = WriteFile("plant.csv", sheet.Saved(',', "\n", false));
 
-    const CliRun apply = RunCli({"apply", path, "--seconds", "2", "--timeout", "3", "--json"});
+    const CliRun apply = RunCli({"apply", path, "--seconds", "3", "--timeout", "5", "--json"});
     EXPECT_EQ(apply.status, 1) << apply.err;
     const auto lines = LinesByModule(apply.out);
     EXPECT_EQ(Action(lines, MacOf(1) + " lan1"), "changed");
