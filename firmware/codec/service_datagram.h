@@ -17,9 +17,9 @@ struct ServiceAnswer {
     uint32_t percent = 0;       // for that line
 };
 
-// Drops (reply size 0, no line) a datagram that is short, whose length field or crc disagrees, whose
-// type is neither 4 nor 5, or a piece request too short to carry its offset. A header request is
-// answered only when the image has a header block; a piece request always, even with no data.
+// Drops (reply size 0, no line) a datagram that is short, whose length field or crc disagrees,
+// whose type is neither 4 nor 5, or a piece request too short to carry its offset. A header request
+// is answered only when the image has a header block; a piece request always, even with no data.
 // Never reads outside request[0..size) and allocates nothing.
 ServiceAnswer AnswerServiceRequest(const uint8_t* request, size_t size,
                                    const FirmwareImage_tag* image, ServiceReplyBuffer& reply);

@@ -8,8 +8,8 @@
 
 int main(int argc, char** argv) {
     unsigned major = 0, minor = 0, patch = 0;
-    if (argc != 5 || std::sscanf(argv[2], "%u.%u.%u", &major, &minor, &patch) != 3 ||
-        major > 255 || minor > 255 || patch > 255) {
+    if (argc != 5 || std::sscanf(argv[2], "%u.%u.%u", &major, &minor, &patch) != 3 || major > 255 ||
+        minor > 255 || patch > 255) {
         std::fputs("usage: write_test_image OUT MAJOR.MINOR.PATCH MODEL FIRMWARE_BYTES\n", stderr);
         return 2;
     }
