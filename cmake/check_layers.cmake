@@ -3,13 +3,17 @@
 # (cmake -DVEMO_SOURCE_DIR=<repository> -P cmake/check_layers.cmake).
 
 # Each rule: a folder, then the folders it must not include from.
+# res/ holds the window's dialog templates, strings and icon: built on platform/'s dialog
+# templates alone, and read only by the window's layers (ui/, app/).
 set(vemo_layer_rules
-    "common|state|platform|protocol|firmware|ui|app|tools"
-    "state|platform|protocol|firmware|ui|app|tools"
-    "platform|protocol|firmware|ui|app|tools"
-    "protocol|firmware|ui|app|tools"
-    "firmware|protocol|ui|app|tools"
-    "ui|app|tools")
+    "common|state|platform|protocol|firmware|res|ui|app|tools"
+    "state|platform|protocol|firmware|res|ui|app|tools"
+    "platform|protocol|firmware|res|ui|app|tools"
+    "protocol|firmware|res|ui|app|tools"
+    "firmware|protocol|res|ui|app|tools"
+    "res|state|protocol|firmware|ui|app|tools"
+    "ui|app|tools"
+    "tools|res|ui|app")
 
 function(vemo_check_layers source_dir)
     set(violations "")

@@ -10,6 +10,7 @@
 #include "platform/dialog/data_exchange.h"
 #include "platform/dialog/message_box.h"
 #include "platform/text/code_page.h"
+#include "protocol/address_mode_rules.h"
 #include "protocol/device_socket.h"
 #include "protocol/device_table.h"
 #include "protocol/module_name_rules.h"
@@ -109,10 +110,7 @@ void CDeviceDlg::OnApplyNetworkSettings() {
     if (!TakeModeAndName() || !MaySendAddresses()) {
         return;
     }
-    const bool fixedAddress = m_nAddressMode != 0;
-    m_device.ip = fixedAddress ? htonl(m_dwIp) : 0;
-    m_device.mask = fixedAddress ? htonl(m_dwMask) : 0;
-    m_device.gateway = fixedAddress ? htonl(m_dwGateway) : 0;
+    SetAddressing(m_device, m_device.ipMode, htonl(m_dwIp), htonl(m_dwMask), htonl(m_dwGateway));
     if (m_device.socket != nullptr) {
         m_device.socket->SendSetNetwork(m_device);
     }

@@ -1,9 +1,9 @@
 #include "tools/cli/row_output.h"
 
-#include <QStringList>
 #include <algorithm>
 #include <array>
 
+#include "common/csv/csv_cell.h"
 #include "tools/cli/display_text.h"
 #include "tools/cli/json_object.h"
 
@@ -12,9 +12,6 @@ namespace {
 constexpr size_t kColumns = 10;
 const std::array<const char*, kColumns> kKeys = {
     "interface", "ifIndex", "mac", "name", "model", "version", "ip", "mask", "gateway", "ipMode"};
-// Columns that are numbers: never a formula in CSV.
-constexpr std::array<bool, kColumns> kNumeric = {false, true,  false, false, false,
-                                                 false, false, false, false, true};
 constexpr size_t kIpModeColumn = 9;
 constexpr int kColumnGap = 2;
 
@@ -52,30 +49,14 @@ QString JsonObject(const DeviceRow& row) {
         .ToString();
 }
 
-// A spreadsheet takes a cell starting with one of these as a formula.
-bool StartsLikeAFormula(const QString& text) {
-    return !text.isEmpty() &&
-           (text[0] == u'=' || text[0] == u'+' || text[0] == u'-' || text[0] == u'@');
-}
-
-QString CsvField(const QString& cell, bool numeric) {
-    QString text = VisibleText(cell);
-    if (!numeric && StartsLikeAFormula(text)) {
-        text.prepend(u'\'');
+// Module texts made visible first, so that no control character reaches a spreadsheet.
+QString CsvLineOf(const std::array<QString, kColumns>& cells) {
+    std::vector<std::string> texts;
+    texts.reserve(kColumns);
+    for (const QString& cell : cells) {
+        texts.push_back(VisibleText(cell).toStdString());
     }
-    if (!text.contains(u',') && !text.contains(u'"')) {
-        return text;  // no line breaks are left after VisibleText
-    }
-    text.replace(QStringLiteral("\""), QStringLiteral("\"\""));
-    return u'"' + text + u'"';
-}
-
-QString CsvLine(const std::array<QString, kColumns>& cells, bool header) {
-    QStringList fields;
-    for (size_t c = 0; c < kColumns; ++c) {
-        fields << (header ? cells[c] : CsvField(cells[c], kNumeric[c]));
-    }
-    return fields.join(u',') + u'\n';
+    return QString::fromStdString(CsvLine(texts));
 }
 
 std::array<QString, kColumns> HeaderCells() {
@@ -134,7 +115,7 @@ void CRowWriter::BeginOnce() {
     m_begun = true;
     switch (m_format) {
         case RowFormat::kCsv:
-            m_out.Write(CsvLine(HeaderCells(), true));
+            m_out.Write(CsvLineOf(HeaderCells()));
             break;
         case RowFormat::kJson:
             m_out.Write(QStringLiteral("["));
@@ -152,7 +133,7 @@ void CRowWriter::Add(const DeviceRow& row) {
             m_tableRows.push_back(row);
             break;
         case RowFormat::kCsv:
-            m_out.Write(CsvLine(Cells(row), false));
+            m_out.Write(CsvLineOf(Cells(row)));
             break;
         case RowFormat::kJson:
             m_out.Write((m_count == 0 ? QStringLiteral("\n  ") : QStringLiteral(",\n  ")) +
