@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "history/history_writer.h"
 #include "platform/dialog/dialog.h"
 #include "platform/dialog/report_list_model.h"
 #include "protocol/codec/device_info.h"
@@ -37,6 +38,8 @@ public:
                               QWidget* parent = nullptr);
 
     bool OnInitDialog() override;
+    // Where each set-network command sent is written.
+    void SetHistory(IHistoryWriter* history) { m_history = history; }
     // The request as the fields give it now, and what it hands out.
     BatchAddressRequest Request();
     BatchAddressPlan Plan();
@@ -66,4 +69,5 @@ private:
     ListedModules m_listed;
     std::vector<QString> m_usedBy;  // per module: who reports its new address already
     bool m_bFirstNumberValid = true;
+    IHistoryWriter* m_history = nullptr;
 };

@@ -17,6 +17,7 @@
 #include "protocol/network_info.h"
 #include "ui/device_presence.h"
 #include "ui/listed_addresses.h"
+#include "ui/window_history.h"
 
 class QLabel;
 class QLineEdit;
@@ -81,6 +82,8 @@ public:
     QLabel* m_stcShown = nullptr;
     QLabel* m_stcSelected = nullptr;
     QLabel* m_stcSilent = nullptr;
+    // Where the settings and update dialogs write what they sent.
+    CWindowHistory m_history{this};
 
 protected:
     void DoDataExchange(CDataExchange* dx) override;
