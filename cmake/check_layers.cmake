@@ -4,11 +4,11 @@
 
 # Each rule: a folder, then the folders it must not include from.
 set(vemo_layer_rules
-    "common|state|platform|protocol|firmware|ui|app|tools"
-    "state|platform|protocol|firmware|ui|app|tools"
+    "common|platform|protocol|firmware|ui|app|tools"
     "platform|protocol|firmware|ui|app|tools"
     "protocol|firmware|ui|app|tools"
-    "firmware|protocol|ui|app|tools"
+    "firmware/codec|protocol|ui|app|tools"
+    "firmware|ui|app|tools"
     "ui|app|tools")
 
 function(vemo_check_layers source_dir)

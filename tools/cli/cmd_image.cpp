@@ -22,9 +22,9 @@ int RunImage(const QStringList& arguments) {
         return kExitInvalidInput;
     }
     const QString& path = positional[1];
-    CLoadedImage image;
+    FirmwareImage_tag image;
     std::string info;
-    const bool loaded = image.Load(QFile::encodeName(path).toStdString(), info);
+    const bool loaded = LoadImageFile(QFile::encodeName(path).toStdString(), image, info);
     CCheckedOutput out(stdout);
     out.Write(QString::fromStdString(info));
     QString reason;

@@ -3,8 +3,10 @@
 #include <QFile>
 #include <cstdio>
 
+#include "firmware/update_job.h"
 #include "tools/cli/display_text.h"
 #include "tools/cli/image_problem.h"
+#include "tools/cli/loaded_image.h"
 #include "tools/cli/port_holder.h"
 #include "tools/cli/scan_options.h"
 
@@ -30,9 +32,9 @@ QString WhyPortIsUnavailable(uint16_t port) {
 
 }  // namespace
 
-bool LoadServiceImage(CLoadedImage& image, const QString& path, const char* command) {
+bool LoadServiceImage(FirmwareImage_tag& image, const QString& path, const char* command) {
     std::string info;
-    if (image.Load(QFile::encodeName(path).toStdString(), info)) {
+    if (LoadImageFile(QFile::encodeName(path).toStdString(), image, info)) {
         return true;
     }
     PrintError(QStringLiteral("vemo-cli %1: %2\n")
@@ -80,4 +82,14 @@ void PrintServicePortUnavailable(const char* command, const ServicePortChoice& c
         return;
     }
     PrintError(prefix + WhyPortIsUnavailable(choice.port) + u'\n');
+}
+
+bool ServeImage(CUpdateJob& job, FirmwareImage_tag image, const char* command,
+                const ServicePortChoice& port, unsigned threads, FILE* portLine) {
+    if (!job.ServeOnThreads(std::move(image), port, threads)) {
+        PrintServicePortUnavailable(command, port);
+        return false;
+    }
+    PrintServiceStarted(job.ServicePort(), portLine);
+    return true;
 }

@@ -5,12 +5,20 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "firmware/codec/firmware_image.h"
 #include "firmware/service_pool.h"
-#include "tools/cli/loaded_image.h"
+
+class CUpdateJob;
 
 // Loads the image a command hands out; false, with the reason on standard error, for a file that
 // cannot be used (the command's exit status is then kExitImageUnusable).
-bool LoadServiceImage(CLoadedImage& image, const QString& path, const char* command);
+bool LoadServiceImage(FirmwareImage_tag& image, const QString& path, const char* command);
+
+// Starts the job's service on its threads, then says so on portLine as every service command
+// does. False, with the reason on standard error, when it cannot start; the command's exit status
+// is then kExitNoPort.
+bool ServeImage(CUpdateJob& job, FirmwareImage_tag image, const char* command,
+                const ServicePortChoice& port, unsigned threads, FILE* portLine = stdout);
 
 // --port N: exactly port N, or with 0 the service's port when it is free and any free port when
 // not. Without --port the answer is `absent`. False, with the message, for a value that is not a
