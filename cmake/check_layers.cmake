@@ -3,13 +3,17 @@
 # (cmake -DVEMO_SOURCE_DIR=<repository> -P cmake/check_layers.cmake).
 
 # Each rule: a folder, then the folders it must not include from.
+# res/ holds the window's dialog templates, strings and icon: built on platform/'s dialog
+# templates alone, and read only by the window's layers (ui/, app/).
 set(vemo_layer_rules
-    "common|platform|protocol|firmware|ui|app|tools"
-    "platform|protocol|firmware|ui|app|tools"
-    "protocol|firmware|ui|app|tools"
-    "firmware/codec|protocol|ui|app|tools"
-    "firmware|ui|app|tools"
-    "ui|app|tools")
+    "common|platform|protocol|firmware|res|ui|app|tools"
+    "platform|protocol|firmware|res|ui|app|tools"
+    "protocol|firmware|res|ui|app|tools"
+    "firmware/codec|protocol|res|ui|app|tools"
+    "firmware|res|ui|app|tools"
+    "res|protocol|firmware|ui|app|tools"
+    "ui|app|tools"
+    "tools|res|ui|app")
 
 function(vemo_check_layers source_dir)
     set(violations "")

@@ -10,9 +10,9 @@
 #include <span>
 #include <vector>
 
+#include "common/little_endian.h"
 #include "protocol/codec/command_decoder.h"
 #include "protocol/codec/commands.h"
-#include "common/little_endian.h"
 
 namespace {
 

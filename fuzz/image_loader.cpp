@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "common/little_endian.h"
 #include "firmware/codec/firmware_image.h"
 #include "firmware/codec/image_info_text.h"
-#include "common/little_endian.h"
 
 namespace {
 

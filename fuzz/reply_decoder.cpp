@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "protocol/codec/frame.h"
 #include "common/little_endian.h"
+#include "protocol/codec/frame.h"
 #include "protocol/codec/reply_decoder.h"
 #include "protocol/codec/reply_encoder.h"
 

@@ -83,10 +83,8 @@ BatchAddressPlan PlanBatchAddresses(const BatchAddressRequest& request,
 DeviceInfo_tag SetNetworkRecord(const DeviceInfo_tag& device, const BatchAddressRequest& request,
                                 const BatchAssignment& assignment) {
     DeviceInfo_tag record = device;
-    record.ipMode = request.dhcp ? kAddressModeDhcp : kAddressModeFixed;
-    record.ip = request.dhcp ? 0 : htonl(assignment.ip);
-    record.mask = request.dhcp ? 0 : htonl(request.mask);
-    record.gateway = request.dhcp ? 0 : htonl(request.gateway);
+    SetAddressing(record, request.dhcp ? kAddressModeDhcp : kAddressModeFixed, htonl(assignment.ip),
+                  htonl(request.mask), htonl(request.gateway));
     record.name.fill(0);
     std::copy_n(assignment.name.begin(),
                 std::min(assignment.name.size(), static_cast<size_t>(kModuleNameMaxLength)),

@@ -9,6 +9,7 @@
 #include "platform/dialog/data_exchange.h"
 #include "platform/dialog/message_box.h"
 #include "platform/text/code_page.h"
+#include "protocol/address_mode_rules.h"
 #include "protocol/device_socket.h"
 #include "protocol/module_name_rules.h"
 #include "res/dialog_templates.h"
@@ -37,7 +38,7 @@ void DDV_ModuleName(CDataExchange* dx, const QString& name) {
 CDeviceDlg::CDeviceDlg(const DeviceInfo_tag* device, QWidget* parent)
     : CDialog(kDeviceDialogTemplate, parent),
       m_device(*device),
-      m_openUrl([](const QUrl& url) { QDesktopServices::openUrl(url); }) {
+      m_openUrl(QDesktopServices::openUrl) {
     MapClicked(IDC_BTN_APPLY_NETWORK, &CDeviceDlg::OnApplyNetworkSettings);
     MapClicked(IDC_BTN_OPEN_BROWSER, &CDeviceDlg::OnOpenInBrowser);
     MapClicked(IDC_BTN_UPDATE_FIRMWARE, &CDeviceDlg::OnUpdateFirmware);
@@ -85,10 +86,7 @@ void CDeviceDlg::OnApplyNetworkSettings() {
     if (!TakeModeAndName()) {
         return;
     }
-    const bool fixedAddress = m_nAddressMode != 0;
-    m_device.ip = fixedAddress ? htonl(m_dwIp) : 0;
-    m_device.mask = fixedAddress ? htonl(m_dwMask) : 0;
-    m_device.gateway = fixedAddress ? htonl(m_dwGateway) : 0;
+    SetAddressing(m_device, m_device.ipMode, htonl(m_dwIp), htonl(m_dwMask), htonl(m_dwGateway));
     if (m_device.socket != nullptr) {
         m_device.socket->SendSetNetwork(m_device);
     }
@@ -111,7 +109,10 @@ void CDeviceDlg::OnUpdateFirmware() {
 
 void CDeviceDlg::OnOpenInBrowser() {
     // The address the device reported, not whatever the fields show now.
-    m_openUrl(QUrl(QStringLiteral("http://") + AddressText(m_device.ip)));
+    const QUrl page(QStringLiteral("http://") + AddressText(m_device.ip));
+    if (!m_openUrl(page)) {
+        AfxMessageBox(QStringLiteral("无法打开浏览器：%1").arg(page.toString()));
+    }
 }
 
 void CDeviceDlg::OnShowWindow(bool show) {

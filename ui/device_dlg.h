@@ -16,7 +16,8 @@ class QPushButton;
 class CDeviceDlg : public CDialog {
     Q_OBJECT
 public:
-    using UrlOpener = std::function<void(const QUrl&)>;
+    // Answers whether a browser could be started for the URL.
+    using UrlOpener = std::function<bool(const QUrl&)>;
 
     explicit CDeviceDlg(const DeviceInfo_tag* device, QWidget* parent = nullptr);
 

@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QElapsedTimer>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -28,6 +27,7 @@
 #include "ui/column_layout.h"
 #include "ui/device_dlg.h"
 #include "ui/device_row_text.h"
+#include "ui/export_path.h"
 #include "ui/shared_pointers.h"
 #include "ui/ui_logging.h"
 #include "ui/update_dlg.h"
@@ -321,7 +321,7 @@ void CMainWnd::FillDeviceListMenu(QMenu& menu) {
 }
 
 void CMainWnd::OnExportList() {
-    const QString path = m_chooseExportPath();
+    const QString path = ChooseExportPath();
     if (path.isEmpty()) {
         return;
     }

@@ -25,8 +25,6 @@ class QPoint;
 class CMainWnd : public CDialog, public IDeviceSink, public IServiceStatusSink {
     Q_OBJECT
 public:
-    using PathChooser = std::function<QString()>;
-
     // interfaces: the local interfaces to open sockets on; by default the system's are listed.
     explicit CMainWnd(QWidget* parent = nullptr,
                       std::optional<std::vector<NetworkInfo_tag>> interfaces = std::nullopt);
@@ -56,8 +54,6 @@ public:
     // The latest service line; the pane shows it at the screen's pace.
     void ShowServiceStatus(std::string_view utf8Line) override;
     const QString& ServiceStatusText() const { return m_strServiceStatus; }
-    // Where "导出列表…" writes; a save dialog by default, tests put their own in its place.
-    void SetExportPathChooser(PathChooser chooser) { m_chooseExportPath = std::move(chooser); }
 
     QIcon m_hIcon;
     int m_nTimer = 0;
@@ -96,5 +92,4 @@ private:
     QTimer m_newRows;
     QString m_strServiceStatus;
     QTimer m_servicePaneRefresh;
-    PathChooser m_chooseExportPath;
 };

@@ -62,7 +62,8 @@ public:
         for (const Run& run : runs) {
             const auto rate = run.counters.find("bytes_per_second");
             if (run.run_type == Run::RT_Iteration && rate != run.counters.end()) {
-                rates[run.run_name.function_name + "/" + run.run_name.args].push_back(rate->second.value);
+                rates[run.run_name.function_name + "/" + run.run_name.args].push_back(
+                    rate->second.value);
             }
         }
         ConsoleReporter::ReportRuns(runs);

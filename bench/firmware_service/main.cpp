@@ -45,7 +45,9 @@ std::vector<Case> ChosenCases(const char* list) {
     std::vector<Case> chosen;
     for (const Case& c : kAllCases) {
         const std::string devices = std::to_string(c.devices);
-        const std::string padded = "," + std::string(list ? list : "") + ",";
+        std::string padded = ",";  // appended: "," + std::string(...) trips GCC 12's -Wrestrict
+        padded += list ? list : "";
+        padded += ',';
         if (list == nullptr || padded.find("," + devices + ",") != std::string::npos) {
             chosen.push_back(c);
         }

@@ -1,8 +1,8 @@
 #include "firmware/codec/firmware_image.h"
 
+#include "common/little_endian.h"
 #include "firmware/codec/firmware_crc32.h"
 #include "firmware/codec/image_info_text.h"
-#include "common/little_endian.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "firmware/codec/firmware_crc32.h"
 #include "common/little_endian.h"
+#include "firmware/codec/firmware_crc32.h"
 
 // Both directions of the firmware service share one layout: crc (4) over everything after it,
 // length (2) of what follows the type, type (1), payload.

@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <functional>
 
+#include "common/csv/csv_cell.h"
 #include "platform/dialog/list_control.h"
 
 namespace {
@@ -24,18 +25,6 @@ QStringList Lines(const CListCtrl& list, const std::vector<int>& items,
     return lines;
 }
 
-QString CsvCell(const QString& text) {
-    QString cell = text;
-    if (!cell.isEmpty() && QStringLiteral("=+-@").contains(cell.front())) {
-        cell.prepend(u'\'');
-    }
-    if (cell.contains(u',') || cell.contains(u'"') || cell.contains(u'\n') ||
-        cell.contains(u'\r')) {
-        cell.replace(QStringLiteral("\""), QStringLiteral("\"\""));
-        cell = u'"' + cell + u'"';
-    }
-    return cell;
-}
 }  // namespace
 
 QString RowsAsTabSeparated(const CListCtrl& list, const std::vector<int>& items) {
@@ -51,7 +40,10 @@ QString RowsAsTabSeparated(const CListCtrl& list, const std::vector<int>& items)
 }
 
 QByteArray RowsAsCsv(const CListCtrl& list, const std::vector<int>& items) {
-    const QString text =
-        Lines(list, items, CsvCell, u',').join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
-    return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    const auto cell = [](const QString& text) {
+        return QString::fromStdString(CsvCell(text.toStdString()));
+    };
+    const QString line = QString::fromLatin1(kCsvLineEnd.data(), kCsvLineEnd.size());
+    const QString text = Lines(list, items, cell, u',').join(line) + line;
+    return QByteArray(kUtf8ByteOrderMark.data(), kUtf8ByteOrderMark.size()) + text.toUtf8();
 }

@@ -11,6 +11,6 @@ class CListCtrl;
 // Tab-separated lines, as a spreadsheet pastes them.
 QString RowsAsTabSeparated(const CListCtrl& list, const std::vector<int>& items);
 
-// A CSV file in UTF-8 with a byte-order mark. A cell that would start a formula (=, +, -, @)
-// gets a leading apostrophe, so that no device text is run as one.
+// A CSV file in UTF-8 with a byte-order mark and CRLF line ends, its cells written by the one CSV
+// cell rule (common/csv/csv_cell.h), which keeps every text from being run as a formula.
 QByteArray RowsAsCsv(const CListCtrl& list, const std::vector<int>& items);

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/little_endian.h"
 #include "protocol/codec/command_layout.h"
 #include "protocol/codec/commands.h"
 #include "protocol/codec/frame.h"
-#include "common/little_endian.h"
 
 namespace layout = command_layout;
 

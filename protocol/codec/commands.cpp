@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "protocol/codec/command_layout.h"
 #include "common/little_endian.h"
+#include "protocol/codec/command_layout.h"
 
 namespace layout = command_layout;
 

@@ -24,7 +24,8 @@ bool ReadScanArguments(const QStringList& arguments, ScanArguments& out) {
         {QStringLiteral("jsonl"), QStringLiteral("Print one JSON object per line as heard.")});
     parser.addOption({QStringLiteral("csv"), QStringLiteral("Print CSV with a header line.")});
     parser.addOption({QStringLiteral("quiet"), QStringLiteral("Print nothing but the data.")});
-    if (!ParseCommandLine(parser, "scan", arguments) || !ReadScanOptions(parser, out.scan)) {
+    if (!ParseCommandLine(parser, "scan", arguments) ||
+        !ReadScanOptions(parser, "scan", out.scan)) {
         return false;
     }
     int formats = 0;

@@ -6,6 +6,7 @@
 
 #include "firmware/update_job.h"
 #include "tools/cli/command.h"
+#include "tools/cli/number_option.h"
 #include "tools/cli/progress_board.h"
 #include "tools/cli/quit_on_signal.h"
 #include "tools/cli/scan_options.h"
@@ -46,17 +47,7 @@ bool ReadServeArguments(const QStringList& arguments, ServeArguments& out) {
         PrintError(QStringLiteral("vemo-cli serve: give --image FILE and nothing else\n"));
         return false;
     }
-    if (parser.isSet(QStringLiteral("seconds"))) {
-        bool ok = false;
-        out.seconds = parser.value(QStringLiteral("seconds")).toInt(&ok);
-        if (!ok || out.seconds < 1 || out.seconds > kMaxSeconds) {
-            PrintError(
-                QStringLiteral("vemo-cli serve: --seconds takes a whole number from 1 to %1\n")
-                    .arg(kMaxSeconds));
-            return false;
-        }
-    }
-    return true;
+    return ReadWholeNumberOption(parser, "serve", "seconds", kMaxSeconds, out.seconds);
 }
 
 int RunServe(const QStringList& arguments) {

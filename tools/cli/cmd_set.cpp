@@ -96,16 +96,7 @@ bool ReadSetArguments(const QCommandLineParser& parser, SetArguments& out) {
         }
     }
     out.wait = parser.isSet(QStringLiteral("wait"));
-    return ReadScanOptions(parser, out.scan);
-}
-
-const DeviceInfo_tag* FindSame(const CDeviceTable& devices, const DeviceInfo_tag& sent) {
-    for (const DeviceInfo_tag& device : devices.Records()) {
-        if (SameDevice(device, sent)) {
-            return &device;
-        }
-    }
-    return nullptr;
+    return ReadScanOptions(parser, "set", out.scan);
 }
 
 QString MacText(const std::array<uint8_t, 6>& mac) {
@@ -137,7 +128,7 @@ int CheckApplied(CScanSession& session, const DeviceInfo_tag& sent, int seconds,
                  CCheckedOutput& out) {
     session.ForgetDevices();
     session.RunCycle(seconds);
-    const DeviceInfo_tag* seen = FindSame(session.Devices(), sent);
+    const DeviceInfo_tag* seen = session.Devices().Find(sent.socket, sent.mac);
     if (seen == nullptr) {
         PrintError(QStringLiteral("vemo-cli set: %1 did not answer the second scan; a longer "
                                   "--seconds gives it more time\n")

@@ -13,6 +13,7 @@
 #include "protocol/codec/device_info_text.h"
 #include "protocol/device_socket.h"
 #include "tools/cli/command.h"
+#include "tools/cli/number_option.h"
 #include "tools/cli/progress_board.h"
 #include "tools/cli/quit_on_signal.h"
 #include "tools/cli/record_choice.h"
@@ -54,23 +55,6 @@ void Say(const UpdateArguments& options, const QString& text) {
     }
 }
 
-bool ReadSeconds(const QCommandLineParser& parser, const char* name, int& out) {
-    const QString option = QLatin1String(name);
-    if (!parser.isSet(option)) {
-        return true;
-    }
-    bool ok = false;
-    out = parser.value(option).toInt(&ok);
-    if (!ok || out < 1 || out > kMaxTimeoutSeconds) {
-        PrintError(QStringLiteral("vemo-cli update: --%1 takes a whole number of seconds from 1 "
-                                  "to %2\n")
-                       .arg(option)
-                       .arg(kMaxTimeoutSeconds));
-        return false;
-    }
-    return true;
-}
-
 void AddUpdateOptions(QCommandLineParser& parser) {
     AddScanOptions(parser);
     const auto add = [&](const char* name, const char* help, const char* value = nullptr) {
@@ -92,9 +76,12 @@ void AddUpdateOptions(QCommandLineParser& parser) {
 bool ReadUpdateArguments(const QStringList& arguments, UpdateArguments& out) {
     QCommandLineParser parser;
     AddUpdateOptions(parser);
-    if (!ParseCommandLine(parser, "update", arguments) || !ReadScanOptions(parser, out.scan) ||
-        !ReadSeconds(parser, "timeout", out.timeoutSeconds) ||
-        !ReadSeconds(parser, "stall-timeout", out.stallSeconds) ||
+    if (!ParseCommandLine(parser, "update", arguments) ||
+        !ReadScanOptions(parser, "update", out.scan) ||
+        !ReadWholeNumberOption(parser, "update", "timeout", kMaxTimeoutSeconds,
+                               out.timeoutSeconds) ||
+        !ReadWholeNumberOption(parser, "update", "stall-timeout", kMaxTimeoutSeconds,
+                               out.stallSeconds) ||
         !ReadServicePortOption(parser, "update", ServicePortChoice{}, out.port) ||
         !ReadThreadsOption(parser, "update", out.threads)) {
         return false;

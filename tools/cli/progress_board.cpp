@@ -14,8 +14,11 @@ uint64_t RequesterKey(uint32_t ip, uint16_t port) {
 
 std::string Bar(uint32_t percent) {
     const int filled = static_cast<int>(std::min(percent, 100u)) * kBarWidth / 100;
-    return "[" + std::string(static_cast<size_t>(filled), '#') +
-           std::string(static_cast<size_t>(kBarWidth - filled), '.') + "]";
+    // Appended, not "[" + std::string(...): that form trips a false -Wrestrict of GCC 12.
+    std::string bar = "[";
+    bar.append(static_cast<size_t>(filled), '#');
+    bar.append(static_cast<size_t>(kBarWidth - filled), '.');
+    return bar + ']';
 }
 
 }  // namespace

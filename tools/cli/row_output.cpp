@@ -1,19 +1,17 @@
 #include "tools/cli/row_output.h"
 
-#include <QStringList>
 #include <algorithm>
 #include <array>
 
+#include "common/csv/csv_cell.h"
 #include "tools/cli/display_text.h"
+#include "tools/cli/json_object.h"
 
 namespace {
 
 constexpr size_t kColumns = 10;
 const std::array<const char*, kColumns> kKeys = {
     "interface", "ifIndex", "mac", "name", "model", "version", "ip", "mask", "gateway", "ipMode"};
-// Columns that are numbers: bare in JSON, never a formula in CSV.
-constexpr std::array<bool, kColumns> kNumeric = {false, true,  false, false, false,
-                                                 false, false, false, false, true};
 constexpr size_t kIpModeColumn = 9;
 constexpr int kColumnGap = 2;
 
@@ -36,77 +34,29 @@ QString IpModeText(int ipMode) {
     }
 }
 
-bool NeedsJsonEscape(char16_t code) {
-    return code == u'"' || code == u'\\' || code < 0x20 || (code >= 0x7F && code <= 0x9F) ||
-           code == 0x2028 || code == 0x2029;
-}
-
-// Every character kept: only what JSON cannot hold raw, and the controls that would act on a
-// terminal that shows the document, are written as escapes.
-void AppendJsonString(QString& out, const QString& text) {
-    out += u'"';
-    for (const QChar c : text) {
-        const char16_t code = c.unicode();
-        if (!NeedsJsonEscape(code)) {
-            out += c;
-        } else if (c == u'"' || c == u'\\') {
-            out += u'\\';
-            out += c;
-        } else if (code == u'\n') {
-            out += QStringLiteral("\\n");
-        } else {
-            out += QStringLiteral("\\u%1").arg(code, 4, 16, QLatin1Char('0'));
-        }
-    }
-    out += u'"';
-}
-
 QString JsonObject(const DeviceRow& row) {
-    const auto cells = Cells(row);
-    QString out;
-    out.reserve(256);  // a row's object is about 230 characters
-    out += u'{';
-    for (size_t c = 0; c < kColumns; ++c) {
-        if (c > 0) {
-            out += QLatin1String(", ");
-        }
-        out += u'"';
-        out += QLatin1String(kKeys[c]);
-        out += QLatin1String("\": ");
-        if (kNumeric[c]) {
-            out += cells[c];
-        } else {
-            AppendJsonString(out, cells[c]);
-        }
-    }
-    out += u'}';
-    return out;
+    return CJsonObject()
+        .Text("interface", row.interface)
+        .Integer("ifIndex", row.ifIndex)
+        .Text("mac", row.mac)
+        .Text("name", row.name)
+        .Text("model", row.model)
+        .Text("version", row.version)
+        .Text("ip", row.ip)
+        .Text("mask", row.mask)
+        .Text("gateway", row.gateway)
+        .Integer("ipMode", row.ipMode)
+        .ToString();
 }
 
-// A spreadsheet takes a cell starting with one of these as a formula.
-bool StartsLikeAFormula(const QString& text) {
-    return !text.isEmpty() &&
-           (text[0] == u'=' || text[0] == u'+' || text[0] == u'-' || text[0] == u'@');
-}
-
-QString CsvField(const QString& cell, bool numeric) {
-    QString text = VisibleText(cell);
-    if (!numeric && StartsLikeAFormula(text)) {
-        text.prepend(u'\'');
+// Module texts made visible first, so that no control character reaches a spreadsheet.
+QString CsvLineOf(const std::array<QString, kColumns>& cells) {
+    std::vector<std::string> texts;
+    texts.reserve(kColumns);
+    for (const QString& cell : cells) {
+        texts.push_back(VisibleText(cell).toStdString());
     }
-    if (!text.contains(u',') && !text.contains(u'"')) {
-        return text;  // no line breaks are left after VisibleText
-    }
-    text.replace(QStringLiteral("\""), QStringLiteral("\"\""));
-    return u'"' + text + u'"';
-}
-
-QString CsvLine(const std::array<QString, kColumns>& cells, bool header) {
-    QStringList fields;
-    for (size_t c = 0; c < kColumns; ++c) {
-        fields << (header ? cells[c] : CsvField(cells[c], kNumeric[c]));
-    }
-    return fields.join(u',') + u'\n';
+    return QString::fromStdString(CsvLine(texts));
 }
 
 std::array<QString, kColumns> HeaderCells() {
@@ -165,7 +115,7 @@ void CRowWriter::BeginOnce() {
     m_begun = true;
     switch (m_format) {
         case RowFormat::kCsv:
-            m_out.Write(CsvLine(HeaderCells(), true));
+            m_out.Write(CsvLineOf(HeaderCells()));
             break;
         case RowFormat::kJson:
             m_out.Write(QStringLiteral("["));
@@ -183,7 +133,7 @@ void CRowWriter::Add(const DeviceRow& row) {
             m_tableRows.push_back(row);
             break;
         case RowFormat::kCsv:
-            m_out.Write(CsvLine(Cells(row), false));
+            m_out.Write(CsvLineOf(Cells(row)));
             break;
         case RowFormat::kJson:
             m_out.Write((m_count == 0 ? QStringLiteral("\n  ") : QStringLiteral(",\n  ")) +

@@ -10,7 +10,7 @@
 // interface, ifIndex, mac, name, model, version, ip, mask, gateway, ipMode.
 enum class RowFormat {
     kTable,      // aligned by display width, with a header line; texts made visible
-    kCsv,        // a header line, RFC 4180 quoting; texts made visible and kept from formulas
+    kCsv,        // the one CSV cell rule, no byte-order mark; texts made visible
     kJson,       // one array of objects; texts exact
     kJsonLines,  // one object per line; texts exact
 };

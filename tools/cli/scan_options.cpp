@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "tools/cli/number_option.h"
+
 namespace {
 
 constexpr int kMaxSeconds = 3600;
@@ -17,16 +19,9 @@ void AddScanOptions(QCommandLineParser& parser) {
                       QStringLiteral("NAME")});
 }
 
-bool ReadScanOptions(const QCommandLineParser& parser, ScanOptions& out) {
-    if (parser.isSet(QStringLiteral("seconds"))) {
-        bool ok = false;
-        const int seconds = parser.value(QStringLiteral("seconds")).toInt(&ok);
-        if (!ok || seconds < 1 || seconds > kMaxSeconds) {
-            PrintError(QStringLiteral("vemo-cli: --seconds takes a whole number from 1 to %1\n")
-                           .arg(kMaxSeconds));
-            return false;
-        }
-        out.seconds = seconds;
+bool ReadScanOptions(const QCommandLineParser& parser, const char* command, ScanOptions& out) {
+    if (!ReadWholeNumberOption(parser, command, "seconds", kMaxSeconds, out.seconds)) {
+        return false;
     }
     out.interface = parser.value(QStringLiteral("interface"));
     return true;

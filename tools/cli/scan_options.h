@@ -10,8 +10,8 @@ struct ScanOptions {
 };
 
 void AddScanOptions(QCommandLineParser& parser);
-// False (with a message on standard error) when a value is not usable.
-bool ReadScanOptions(const QCommandLineParser& parser, ScanOptions& out);
+// False (with a message of vemo-cli `command` on standard error) when a value is not usable.
+bool ReadScanOptions(const QCommandLineParser& parser, const char* command, ScanOptions& out);
 
 // Parses `arguments` of the command `name`; on failure writes the error and the command's usage
 // to standard error and answers false.

@@ -36,14 +36,8 @@ std::optional<DeviceInfo_tag> ApplySettings(const DeviceInfo_tag& device,
         return std::nullopt;
     }
     DeviceInfo_tag record = device;
-    record.ipMode = *mode;
-    if (*mode == kAddressModeDhcp) {
-        record.ip = record.mask = record.gateway = 0;
-    } else {
-        record.ip = request.ip.value_or(device.ip);
-        record.mask = request.mask.value_or(device.mask);
-        record.gateway = request.gateway.value_or(device.gateway);
-    }
+    SetAddressing(record, *mode, request.ip.value_or(device.ip), request.mask.value_or(device.mask),
+                  request.gateway.value_or(device.gateway));
     record.name.fill(0);
     std::copy(name.begin(), name.end(), record.name.begin());  // at most 16 ASCII bytes
     return record;

@@ -1,5 +1,6 @@
 #include "tools/cli/threaded_service.h"
 
+#include "tools/cli/number_option.h"
 #include "tools/cli/scan_options.h"
 
 namespace {
@@ -14,16 +15,8 @@ void AddThreadsOption(QCommandLineParser& parser) {
 }
 
 bool ReadThreadsOption(const QCommandLineParser& parser, const char* command, unsigned& threads) {
-    threads = DefaultServiceThreads();
-    if (!parser.isSet(kThreadsName)) {
-        return true;
-    }
-    bool ok = false;
-    const int asked = parser.value(kThreadsName).toInt(&ok);
-    if (!ok || asked < 1 || asked > static_cast<int>(CServicePool::kMaxThreads)) {
-        PrintError(QStringLiteral("vemo-cli %1: --threads takes a whole number from 1 to %2\n")
-                       .arg(QLatin1String(command))
-                       .arg(CServicePool::kMaxThreads));
+    int asked = static_cast<int>(DefaultServiceThreads());
+    if (!ReadWholeNumberOption(parser, command, "threads", CServicePool::kMaxThreads, asked)) {
         return false;
     }
     threads = static_cast<unsigned>(asked);

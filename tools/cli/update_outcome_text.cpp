@@ -1,13 +1,12 @@
 #include "tools/cli/update_outcome_text.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <algorithm>
 #include <string_view>
 
 #include "platform/text/code_page.h"
 #include "protocol/codec/device_info_text.h"
 #include "tools/cli/display_text.h"
+#include "tools/cli/json_object.h"
 
 namespace {
 
@@ -40,17 +39,16 @@ const char* ResultName(UpdateResult result) {
 }
 
 QString OutcomeJsonLine(const UpdateTarget_tag& target, const TargetOutcome& outcome) {
-    const QJsonObject object{
-        {QStringLiteral("interface"), QString::fromStdString(target.interfaceName)},
-        {QStringLiteral("ifIndex"), static_cast<qint64>(target.ifIndex)},
-        {QStringLiteral("mac"), QString::fromStdString(FormatMac(target.mac))},
-        {QStringLiteral("ip"), QString::fromStdString(FormatIp(target.ip))},
-        {QStringLiteral("model"), ModelText(target.model)},
-        {QStringLiteral("result"), QLatin1String(ResultName(outcome.result))},
-        {QStringLiteral("percent"), static_cast<qint64>(outcome.percent)},
-        {QStringLiteral("seconds"), Seconds(outcome)},
-    };
-    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)) + u'\n';
+    return CJsonObject()
+        .Text("interface", target.interfaceName)
+        .Integer("ifIndex", target.ifIndex)
+        .Text("mac", FormatMac(target.mac))
+        .Text("ip", FormatIp(target.ip))
+        .Text("model", ModelText(target.model))
+        .Text("result", ResultName(outcome.result))
+        .Integer("percent", outcome.percent)
+        .Decimal("seconds", Seconds(outcome))
+        .ToLine();
 }
 
 QString OutcomePlainLine(const UpdateTarget_tag& target, const TargetOutcome& outcome) {

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "firmware/codec/firmware_crc32.h"
 #include "common/little_endian.h"
+#include "firmware/codec/firmware_crc32.h"
 
 namespace testkit {
 

@@ -77,11 +77,11 @@ TEST_F(CliOutputInTheLab, CsvEscapesQuotesAndKeepsTheNameFromBecomingAFormula) {
     const CliRun run = ScanWithCraftedModule({"--csv", "--quiet"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out,
-              "interface,ifIndex,mac,name,model,version,ip,mask,gateway,ipMode\n"
+              "interface,ifIndex,mac,name,model,version,ip,mask,gateway,ipMode\r\n"
               "lan1," +
                   m_ifIndex +
                   ",02:C0:FF:EE:00:01,\"'=Hi,\"\"q\"\"\\x0a\\x1b[2J\\x7f\",模块中文-@x,1.2.10,"
-                  "10.0.0.5,255.255.255.0,10.0.0.1,2\n");
+                  "10.0.0.5,255.255.255.0,10.0.0.1,2\r\n");
     EXPECT_EQ(run.err, "") << "--quiet leaves only the data";
 }
 

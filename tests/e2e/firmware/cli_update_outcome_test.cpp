@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 #include <csignal>
 #include <fstream>
 #include <map>
@@ -17,11 +18,26 @@ namespace {
 
 constexpr size_t kFirmwareBytes = 100 * 1024 + 3;
 
-// The JSON objects of vemo-cli update --json, one per line; a line that is no object fails.
+// Where each key of the help's order stands on the raw line; npos for one missing.
+std::vector<size_t> KeyPositions(const std::string& line) {
+    std::vector<size_t> positions;
+    for (const char* key :
+         {"interface", "ifIndex", "mac", "ip", "model", "result", "percent", "seconds"}) {
+        positions.push_back(line.find(std::string("\"") + key + "\": "));
+    }
+    return positions;
+}
+
+// The JSON objects of vemo-cli update --json, one per line; a line that is no object, or whose
+// keys are not in the documented order, fails.
 std::vector<QJsonObject> JsonLines(const std::string& output) {
     std::vector<QJsonObject> objects;
     std::istringstream in(output);
     for (std::string line; std::getline(in, line);) {
+        const std::vector<size_t> positions = KeyPositions(line);
+        EXPECT_TRUE(positions.front() == 1 && std::ranges::is_sorted(positions) &&
+                    positions.back() != std::string::npos)
+            << line;
         QJsonParseError error;
         const QJsonDocument document =
             QJsonDocument::fromJson(QByteArray::fromStdString(line), &error);

@@ -1,6 +1,7 @@
 #include "tests/protocol/codec/reply_cases.h"
 
 #include <array>
+#include <cstring>
 
 #include "protocol/codec/reply_elements.h"
 #include "tests/protocol/codec/sample_device.h"
@@ -13,11 +14,15 @@ Bytes First16(const std::array<uint8_t, 17>& text) {
     return Bytes(text.begin(), text.end() - 1);
 }
 
+// The mode, then ip, mask and gateway as they lie in memory. Sized once: growing a one-byte vector
+// by inserts trips a false -Warray-bounds of GCC 12 at -O3.
 Bytes AddressingOf(const DeviceInfo_tag& device) {
-    Bytes data{device.ipMode};
+    Bytes data(1 + 3 * sizeof(uint32_t));
+    data[0] = device.ipMode;
+    uint8_t* next = data.data() + 1;
     for (uint32_t address : {device.ip, device.mask, device.gateway}) {
-        const auto* bytes = reinterpret_cast<const uint8_t*>(&address);
-        data.insert(data.end(), bytes, bytes + 4);
+        std::memcpy(next, &address, sizeof address);
+        next += sizeof address;
     }
     return data;
 }

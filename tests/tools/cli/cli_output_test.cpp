@@ -65,10 +65,10 @@ TEST(CliOutput, TableShowsControlsAsEscapesPadsByDisplayWidthAndNamesTheMode) {
 TEST(CliOutput, CsvQuotesEscapesAndKeepsTextsFromBecomingFormulas) {
     EXPECT_EQ(
         Written(RowFormat::kCsv, {Crafted(), Plain()}),
-        "interface,ifIndex,mac,name,model,version,ip,mask,gateway,ipMode\n"
+        "interface,ifIndex,mac,name,model,version,ip,mask,gateway,ipMode\r\n"
         "lan1,7,02:C0:FF:EE:00:01,\"'=Hi,\"\"q\"\"\\x0a\\x1b[2J\\x7f\",模块中文-@x,1.2.10,"
-        "10.0.0.5,255.255.255.0,10.0.0.1,2\n"
-        "lan2,12,00:1A:2B:3C:00:03,Dev_3,VM-100,1.2.10,10.0.0.3,255.255.0.0,10.0.255.254,1\n");
+        "10.0.0.5,255.255.255.0,10.0.0.1,2\r\n"
+        "lan2,12,00:1A:2B:3C:00:03,Dev_3,VM-100,1.2.10,10.0.0.3,255.255.0.0,10.0.255.254,1\r\n");
     for (const char* lead : {"+", "-", "@", "="}) {
         DeviceRow row = Plain();
         row.model = QString::fromLatin1(lead) + QStringLiteral("SUM(A1)");
@@ -77,7 +77,7 @@ TEST(CliOutput, CsvQuotesEscapesAndKeepsTextsFromBecomingFormulas) {
             << lead;
     }
     EXPECT_EQ(Written(RowFormat::kCsv, {}),
-              "interface,ifIndex,mac,name,model,version,ip,mask,gateway,ipMode\n");
+              "interface,ifIndex,mac,name,model,version,ip,mask,gateway,ipMode\r\n");
 }
 
 TEST(CliOutput, JsonAndJsonLinesHoldTheTextsExactly) {

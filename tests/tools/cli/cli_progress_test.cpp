@@ -1,8 +1,6 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <cstdio>
 #include <string>
 
@@ -101,23 +99,14 @@ UpdateTarget_tag SampleTarget() {
     return target;
 }
 
-TEST(UpdateOutcomeText, JsonLineCarriesEveryKeyOfTheTargetAndItsOutcome) {
+// Scripts read the keys in the order the help gives: the raw text is what is checked.
+TEST(UpdateOutcomeText, JsonLineCarriesEveryKeyInTheDocumentedOrder) {
     const QString line =
         OutcomeJsonLine(SampleTarget(), {UpdateResult::NotApplicable, 0, 1249, true});
-    ASSERT_TRUE(line.endsWith(u'\n'));
-    EXPECT_EQ(line.count(u'\n'), 1) << "one line, whatever the texts hold";
-    QJsonParseError error;
-    const QJsonObject object = QJsonDocument::fromJson(line.toUtf8(), &error).object();
-    ASSERT_EQ(error.error, QJsonParseError::NoError) << line.toStdString();
-    EXPECT_EQ(object.size(), 8);
-    EXPECT_EQ(object[QStringLiteral("interface")].toString(), QStringLiteral("lan2"));
-    EXPECT_EQ(object[QStringLiteral("ifIndex")].toInt(), 7);
-    EXPECT_EQ(object[QStringLiteral("mac")].toString(), QStringLiteral("02:00:00:00:00:1F"));
-    EXPECT_EQ(object[QStringLiteral("ip")].toString(), QStringLiteral("10.0.0.7"));
-    EXPECT_EQ(object[QStringLiteral("model")].toString(), QStringLiteral("模块\"\n"));
-    EXPECT_EQ(object[QStringLiteral("result")].toString(), QStringLiteral("not-applicable"));
-    EXPECT_EQ(object[QStringLiteral("percent")].toInt(), 0);
-    EXPECT_DOUBLE_EQ(object[QStringLiteral("seconds")].toDouble(), 1.249);
+    EXPECT_EQ(line.toStdString(),
+              "{\"interface\": \"lan2\", \"ifIndex\": 7, \"mac\": \"02:00:00:00:00:1F\", "
+              "\"ip\": \"10.0.0.7\", \"model\": \"模块\\\"\\n\", \"result\": "
+              "\"not-applicable\", \"percent\": 0, \"seconds\": 1.249}\n");
 }
 
 TEST(UpdateOutcomeText, EveryResultHasTheNameScriptsReadAndThePlainLineShowsIt) {

@@ -33,7 +33,10 @@ protected:
     // Runs the dialog modally on the device; act works on it while it is open.
     int Run(const std::function<void(CDeviceDlg&)>& act) {
         CDeviceDlg dialog(&device);
-        dialog.SetUrlOpener([this](const QUrl& url) { opened.push_back(url); });
+        dialog.SetUrlOpener([this](const QUrl& url) {
+            opened.push_back(url);
+            return true;
+        });
         WhenModal<CDeviceDlg>([&](CDeviceDlg* shown) {
             act(*shown);
             if (shown->isVisible()) {

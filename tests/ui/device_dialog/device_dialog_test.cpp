@@ -1,3 +1,5 @@
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "firmware/codec/firmware_image.h"
@@ -194,6 +196,24 @@ TEST_F(DeviceDialogTest, BrowserOpensTheReceivedAddressAndTheDialogStaysOpen) {
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], QUrl(QStringLiteral("http://10.0.0.5")));
     EXPECT_TRUE(Sent().empty());
+}
+
+// The desktop's own opener, on a PATH where no browser can be found.
+TEST_F(DeviceDialogTest, ABrowserThatCannotStartIsReportedInAMessageBox) {
+    QTemporaryDir nowhere;
+    qputenv("PATH", QFile::encodeName(nowhere.path()));
+    qunsetenv("BROWSER");
+    qunsetenv("DEFAULT_BROWSER");
+    CDeviceDlg dialog(&device);
+    MessageBoxRecorder boxes;
+    WhenModal<CDeviceDlg>([&](CDeviceDlg* shown) {
+        Click(*shown, IDC_BTN_OPEN_BROWSER);
+        stayedOpen = shown->isVisible();
+        shown->EndDialog(IDCANCEL);
+    });
+    dialog.DoModal();
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(boxes.Texts(), QStringList{QStringLiteral("无法打开浏览器：http://10.0.0.5")});
 }
 
 // The update button reads the two shared pointers as the dialog opens.

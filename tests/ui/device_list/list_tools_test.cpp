@@ -3,10 +3,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileDialog>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -16,6 +20,7 @@
 #include "tests/ui/device_dialog/device_dialog_fixture.h"
 #include "tests/ui/support/idle_main_window.h"
 #include "ui/batch_address_dlg.h"
+#include "ui/export_path.h"
 #include "ui/main_wnd.h"
 
 namespace {
@@ -73,6 +78,26 @@ protected:
         }
     }
 
+    // A right-click on the list, then the item chosen with the keyboard; then() is set up while
+    // the menu is open, before the item runs.
+    void PickFromContextMenu(const char* text, const std::function<void()>& then = {}) {
+        WhenPopup<QMenu>([text, then](QMenu* menu) {
+            for (QAction* action : menu->actions()) {
+                if (action->text() == QString::fromUtf8(text)) {
+                    menu->setActiveAction(action);
+                }
+            }
+            if (then) {
+                then();
+            }
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+        QWidget* viewport = window->m_list->viewport();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 20),
+                                viewport->mapToGlobal(QPoint(20, 20)));
+        QApplication::sendEvent(viewport, &event);
+    }
+
     std::unique_ptr<CMainWnd> window;
 };
 
@@ -114,6 +139,15 @@ TEST_F(ListTools, NewRowsTakeTheirSortedPlaceAndRowsStillNameTheirRecords) {
     EXPECT_EQ(opened, 0x40) << "the double-click reaches the record the row names";
 }
 
+TEST_F(ListTools, CopyFromTheMenuTakesTheSelectedRowsLikeCtrlC) {
+    SelectShown({2});
+    QApplication::clipboard()->clear();
+    PickFromContextMenu("复制");
+    const QStringList lines = QApplication::clipboard()->text().split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("3\tDev_01\t00:1A:2B:3C:4D:02\t")));
+}
+
 TEST_F(ListTools, CtrlCCopiesTheSelectedRowsWholeWithTheHeaderFirst) {
     ClickHeader(kIp);
     SelectShown({0, 1});
@@ -130,7 +164,8 @@ TEST_F(ListTools, CtrlCCopiesTheSelectedRowsWholeWithTheHeaderFirst) {
     EXPECT_TRUE(lines[2].startsWith(QStringLiteral("3\tDev_01\t00:1A:2B:3C:4D:02\t")));
 }
 
-TEST_F(ListTools, ExportWritesEveryRowAsCsvWithAByteOrderMarkAndNoFormulas) {
+// The operator's way: the list's context menu, then the save dialog that opens, filled in.
+TEST_F(ListTools, ExportFromTheMenuWritesEveryRowAsCsvWithAByteOrderMarkAndNoFormulas) {
     SetText(device.name, "=cmd");
     Add(0x50, 200);
     SetText(device.name, "a,\"b\"");
@@ -138,11 +173,29 @@ TEST_F(ListTools, ExportWritesEveryRowAsCsvWithAByteOrderMarkAndNoFormulas) {
     ASSERT_TRUE(WaitForNewRows(*window));
     ClickHeader(kIp);
     QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("list.csv"));
-    window->SetExportPathChooser([&] { return path; });
-    window->OnExportList();
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString path = folder.filePath(QStringLiteral("list"));
+    QString title;
+    QStringList filters;
+    QString suggested;
+    PickFromContextMenu("导出列表…", [&] {
+        WhenModal<QFileDialog>([&](QFileDialog* dialog) {
+            title = dialog->windowTitle();
+            filters = dialog->nameFilters();
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            suggested = name->text();
+            name->setText(path);
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+    });
+    EXPECT_EQ(title, QStringLiteral("导出列表"));
+    EXPECT_EQ(filters, QStringList{QStringLiteral("CSV 文件 (*.csv)")});
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^设备列表_20\\d{6}_\\d{6}\\.csv$"))
+                    .match(suggested)
+                    .hasMatch())
+        << suggested.toStdString();
+    QFile file(path + QStringLiteral(".csv"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "the suffix is added to a name typed without";
     const QByteArray bytes = file.readAll();
     ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
     const QStringList lines = QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"));
@@ -152,6 +205,11 @@ TEST_F(ListTools, ExportWritesEveryRowAsCsvWithAByteOrderMarkAndNoFormulas) {
     EXPECT_EQ(lines[1].section(u',', 5, 5), QStringLiteral("10.0.0.9")) << "in the shown order";
     EXPECT_TRUE(lines[13].startsWith(QStringLiteral("13,'=cmd,")));
     EXPECT_TRUE(lines[14].startsWith(QStringLiteral("14,\"a,\"\"b\"\"\",")));
+}
+
+TEST(SuggestedExportName, CarriesTheDateAndTime) {
+    const QDateTime moment(QDate(2026, 3, 7), QTime(9, 5, 4));
+    EXPECT_EQ(SuggestedExportName(moment), QStringLiteral("设备列表_20260307_090504.csv"));
 }
 
 TEST_F(ListTools, TheContextMenuOffersCopyExportAndBatchAddresses) {
@@ -180,7 +238,7 @@ TEST_F(ListTools, BatchAddressesListTheSelectedModulesInTheShownOrder) {
         }
         dialog->EndDialog(IDCANCEL);
     });
-    window->OnBatchAddress();
+    PickFromContextMenu("批量设置地址…");
     EXPECT_EQ(macs, Texts({"00:1A:2B:3C:4D:00", "00:1A:2B:3C:4D:02", "00:1A:2B:3C:4D:04"}));
     EXPECT_TRUE(capture.Take().empty()) << "cancelled";
 }

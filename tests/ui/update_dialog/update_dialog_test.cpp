@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -135,6 +136,27 @@ TEST_F(UpdateDialog, EnableRulesFollowTheImageAndTheService) {
         seen.push_back(States(dialog));
     });
     EXPECT_EQ(seen, (std::vector<EnableStates>{kStopped, kLoaded, kServing, kLoaded, kStopped}));
+}
+
+// The program's own chooser: the file dialog that "..." opens, filled in as the operator does.
+TEST_F(UpdateDialog, BrowseOpensTheFileDialogForBinFilesAndLoadsTheChosenOne) {
+    QStringList filters;
+    QString suggested;
+    Open([&](CUpdateDlg& dialog) {
+        WhenModal<QFileDialog>([&](QFileDialog* files) {
+            filters = files->nameFilters();
+            auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            suggested = name->text();
+            name->setText(goodImage);
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        Click(dialog, IDC_BTN_BROWSE);
+        EXPECT_EQ(PathShown(dialog), goodImage);
+        EXPECT_EQ(States(dialog), kLoaded);
+    });
+    EXPECT_EQ(filters, QStringList{QStringLiteral("固件更新文件 (*.bin)")});
+    EXPECT_EQ(suggested, QStringLiteral("*.bin"));
 }
 
 TEST_F(UpdateDialog, ServiceWithoutAnImageStillAllowsOnlyStopAndUpdateAll) {

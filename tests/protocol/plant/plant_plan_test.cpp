@@ -1,0 +1,263 @@
+#include "protocol/plant/plant_plan.h"
+
+#include <gtest/gtest.h>
+
+#include "protocol/codec/device_info_text.h"
+
+namespace {
+
+uint32_t Ip(const char* text) {
+    uint32_t ip = 0;
+    EXPECT_TRUE(ParseIp(text, ip)) << text;
+    return ip;
+}
+
+std::array<uint8_t, 6> Mac(uint8_t last) {
+    return {0x02, 0x00, 0x01, 0x00, 0x00, last};
+}
+
+PlantModule Fixed(uint8_t mac, const char* ip, const char* name, const char* interface = "lan1") {
+    return {Mac(mac), interface, 1, Ip(ip), Ip("255.255.255.0"), Ip("10.0.0.1"), name};
+}
+
+PlantRow RowOf(const PlantModule& module, int line) {
+    return {line,      module.mac,  module.interface, module.ipMode,
+            module.ip, module.mask, module.gateway,   module.name};
+}
+
+// Four modules on lan1, and the file that lists them as they are.
+struct Plant {
+    std::vector<PlantModule> modules = {Fixed(1, "10.0.0.11", "A"), Fixed(2, "10.0.0.12", "B"),
+                                        Fixed(3, "10.0.0.13", "C"), Fixed(4, "10.0.0.14", "D")};
+    std::vector<PlantRow> rows;
+
+    Plant() {
+        for (size_t i = 0; i < modules.size(); ++i) {
+            rows.push_back(RowOf(modules[i], static_cast<int>(i) + 2));
+        }
+    }
+};
+
+std::string ChangesText(const PlantStep& step) {
+    std::string text;
+    for (const PlantChange& change : step.changes) {
+        text += std::string(text.empty() ? "" : " ") + PlantFieldKey(change.field) + ":" +
+                change.from + ">" + change.to;
+    }
+    return text;
+}
+
+struct ActionCase {
+    const char* name;
+    void (*edit)(Plant&);
+    std::vector<std::string> actions;  // per step, "action changes"
+};
+
+std::string StepText(const PlantStep& step) {
+    const std::string changes = ChangesText(step);
+    return PlantActionKey(step.action) + (changes.empty() ? "" : " " + changes);
+}
+
+TEST(PlantPlan, GivesEveryModuleOneAction) {
+    const ActionCase cases[] = {
+        {"as found", [](Plant&) {}, {"unchanged", "unchanged", "unchanged", "unchanged"}},
+        {"address and name",
+         [](Plant& p) {
+             p.rows[0].ip = Ip("10.0.0.21");
+             p.rows[1].name = "B2";
+         },
+         {"change ip:10.0.0.11>10.0.0.21", "change name:B>B2", "unchanged", "unchanged"}},
+        {"mask and gateway",
+         [](Plant& p) {
+             p.rows[2].mask = Ip("255.255.0.0");
+             p.rows[2].gateway = Ip("10.0.255.254");
+         },
+         {"unchanged", "unchanged",
+          "change mask:255.255.255.0>255.255.0.0 gateway:10.0.0.1>10.0.255.254", "unchanged"}},
+        {"to DHCP, addresses not planned",
+         [](Plant& p) {
+             p.rows[0].ipMode = 0;
+             p.rows[0].ip = Ip("10.9.9.9");
+         },
+         {"change ipMode:static>dhcp", "unchanged", "unchanged", "unchanged"}},
+        {"a line removed, one not found",
+         [](Plant& p) {
+             p.rows.erase(p.rows.begin() + 1);
+             p.rows.push_back(RowOf(Fixed(9, "10.0.0.19", "Z"), 6));
+         },
+         {"unchanged", "unchanged", "unchanged", "missing", "unlisted"}},
+        {"no name column keeps names",
+         [](Plant& p) {
+             for (PlantRow& row : p.rows) {
+                 row.name.reset();
+             }
+             p.modules[3].name = "Renamed";
+         },
+         {"unchanged", "unchanged", "unchanged", "unchanged"}},
+        {"a module reporting mode 2 is static",
+         [](Plant& p) { p.modules[0].ipMode = 2; },
+         {"unchanged", "unchanged", "unchanged", "unchanged"}},
+        {"a DHCP module given its DHCP address as fixed",
+         [](Plant& p) { p.modules[0].ipMode = 0; },
+         {"change ipMode:dhcp>static", "unchanged", "unchanged", "unchanged"}},
+    };
+    for (const ActionCase& c : cases) {
+        Plant plant;
+        c.edit(plant);
+        const PlantPlan plan = MakePlantPlan(plant.rows, plant.modules);
+        EXPECT_TRUE(plan.Sound()) << c.name << ": " << PlantRefusalText(plan.refusals[0]);
+        std::vector<std::string> actions;
+        for (const PlantStep& step : plan.steps) {
+            actions.push_back(StepText(step));
+        }
+        EXPECT_EQ(actions, c.actions) << c.name;
+        const bool pending = std::any_of(actions.begin(), actions.end(), [](const std::string& a) {
+            return a.starts_with("change") || a == "missing";
+        });
+        EXPECT_EQ(plan.Matches(), !pending) << c.name;
+    }
+}
+
+TEST(PlantPlan, AChangeSendsTheWholePlanOverTheModulesOwnName) {
+    Plant plant;
+    plant.rows[0].name.reset();
+    plant.rows[0].ip = Ip("10.0.0.31");
+    plant.rows[1].ipMode = 0;
+    const PlantPlan plan = MakePlantPlan(plant.rows, plant.modules);
+    const PlantSettings& fixed = plan.steps[0].settings;
+    EXPECT_EQ(fixed.ipMode, 1);
+    EXPECT_EQ(fixed.ip, Ip("10.0.0.31"));
+    EXPECT_EQ(fixed.mask, Ip("255.255.255.0"));
+    EXPECT_EQ(fixed.gateway, Ip("10.0.0.1"));
+    EXPECT_EQ(fixed.name, "A");
+    const PlantSettings& dhcp = plan.steps[1].settings;
+    EXPECT_EQ(dhcp.ipMode, 0);
+    EXPECT_EQ(dhcp.ip | dhcp.mask | dhcp.gateway, 0u) << "DHCP sends zero addresses";
+    EXPECT_EQ(plan.steps[0].module, 0);
+    EXPECT_EQ(plan.steps[1].row, 1);
+}
+
+TEST(PlantPlan, OneMacOnTwoLinksIsTwoModulesNamedByInterface) {
+    Plant plant;
+    plant.modules.push_back(Fixed(1, "10.0.0.11", "A", "lan2"));  // the same module, seen twice
+    plant.rows[0].ip = Ip("10.0.0.41");
+    PlantRow second = RowOf(plant.modules.back(), 6);
+    second.ip = Ip("10.0.0.41");
+    plant.rows.push_back(second);
+    const PlantPlan plan = MakePlantPlan(plant.rows, plant.modules);
+    ASSERT_TRUE(plan.Sound()) << PlantRefusalText(plan.refusals[0]);
+    EXPECT_EQ(StepText(plan.steps[0]), "change ip:10.0.0.11>10.0.0.41");
+    EXPECT_EQ(plan.steps[0].module, 0);
+    EXPECT_EQ(StepText(plan.steps[4]), "change ip:10.0.0.11>10.0.0.41");
+    EXPECT_EQ(plan.steps[4].module, 4);
+
+    plant.rows.pop_back();
+    const PlantPlan oneLine = MakePlantPlan(plant.rows, plant.modules);
+    EXPECT_EQ(StepText(oneLine.steps.back()), "unlisted") << "lan2's record is left alone";
+}
+
+struct RefusalCase {
+    const char* name;
+    void (*edit)(Plant&);
+    PlantRefusalKind kind;
+    int line;
+    const char* text;
+};
+
+TEST(PlantPlan, RefusesAnUnsoundPlanBeforeAnythingIsSent) {
+    const RefusalCase cases[] = {
+        {"one MAC twice", [](Plant& p) { p.rows.push_back(p.rows[0]), p.rows.back().line = 6; },
+         PlantRefusalKind::kSameModuleTwice, 6,
+         "02:00:01:00:00:01 is listed twice (also on line 2); give each link's line its "
+         "interface"},
+        {"one MAC twice, once without interface",
+         [](Plant& p) {
+             p.rows.push_back(p.rows[0]);
+             p.rows.back().line = 6;
+             p.rows.back().interface = "";
+         },
+         PlantRefusalKind::kSameModuleTwice, 6, nullptr},
+        {"two rows on one address", [](Plant& p) { p.rows[3].ip = p.rows[1].ip; },
+         PlantRefusalKind::kSameAddress, 5, "02:00:01:00:00:04 would share 10.0.0.12 with line 3"},
+        {"onto an unlisted module's address",
+         [](Plant& p) {
+             p.rows.erase(p.rows.begin() + 3);
+             p.rows[0].ip = Ip("10.0.0.14");
+         },
+         PlantRefusalKind::kSameAddress, 2,
+         "02:00:01:00:00:01 would share 10.0.0.14 with 02:00:01:00:00:04, which is not in the "
+         "file"},
+        {"a missing row's address counts",
+         [](Plant& p) { p.rows.push_back(RowOf(Fixed(9, "10.0.0.13", "Z"), 6)); },
+         PlantRefusalKind::kSameAddress, 6, nullptr},
+        {"network address", [](Plant& p) { p.rows[1].ip = Ip("10.0.0.0"); },
+         PlantRefusalKind::kNetworkAddress, 3, "10.0.0.0 is the network address of its subnet"},
+        {"broadcast address", [](Plant& p) { p.rows[1].ip = Ip("10.0.0.255"); },
+         PlantRefusalKind::kBroadcastAddress, 3,
+         "10.0.0.255 is the broadcast address of its subnet"},
+        {"mask with a hole", [](Plant& p) { p.rows[2].mask = Ip("255.0.255.0"); },
+         PlantRefusalKind::kMaskNotContiguous, 4, "mask 255.0.255.0 is not contiguous"},
+        {"illegal name", [](Plant& p) { p.rows[0].name = "DEV-01"; }, PlantRefusalKind::kBadName, 2,
+         "name 'DEV-01' is not up to 16 of 0-9, A-Z, a-z and _"},
+        {"name too long", [](Plant& p) { p.rows[0].name = "A234567890123456X"; },
+         PlantRefusalKind::kBadName, 2, nullptr},
+        {"the module's own bad name would be sent back",
+         [](Plant& p) {
+             p.modules[0].name = "DEV-01";
+             p.rows[0].name.reset();
+             p.rows[0].ip = Ip("10.0.0.51");
+         },
+         PlantRefusalKind::kBadName, 2, nullptr},
+        {"a mode no command sends",
+         [](Plant& p) {
+             p.rows[0].ipMode = 3;
+             p.rows[0].ip = Ip("10.0.0.51");
+         },
+         PlantRefusalKind::kModeNotSettable, 2, "ipMode 3 cannot be sent; write dhcp or static"},
+        {"MAC on two links, row names none",
+         [](Plant& p) {
+             p.modules.push_back(Fixed(1, "10.0.0.11", "A", "lan2"));
+             p.rows[0].interface = "";
+         },
+         PlantRefusalKind::kSeveralInterfaces, 2,
+         "02:00:01:00:00:01 answered on lan1, lan2; name one in the interface column"},
+    };
+    for (const RefusalCase& c : cases) {
+        Plant plant;
+        c.edit(plant);
+        const PlantPlan plan = MakePlantPlan(plant.rows, plant.modules);
+        ASSERT_EQ(plan.refusals.size(), 1u) << c.name;
+        const PlantRefusal& refusal = plan.refusals[0];
+        EXPECT_EQ(refusal.kind, c.kind) << c.name;
+        EXPECT_EQ(refusal.line, c.line) << c.name;
+        if (c.text != nullptr) {
+            EXPECT_EQ(PlantRefusalText(refusal), c.text) << c.name;
+        }
+        EXPECT_FALSE(PlantRefusalTextChinese(refusal).empty()) << c.name;
+    }
+}
+
+TEST(PlantPlan, SoundEdgesAreNotRefused) {
+    Plant plant;
+    plant.modules[0].name = "DEV-01";  // a factory name, left as it is
+    plant.rows[0].name = "DEV-01";
+    plant.rows[1].ip = Ip("10.0.0.11");  // takes A's address while A goes to DHCP
+    plant.rows[0].ipMode = 0;
+    plant.rows[0].name = "A";
+    plant.rows[2].mask = Ip("255.255.255.254");  // /31 has no network address
+    plant.rows[2].ip = Ip("10.0.0.12");
+    plant.rows[2].gateway = 0;
+    plant.rows[3].gateway = Ip("192.168.1.1");  // outside: a warning only
+    const PlantPlan plan = MakePlantPlan(plant.rows, plant.modules);
+    EXPECT_TRUE(plan.Sound()) << PlantRefusalText(plan.refusals[0]);
+    EXPECT_TRUE(plan.steps[3].gatewayOutsideSubnet);
+    EXPECT_FALSE(plan.steps[1].gatewayOutsideSubnet);
+
+    Plant factory;
+    factory.modules[0].name = "DEV-01";
+    factory.rows[0].name = "DEV-01";
+    EXPECT_TRUE(MakePlantPlan(factory.rows, factory.modules).Sound())
+        << "an unchanged module's name is not sent, so the rule does not refuse it";
+}
+
+}  // namespace
