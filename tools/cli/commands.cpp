@@ -7,6 +7,7 @@
     COMMAND(kUpdateCommand)        \
     COMMAND(kServeCommand)         \
     COMMAND(kImageCommand)         \
+    COMMAND(kHistoryCommand)       \
     /* new commands above this line */
 
 #define VEMO_CLI_DECLARE(command) extern const CliCommand command;

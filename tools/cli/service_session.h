@@ -4,15 +4,25 @@
 #include <QString>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
+#include <string>
 
 #include "firmware/codec/firmware_image.h"
 #include "firmware/service_pool.h"
 
 class CUpdateJob;
 
+// --expect-sha256 HEX: the image file must have this SHA-256. False, with the message, for a
+// value that is not 64 hexadecimal digits; without the option `out` stays empty.
+void AddExpectSha256Option(QCommandLineParser& parser);
+bool ReadExpectSha256Option(const QCommandLineParser& parser, const char* command,
+                            std::optional<std::string>& out);
+
 // Loads the image a command hands out; false, with the reason on standard error, for a file that
-// cannot be used (the command's exit status is then kExitImageUnusable).
-bool LoadServiceImage(FirmwareImage_tag& image, const QString& path, const char* command);
+// cannot be used or whose SHA-256 is not the one expected (the command's exit status is then
+// kExitImageUnusable, and nothing has been sent).
+bool LoadServiceImage(FirmwareImage_tag& image, const QString& path, const char* command,
+                      const std::optional<std::string>& expectedSha256);
 
 // Starts the job's service on its threads, then says so on portLine as every service command
 // does. False, with the reason on standard error, when it cannot start; the command's exit status

@@ -11,12 +11,12 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "firmware/codec/sha256.h"
 #include "protocol/codec/commands.h"
 #include "protocol/codec/device_info_text.h"
 #include "tools/devsim/command_handler.h"
 #include "tools/devsim/monotonic_clock.h"
 #include "tools/devsim/scan_answers.h"
-#include "tools/devsim/sha256.h"
 
 namespace {
 
