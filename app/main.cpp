@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "platform/dialog/win_app.h"
+#include "platform/text/log_output.h"
 #include "vemo_version.h"
 
 namespace {
@@ -43,5 +44,6 @@ int main(int argc, char** argv) {
     if (PrintedOwnArgument(argc, argv)) {
         return 0;
     }
+    InstallLogOutput();
     return AfxWinMain(argc, argv);
 }

@@ -11,6 +11,7 @@
 #include "platform/dialog/list_control.h"
 #include "platform/dialog/message_box.h"
 #include "protocol/device_socket.h"
+#include "protocol/set_network_entry.h"
 #include "res/dialog_templates.h"
 #include "res/resource_ids.h"
 #include "ui/column_layout.h"
@@ -144,7 +145,12 @@ void CBatchAddressDlg::OnOK() {
     for (size_t i = 0; i < m_modules.size(); ++i) {
         const DeviceInfo_tag& device = m_modules[i].device;
         if (device.socket != nullptr) {
-            device.socket->SendSetNetwork(SetNetworkRecord(device, request, plan.assignments[i]));
+            const DeviceInfo_tag sent = SetNetworkRecord(device, request, plan.assignments[i]);
+            device.socket->SendSetNetwork(sent);
+            if (m_history != nullptr) {
+                m_history->Write(
+                    SetNetworkEntry(device, sent, m_modules[i].interfaceName.toStdString()));
+            }
         }
     }
     EndDialog(IDOK);

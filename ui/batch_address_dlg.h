@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "history/history_writer.h"
 #include "platform/dialog/dialog.h"
 #include "protocol/codec/device_info.h"
 #include "ui/batch_address_plan.h"
@@ -26,6 +27,8 @@ public:
     explicit CBatchAddressDlg(std::vector<BatchModule> modules, QWidget* parent = nullptr);
 
     bool OnInitDialog() override;
+    // Where each set-network command sent is written.
+    void SetHistory(IHistoryWriter* history) { m_history = history; }
     // The request as the fields give it now, and what it hands out.
     BatchAddressRequest Request();
     BatchAddressPlan Plan();
@@ -49,4 +52,5 @@ private:
 
     std::vector<BatchModule> m_modules;
     bool m_bFirstNumberValid = true;
+    IHistoryWriter* m_history = nullptr;
 };

@@ -13,6 +13,7 @@
 #include "protocol/address_mode_rules.h"
 #include "protocol/device_socket.h"
 #include "protocol/module_name_rules.h"
+#include "protocol/set_network_entry.h"
 #include "res/dialog_templates.h"
 #include "res/resource_ids.h"
 #include "state/shared_pointers.h"
@@ -39,7 +40,8 @@ void DDV_ModuleName(CDataExchange* dx, const QString& name) {
 CDeviceDlg::CDeviceDlg(const DeviceInfo_tag* device, QWidget* parent)
     : CDialog(kDeviceDialogTemplate, parent),
       m_device(*device),
-      m_openUrl(QDesktopServices::openUrl) {
+      m_openUrl(QDesktopServices::openUrl),
+      m_reported(*device) {
     MapClicked(IDC_BTN_APPLY_NETWORK, &CDeviceDlg::OnApplyNetworkSettings);
     MapClicked(IDC_BTN_OPEN_BROWSER, &CDeviceDlg::OnOpenInBrowser);
     MapClicked(IDC_BTN_UPDATE_FIRMWARE, &CDeviceDlg::OnUpdateFirmware);
@@ -90,6 +92,9 @@ void CDeviceDlg::OnApplyNetworkSettings() {
     SetAddressing(m_device, m_device.ipMode, htonl(m_dwIp), htonl(m_dwMask), htonl(m_dwGateway));
     if (m_device.socket != nullptr) {
         m_device.socket->SendSetNetwork(m_device);
+        if (m_history != nullptr) {
+            m_history->Write(SetNetworkEntry(m_reported, m_device, m_interfaceName.toStdString()));
+        }
     }
     OnOK();
 }

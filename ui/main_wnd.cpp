@@ -337,6 +337,7 @@ void CMainWnd::OnBatchAddress() {
         return;
     }
     CBatchAddressDlg dialog(std::move(modules));
+    dialog.SetHistory(&m_history);
     dialog.DoModal();
 }
 
@@ -362,7 +363,9 @@ void CMainWnd::OnDblClkDeviceList() {
         return;
     }
     const uintptr_t record = m_list->GetItemData(m_list->GetSelectedRows().front());
-    CDeviceDlg dialog(&m_devices[static_cast<size_t>(record)]);
+    const DeviceInfo_tag& device = m_devices[static_cast<size_t>(record)];
+    CDeviceDlg dialog(&device);
+    dialog.SetHistory(&m_history, InterfaceName(device.socket));
     dialog.DoModal();
 }
 

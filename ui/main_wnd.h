@@ -15,6 +15,7 @@
 #include "protocol/device_socket_list.h"
 #include "protocol/device_table.h"
 #include "protocol/network_info.h"
+#include "ui/window_history.h"
 
 class QLabel;
 class QMenu;
@@ -64,6 +65,8 @@ public:
     QLabel* m_stcService = nullptr;
     QLabel* m_stcScan = nullptr;
     QLabel* m_stcFound = nullptr;
+    // Where the settings and update dialogs write what they sent.
+    CWindowHistory m_history{this};
 
 protected:
     void DoDataExchange(CDataExchange* dx) override;

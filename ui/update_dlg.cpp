@@ -6,6 +6,7 @@
 #include <string>
 
 #include "firmware/codec/firmware_image.h"
+#include "firmware/codec/image_digest.h"
 #include "firmware/update_offer.h"
 #include "firmware/update_service.h"
 #include "platform/dialog/data_exchange.h"
@@ -80,6 +81,11 @@ void CUpdateDlg::OnBrowse() {
         g_pFirmwareImage = nullptr;
     }
     fileInfo = InfoForDisplay(info);
+    if (g_pFirmwareImage != nullptr) {
+        // What the operator compares with the figure the image was released with.
+        fileInfo += QStringLiteral("SHA-256: %1\n")
+                        .arg(QString::fromStdString(ImageSha256(*g_pFirmwareImage)));
+    }
     UpdateData(false);
     RefreshEnableStates();
 }

@@ -2,6 +2,8 @@
 # The Windows programs against simulated modules, under Wine inside a lab of their own: vemo.exe
 # under Xvfb scans them and is answered (a screenshot of its list is kept), vemo-cli.exe lists
 # them and updates one, whose simulator must have fetched the image's firmware byte for byte.
+# The modules are the Linux simulator (vemo-devsim, found as tools/lab/lab finds it, or named by
+# VEMO_DEVSIM); the programs' log lines are read back from their output.
 # Usage: scripts/windows/smoke.sh DIST_DIR [SCREENSHOT.png]   (root)
 #
 # Wine makes a program's sockets in its wineserver, so the server must live in the lab's PC
@@ -10,11 +12,15 @@
 # on the machine's own network.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+source scripts/windows/wine_prefix.sh
 dist=$(realpath "$1")
 shot=${2:-}
+# The lines the checks below read, after whatever the caller asked for.
+export QT_LOGGING_RULES="${QT_LOGGING_RULES:+$QT_LOGGING_RULES;}vemo.ui.debug=true;vemo.platform.dialog.debug=true;vemo.cli.debug=true"
 export WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES="mscoree,mshtml="
 # A prefix of this run alone, so that a lab left by another run cannot stand in its way.
-lab="tools/lab/lab --prefix vw$$-"
+lab_prefix=vw$$-
+lab="tools/lab/lab --prefix $lab_prefix"
 work=$(mktemp -d /tmp/vemo-smoke.XXXXXX)
 export WINEPREFIX=$work/wine
 pids=()
@@ -42,34 +48,38 @@ wait_for() {
 }
 
 $lab up --links 1 --owner $$ >/dev/null
+# The display first: the prefix's desktop process, started by wineboot, lives as long as the
+# persistent server and draws every window of the run.
+display=90
+while [ -e "/tmp/.X$display-lock" ] && [ $display -lt 140 ]; do display=$((display + 1)); done
+Xvfb ":$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+wait_for 20 test -e "/tmp/.X11-unix/X$display" || fail "Xvfb did not start"
+export DISPLAY=":$display"
 # The prefix and its persistent server, both made inside the PC namespace.
-timeout 300 $lab pc wineboot --init >/dev/null 2>&1 || fail "wineboot failed"
-$lab pc wineserver -p 300 || true  # already up when wineboot left it running
+wine_prefix_up $lab pc || fail "the Wine prefix could not be made"
+pids+=("$WINE_SERVER_PID")
+[ "$(ip netns identify "$WINE_SERVER_PID")" = "${lab_prefix}pc" ] ||
+    fail "the wineserver is not in the lab's PC namespace"
 # The model the test image is for, so that the update is one the tool agrees to send, and the
 # lab address of the device namespace, from which the modules then fetch.
 $lab sim 1 --count 3 --seed 61 --model VM100 --address 10.77.1.2 --log "$work/modules.log" &
 pids+=($!)
 wait_for 20 test -s "$work/modules.log" || fail "the simulator did not start"
 
-# The window.
-display=90
-while [ -e "/tmp/.X$display-lock" ] && [ $display -lt 140 ]; do display=$((display + 1)); done
-Xvfb ":$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+# The window: its scans reach the modules and are answered, its log says so in UTF-8, and the
+# screenshot shows the list.
+$lab pc wine "$dist/vemo.exe" >"$work/vemo.out" 2>&1 &
 pids+=($!)
-wait_for 20 test -e "/tmp/.X11-unix/X$display" || fail "Xvfb did not start"
-# The window: its scans reach the modules and are answered; the screenshot shows the list. (Its
-# own log does not reach Wine's output from a program without a console, so the count is not
-# read back.)
-before=$(grep -c '"event":"scan"' "$work/modules.log" || true)
-DISPLAY=":$display" $lab pc wine "$dist/vemo.exe" >"$work/vemo.out" 2>&1 &
-pids+=($!)
-wait_for 90 bash -c "[ \$(grep -c '\"event\":\"scan\"' '$work/modules.log') -gt $before ]" ||
-    fail "vemo.exe sent no scan the modules saw"
-echo "smoke: vemo.exe scanned and the modules answered"
-sleep 8  # the answers of the next scan ticks fill the list
+wait_for 90 grep -qs "module(s) listed" "$work/vemo.out" || fail "vemo.exe ended no scan: $(cat "$work/vemo.out")"
+grep -q 'dialog opened: 网络模块搜索与编程' "$work/vemo.out" ||
+    fail "vemo.exe's log does not name its window in UTF-8: $(cat "$work/vemo.out")"
+wait_for 60 grep -q 'scan ended; 3 module(s) listed' "$work/vemo.out" ||
+    fail "vemo.exe did not list the three modules: $(grep 'scan ended' "$work/vemo.out")"
+echo "smoke: vemo.exe listed the three modules"
 if [ -n "$shot" ]; then
     shooter=$(ls build/tools/lab/vemo-lab-screenshot 2>/dev/null || command -v vemo-lab-screenshot)
-    DISPLAY=":$display" "$shooter" "$shot"
+    "$shooter" "$shot"
     echo "smoke: screenshot of vemo.exe written to $shot"
 fi
 kill "${pids[-1]}" 2>/dev/null || true
@@ -77,6 +87,7 @@ kill "${pids[-1]}" 2>/dev/null || true
 # The command line: a scan lists the three modules.
 $lab pc wine "$dist/vemo-cli.exe" scan --seconds 3 --json >"$work/scan.json" 2>"$work/scan.err" ||
     fail "vemo-cli.exe scan failed: $(cat "$work/scan.err")"
+grep -q 'scanning on' "$work/scan.err" || fail "vemo-cli.exe logged nothing: $(cat "$work/scan.err")"
 macs=$(grep -o '"mac": *"[0-9A-Fa-f:-]*"' "$work/scan.json" | sed 's/.*"\([0-9A-Fa-f:-]*\)"$/\1/' | sort -u)
 [ "$(echo "$macs" | grep -c .)" -eq 3 ] || fail "vemo-cli.exe scan listed: $(cat "$work/scan.json")"
 echo "smoke: vemo-cli.exe scan listed $(echo "$macs" | tr '\n' ' ')"

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "firmware/codec/applicable_model.h"
+#include "firmware/codec/image_digest.h"
 #include "firmware/update_offer.h"
 #include "firmware/update_tracking.h"
 #include "protocol/codec/device_info_text.h"
@@ -36,6 +37,7 @@ constexpr int64_t kNeverAskedMs = 60000;
 
 struct UpdateArguments {
     QString image;
+    std::optional<std::string> expectedSha256;
     bool all = false;
     std::array<uint8_t, 6> mac{};
     int timeoutSeconds = kDefaultTimeoutSeconds;
@@ -71,6 +73,7 @@ void AddUpdateOptions(QCommandLineParser& parser) {
     add("json", "One JSON object per module on standard output.");
     add("any-model", "With --all: wait for modules of every model.");
     add("force", "With --mac: update a module of another model.");
+    AddExpectSha256Option(parser);
     AddServicePortOption(parser);
     AddThreadsOption(parser);
 }
@@ -85,7 +88,8 @@ bool ReadUpdateArguments(const QStringList& arguments, UpdateArguments& out) {
         !ReadWholeNumberOption(parser, "update", "stall-timeout", kMaxTimeoutSeconds,
                                out.stallSeconds) ||
         !ReadServicePortOption(parser, "update", ServicePortChoice{}, out.port) ||
-        !ReadThreadsOption(parser, "update", out.threads)) {
+        !ReadThreadsOption(parser, "update", out.threads) ||
+        !ReadExpectSha256Option(parser, "update", out.expectedSha256)) {
         return false;
     }
     out.image = parser.value(QStringLiteral("image"));
@@ -287,9 +291,11 @@ int RunUpdate(const QStringList& arguments) {
         return kExitInvalidInput;
     }
     CLoadedImage image;  // before the scan, so that a bad file is said at once
-    if (!LoadServiceImage(image, options.image, "update")) {
+    if (!LoadServiceImage(image, options.image, "update", options.expectedSha256)) {
         return kExitImageUnusable;
     }
+    Say(options, QStringLiteral("image SHA-256 %1\n")
+                     .arg(QString::fromStdString(ImageSha256(*g_pFirmwareImage))));
     CScanSession session;
     if (!OpenAndScan(session, options.scan, "update")) {
         return kExitInvalidInput;
@@ -348,13 +354,16 @@ int RunUpdate(const QStringList& arguments) {
 
 extern const CliCommand kUpdateCommand = {
     "update",
-    "--image FILE (--all [--any-model] | --mac MAC [--force]) [--json] [--timeout S]\n"
-    "      [--stall-timeout S] [--port N] [--threads N] [--seconds N] [--interface NAME]",
+    "--image FILE [--expect-sha256 HEX] (--all [--any-model] | --mac MAC [--force]) [--json]\n"
+    "      [--timeout S] [--stall-timeout S] [--port N] [--threads N] [--seconds N]\n"
+    "      [--interface NAME]",
     "Scans, starts the firmware service and tells the modules to update; waits for each.",
     "Every record the scan found is one target: a MAC seen on two interfaces is two targets.\n"
     "--all goes out through every interface's socket; --mac through the socket of the\n"
     "interface the module answered on.\n"
-    "--image FILE       the firmware image (*.bin)\n"
+    "--image FILE       the firmware image (*.bin); its SHA-256 is the first line\n"
+    "--expect-sha256 HEX  refuse the image unless its file has this SHA-256 (exit 3,\n"
+    "                   nothing sent)\n"
     "--any-model        with --all, also wait for modules of another model than the image's\n"
     "                   (otherwise they are not-applicable and not waited for)\n"
     "--force            with --mac, update a module of another model (otherwise refused)\n"
@@ -377,7 +386,7 @@ extern const CliCommand kUpdateCommand = {
     "  1    a target failed or timed out\n"
     "  2    invalid arguments or input, a MAC on two interfaces without --interface, or a\n"
     "       module of another model without --force; nothing sent\n"
-    "  3    the image cannot be used\n"
+    "  3    the image cannot be used, or its SHA-256 is not the one --expect-sha256 names\n"
     "  4    no module to update was found\n"
     "  5    the firmware service could not get its port\n"
     "  128+ the signal number, when interrupted by SIGINT or SIGTERM (outcomes written first)",

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/text/log_output.h"
 #include "tools/cli/command.h"
 #include "vemo_version.h"
 
@@ -66,6 +67,7 @@ const CliCommand* FindCommand(const QString& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    InstallLogOutput();
     QCoreApplication app(argc, argv);
     QStringList arguments = app.arguments();
     arguments.removeFirst();

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "firmware/codec/service_datagram.h"
+#include "firmware/codec/sha256.h"
 #include "firmware/update_offer.h"
 #include "firmware/update_service.h"
 #include "protocol/codec/commands.h"
@@ -13,7 +14,6 @@
 #include "tests/e2e/faults/fault_lab.h"
 #include "tests/e2e/faults/served_image.h"
 #include "tests/e2e/flood/event_pump.h"
-#include "tools/devsim/sha256.h"
 #include "tools/lab/child_process.h"
 #include "tools/testkit/image_builder.h"
 

@@ -2,12 +2,12 @@
 // and an image file that changes on disk after it was loaded.
 #include <filesystem>
 
+#include "firmware/codec/sha256.h"
 #include "firmware/update_offer.h"
 #include "protocol/device_socket.h"
 #include "protocol/device_socket_list.h"
 #include "tests/e2e/faults/fault_lab.h"
 #include "tests/e2e/faults/served_image.h"
-#include "tools/devsim/sha256.h"
 #include "tools/testkit/image_builder.h"
 
 namespace {

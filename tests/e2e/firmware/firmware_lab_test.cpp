@@ -7,9 +7,9 @@
 #include <sstream>
 
 #include "firmware/codec/firmware_image.h"
+#include "firmware/codec/sha256.h"
 #include "firmware/update_service.h"
 #include "state/shared_pointers.h"
-#include "tools/devsim/sha256.h"
 #include "tools/testkit/image_builder.h"
 
 void FirmwareInTheLab::TearDown() {
@@ -25,7 +25,9 @@ std::string FirmwareInTheLab::WriteImage(size_t firmwareBytes) {
     contents.firmware = testkit::SampleFirmware(firmwareBytes);
     contents.description = "e2e";
     const std::string path = m_lab->WorkDir() + "/firmware.bin";
-    EXPECT_TRUE(testkit::WriteBytesToFile(path, testkit::ValidImage(contents).Build()));
+    const std::vector<uint8_t> file = testkit::ValidImage(contents).Build();
+    EXPECT_TRUE(testkit::WriteBytesToFile(path, file));
+    m_imageSha256 = Sha256Hex(file);
     m_firmwareBytes = firmwareBytes;
     m_firmwareSha256 = Sha256Hex(contents.firmware);
     m_headerSha256 = Sha256Hex(testkit::SampleHeaderBlock());

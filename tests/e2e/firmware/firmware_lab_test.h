@@ -37,6 +37,7 @@ protected:
     void ShowServiceStatus(std::string_view utf8Line) override { m_lastLine.assign(utf8Line); }
     void OnDeviceProgress(uint32_t ip, uint16_t port, uint32_t percent) override;
 
+    std::string m_imageSha256;  // of the whole file
     std::string m_firmwareSha256;
     std::string m_headerSha256;
     size_t m_firmwareBytes = 0;

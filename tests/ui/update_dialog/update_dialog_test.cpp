@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "firmware/codec/firmware_image.h"
+#include "firmware/codec/sha256.h"
 #include "firmware/update_service.h"
 #include "res/resource_ids.h"
 #include "state/shared_pointers.h"
@@ -50,14 +51,14 @@ protected:
         window = NewIdleMainWindow();
         window->m_sockets.m_sockets.push_back(capture.NewDeviceSocket());
         window->m_sockets.m_sockets.push_back(capture.NewDeviceSocket());
-        goodImage =
-            Write("good.bin", testkit::ImageBuilder()
-                                  .Description("\xB2\xE2\xCA\xD4\xB9\xCC\xBC\xFE")  // 测试固件
-                                  .Version(1, 2, 3)
-                                  .HeaderBlock(std::vector<uint8_t>(128, 0x11))
-                                  .Firmware(std::vector<uint8_t>(3000, 0x22))
-                                  .ApplicableModel("M100")
-                                  .Build());
+        goodImageBytes = testkit::ImageBuilder()
+                             .Description("\xB2\xE2\xCA\xD4\xB9\xCC\xBC\xFE")  // 测试固件
+                             .Version(1, 2, 3)
+                             .HeaderBlock(std::vector<uint8_t>(128, 0x11))
+                             .Firmware(std::vector<uint8_t>(3000, 0x22))
+                             .ApplicableModel("M100")
+                             .Build();
+        goodImage = Write("good.bin", goodImageBytes);
         badImage = Write(
             "bad.bin", testkit::ImageBuilder()
                            .Version(4, 5, 6)
@@ -115,6 +116,7 @@ protected:
     std::vector<DeviceCommand> Sent() { return SentCommands(capture); }
 
     QTemporaryDir files;
+    std::vector<uint8_t> goodImageBytes;
     QString goodImage;
     QString badImage;
     LoopbackCapture capture;
@@ -179,6 +181,9 @@ TEST_F(UpdateDialog, LoadingShowsThePathAndTheDecodedInfo) {
     EXPECT_EQ(path, goodImage);
     EXPECT_TRUE(info.contains(QStringLiteral("测试固件"))) << info.toStdString();
     EXPECT_TRUE(info.contains(QStringLiteral("软件版本:1.2.3"))) << info.toStdString();
+    EXPECT_TRUE(info.endsWith(
+        QStringLiteral("\nSHA-256: %1\n").arg(QString::fromStdString(Sha256Hex(goodImageBytes)))))
+        << info.toStdString();
     EXPECT_FALSE(info.contains(QLatin1Char('\r')));
     ASSERT_NE(g_pFirmwareImage, nullptr);
     EXPECT_TRUE(g_pFirmwareImage->firmware.present);

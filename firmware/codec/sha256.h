@@ -6,7 +6,8 @@
 #include <span>
 #include <string>
 
-// SHA-256, enough for the simulator to report a fingerprint of the firmware it reassembled.
+// SHA-256: the fingerprint an image file is pinned by, and the one a simulated module reports of
+// the firmware it reassembled.
 class Sha256 {
 public:
     Sha256();

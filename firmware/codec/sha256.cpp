@@ -1,4 +1,4 @@
-#include "tools/devsim/sha256.h"
+#include "firmware/codec/sha256.h"
 
 #include <algorithm>
 #include <bit>

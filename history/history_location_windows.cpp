@@ -1,0 +1,12 @@
+#include <QDir>
+
+#include "history/history_location.h"
+
+QString HistoryPath() {
+    return QDir::fromNativeSeparators(qEnvironmentVariable("LOCALAPPDATA")) +
+           QStringLiteral("/vemo/history.sqlite");
+}
+
+std::string HistoryUserName() {
+    return qEnvironmentVariable("USERNAME").toStdString();
+}
