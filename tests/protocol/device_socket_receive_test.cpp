@@ -8,7 +8,6 @@
 #include "platform/net/receive_options.h"
 #include "protocol/codec/reply_encoder.h"
 #include "protocol/device_socket_list.h"
-#include "state/shared_pointers.h"
 #include "tests/protocol/device_socket_fixture.h"
 #include "tests/protocol/recording_sink.h"
 
@@ -60,10 +59,12 @@ TEST_F(ReceiveFixture, AnOverLongDatagramIsNotParsedAndTheNextReplyIs) {
     longReply.resize(1025, 0);  // a valid frame would follow only if read past 1024 bytes
     Send(longReply);
     Send(EncodeReply(SampleDevice(9), 4));
-    ASSERT_TRUE(PumpUntil([&] { return m_sink.devices.size() == 1; }));
-    PumpFor(50);
-    ASSERT_EQ(m_sink.devices.size(), 1u);
+    // A later reply that does arrive: everything sent before it has been handled by then.
+    Send(EncodeReply(SampleDevice(10), 5));
+    ASSERT_TRUE(PumpUntil([&] { return m_sink.devices.size() >= 2; }));
+    ASSERT_EQ(m_sink.devices.size(), 2u);
     EXPECT_EQ(m_sink.devices[0].mac, SampleDevice(9).mac);
+    EXPECT_EQ(m_sink.devices[1].mac, SampleDevice(10).mac);
 }
 
 TEST_F(ReceiveFixture, EveryReplyOfABurstSentBeforeTheLoopRunsIsParsed) {
@@ -108,7 +109,7 @@ TEST(CDeviceSocket, ABurstTooBigForOneSliceLetsTheEventLoopRunBetweenSlices) {
     }
 }
 
-TEST(CDeviceSocketList, OwnsItsSocketsAndPublishesItselfWhileAlive) {
+TEST(CDeviceSocketList, OwnsItsSockets) {
     struct CountingSocket : CDeviceSocket {
         explicit CountingSocket(int& deleted) : m_deleted(deleted) {}
         ~CountingSocket() override { ++m_deleted; }
@@ -117,11 +118,9 @@ TEST(CDeviceSocketList, OwnsItsSocketsAndPublishesItselfWhileAlive) {
     int deleted = 0;
     {
         CDeviceSocketList list;
-        EXPECT_EQ(g_pDeviceSockets, &list);
         list.m_sockets = {new CountingSocket(deleted), nullptr, new CountingSocket(deleted)};
     }
     EXPECT_EQ(deleted, 2);
-    EXPECT_EQ(g_pDeviceSockets, nullptr);
 }
 
 TEST(CDeviceSocketList, SocketForArrivalFindsTheInterfacesSocketElseTheReceiver) {
