@@ -57,7 +57,10 @@ protected:
             // Answers are stamped to the millisecond: this request's are told from the last ones
             // by a millisecond of their own.
             const qint64 before = QDateTime::currentMSecsSinceEpoch();
-            QTest::qWaitFor([&] { return QDateTime::currentMSecsSinceEpoch() > before; }, 100);
+            if (!QTest::qWaitFor([&] { return QDateTime::currentMSecsSinceEpoch() > before; },
+                                 100)) {
+                return false;
+            }
             const qint64 since = before + 1;
             m_window->OnTimer(0);
             if (tick % 4 == 1 &&
