@@ -112,7 +112,7 @@ def overlay_inventory(path, sites, plants, image):
         json.dump({"sites": {"hosts": hosts}}, out, indent=1)
 
 
-def check_check_mode(failures, run, sites, edited):
+def check_check_mode(failures, run, sites, edited, counts):
     failures.check(run.rc == 0, "check mode: " + run.describe())
     for site in sites:
         failures.check(
@@ -125,6 +125,13 @@ def check_check_mode(failures, run, sites, edited):
             len(diffs) == len(edited[site.name]),
             "check and diff mode at %s show %d diffs for %d edited modules"
             % (site.name, len(diffs), len(edited[site.name])),
+        )
+        update = run.result(UPDATE_TASK, site.name) or {}
+        failures.check(
+            update.get("changed")
+            and update.get("summary") == {"would-update": counts[site.name]},
+            "check mode at %s names %s as updating, of %d modules"
+            % (site.name, update.get("summary"), counts[site.name]),
         )
         sent = site.events("set-network", "update-one", "update-all", "update-start")
         failures.check(not sent, "check mode sent commands at %s: %s" % (site.name, sent))
@@ -238,7 +245,7 @@ def main():
             ]
 
             check = Run(env, results, playbook + ["--check", "--diff"])
-            check_check_mode(failures, check, sites, edited)
+            check_check_mode(failures, check, sites, edited, counts)
 
             first = Run(env, results, playbook)
             failures.check(first.rc == 0, "the first run: " + first.describe())
