@@ -4,6 +4,8 @@
 #define VEMO_CLI_COMMANDS(COMMAND) \
     COMMAND(kScanCommand)          \
     COMMAND(kSetCommand)           \
+    COMMAND(kPlanCommand)          \
+    COMMAND(kApplyCommand)         \
     COMMAND(kUpdateCommand)        \
     COMMAND(kServeCommand)         \
     COMMAND(kImageCommand)         \

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QEventLoop>
 #include <QString>
 #include <functional>
 #include <vector>
@@ -24,7 +25,10 @@ public:
     bool Open(const QString& onlyInterface);
     // One scan cycle of `ticks` one-second ticks: requests at ticks 1, 5, 9, ...; it ends one
     // tick after the last, so the last request's answers have a second to arrive.
-    void RunCycle(int ticks);
+    void RunCycle(int ticks) { ScanUntil(ticks, {}); }
+    // Scans as a cycle does, requests every fourth tick, for at most `ticks` ticks; ends at once
+    // when `settled` answers true for a record that is new or changed.
+    void ScanUntil(int ticks, std::function<bool(const DeviceInfo_tag&)> settled);
     // Refresh: the next cycle starts from an empty table.
     void ForgetDevices() { m_devices.RemoveAll(); }
 
@@ -46,6 +50,8 @@ private:
     CDeviceSocketList m_sockets;
     CDeviceTable m_devices;
     std::function<void(const DeviceInfo_tag&)> m_onNewDevice;
+    std::function<bool(const DeviceInfo_tag&)> m_settled;  // while ScanUntil runs
+    QEventLoop* m_loop = nullptr;                          // while a cycle runs
 };
 
 // The first scan of a command: opens the session on the interfaces the options name and runs one
