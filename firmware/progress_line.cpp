@@ -16,7 +16,7 @@ std::string_view FormatProgressLine(uint32_t ip, uint32_t percent, ProgressLineB
 void ReportFetchProgress(std::span<const FetchEvent> events, IServiceStatusSink& sink) {
     ProgressLineBuffer buffer;
     for (const FetchEvent& event : events) {
-        if (event.kind == FetchEventKind::Header) {
+        if (event.kind == FetchEventKind::Header || event.kind == FetchEventKind::Unserved) {
             continue;
         }
         sink.ShowServiceStatus(FormatProgressLine(event.ip, event.percent, buffer));

@@ -27,6 +27,12 @@ QString ResultText(UpdateResult result) {
             return QStringLiteral("超时");
         case UpdateResult::NotApplicable:
             return QStringLiteral("不适用");
+        case UpdateResult::Current:
+            return QStringLiteral("已是最新");
+        case UpdateResult::Newer:
+            return QStringLiteral("版本较新");
+        case UpdateResult::Skipped:
+            return QStringLiteral("已跳过");
     }
     return QStringLiteral("升级中");
 }
