@@ -5,6 +5,8 @@
 #include <QJsonObject>
 #include <fstream>
 
+#include "history/history_location.h"
+#include "history/history_store.h"
 #include "protocol/codec/device_info_text.h"
 #include "tests/e2e/cli/cli_run.h"
 #include "tests/e2e/discovery/spreadsheet.h"
@@ -118,6 +120,16 @@ TEST_F(CliPlantInTheLab, AnEditedListChangesExactlyItsEditsAndASecondApplySendsN
     EXPECT_EQ(LogText(sent[1], "mac"), MacOf(3));
     EXPECT_EQ(LogText(sent[1], "name"), "Line_4");
     EXPECT_EQ(LogField(sent[1], "ipMode").toInt(), 0) << "the DHCP module stays on DHCP";
+    std::vector<HistoryEntry> history;
+    QString reason;
+    ASSERT_TRUE(CHistoryStore(HistoryPath(), "", "", {}).Read({}, history, reason));
+    ASSERT_EQ(history.size(), 2u);
+    EXPECT_EQ(history[0].mac, MacOf(1));
+    EXPECT_EQ(history[0].after, "static 10.171.0.77 mask 255.255.0.0 gateway 10.171.0.1, name " +
+                                    TextField(MakeModule(1, kSeed).name));
+    EXPECT_EQ(history[1].mac, MacOf(3));
+    EXPECT_EQ(history[1].after, "dhcp, name Line_4");
+    EXPECT_EQ(history[1].interface, "lan1");
 
     const CliRun again = RunCli({"apply", withoutMark, "--seconds", "2"});
     EXPECT_EQ(again.status, 0) << again.err;
