@@ -8,6 +8,7 @@ constexpr int IDD_VEMO_DIALOG = 102;
 constexpr int IDD_DEVICE_DIALOG = 130;
 constexpr int IDD_UPDATE_DIALOG = 132;
 constexpr int IDD_BATCH_ADDRESS_DIALOG = 134;
+constexpr int IDD_PLANT_DIALOG = 136;
 
 // Strings
 constexpr int IDS_ABOUTBOX = 101;
@@ -57,6 +58,10 @@ constexpr int IDC_BATCH_NAME_TEMPLATE = 1035;
 constexpr int IDC_BATCH_FIRST_NUMBER = 1036;
 constexpr int IDC_BATCH_LIST = 1037;
 constexpr int IDC_BATCH_SUMMARY = 1038;
+
+// Plan dialog
+constexpr int IDC_PLANT_LIST = 1040;
+constexpr int IDC_PLANT_SUMMARY = 1041;
 
 // Window menu
 constexpr unsigned IDM_ABOUTBOX = 0x0010;
