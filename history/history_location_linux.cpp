@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include "history/history_location.h"
+#include "platform/instance/private_folder_linux.h"
 
 namespace {
 
@@ -30,4 +31,8 @@ std::string HistoryUserName() {
     const passwd* account = Account();
     return account != nullptr && account->pw_name != nullptr ? std::string(account->pw_name)
                                                              : std::to_string(getuid());
+}
+
+bool PrepareHistoryFolder(const QString& folder) {
+    return EnsurePrivateDirectory(folder);
 }

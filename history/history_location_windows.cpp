@@ -10,3 +10,8 @@ QString HistoryPath() {
 std::string HistoryUserName() {
     return qEnvironmentVariable("USERNAME").toStdString();
 }
+
+// The local application data folder is the user's own already.
+bool PrepareHistoryFolder(const QString& folder) {
+    return QDir().mkpath(folder);
+}

@@ -11,8 +11,8 @@
 #include <atomic>
 #include <functional>
 
+#include "history/history_location.h"
 #include "history/history_logging.h"
-#include "platform/instance/private_folder_linux.h"
 
 namespace {
 
@@ -113,7 +113,7 @@ bool CHistoryStore::Open(QString& reason) {
         return true;
     }
     const QString folder = QFileInfo(m_path).path();
-    if (!EnsurePrivateDirectory(folder)) {
+    if (!PrepareHistoryFolder(folder)) {
         reason =
             QStringLiteral("the folder %1 cannot be made, or is not this user's alone").arg(folder);
         return false;

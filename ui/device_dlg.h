@@ -49,6 +49,9 @@ protected:
 private:
     // Validates the fields and writes the mode and the name into m_device; false leaves it alone.
     bool TakeModeAndName();
+    // A fixed address another listed module reports, or a gateway outside the new subnet, is
+    // sent only when the operator says so.
+    bool MaySendAddresses();
 
     UrlOpener m_openUrl;
     const DeviceInfo_tag m_reported;  // the record as the module reported it

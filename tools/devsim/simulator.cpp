@@ -230,7 +230,8 @@ void Simulator::ReadDiscovery(int64_t nowMs) {
     ReceivedDatagram datagram;
     for (int i = 0; i < kDatagramsPerWake && m_endpoint.Receive(datagram); ++i) {
         const std::string from = EndpointText(datagram.from);
-        DatagramOutcome outcome = HandleDatagram(m_plant, datagram.bytes, datagram.size, from, m_options.faults);
+        DatagramOutcome outcome =
+            HandleDatagram(m_plant, datagram.bytes, datagram.size, from, m_options.faults);
         outcome.log.Text("interface", InterfaceName(datagram.ifIndex));
         if (outcome.answerScan) {
             outcome.log.Number("replies", static_cast<int64_t>(AnswerScan(datagram, nowMs)));

@@ -106,6 +106,8 @@ void ApplyAddress(CMainWnd& window, const std::function<void(CIPAddressCtrl&)>& 
         dialog->GetDlgItem<QRadioButton>(IDC_RADIO_STATIC)->setChecked(true);
         auto* field = dialog->GetDlgItem<CIPAddressCtrl>(IDC_IPADDRESS);
         field->ClearAddress();
+        // No gateway: one outside the typed address's subnet would be asked about first.
+        dialog->GetDlgItem<CIPAddressCtrl>(IDC_GATEWAY)->ClearAddress();
         dialog->activateWindow();
         if (QTest::qWaitForWindowActive(dialog)) {
             field->Field(0)->setFocus();
