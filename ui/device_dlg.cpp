@@ -6,7 +6,6 @@
 #include <QPushButton>
 #include <algorithm>
 
-#include "firmware/update_offer.h"
 #include "platform/dialog/data_exchange.h"
 #include "platform/dialog/message_box.h"
 #include "platform/text/code_page.h"
@@ -17,9 +16,9 @@
 #include "protocol/set_network_entry.h"
 #include "res/dialog_templates.h"
 #include "res/resource_ids.h"
-#include "state/shared_pointers.h"
 #include "ui/device_row_text.h"
 #include "ui/main_wnd.h"
+#include "ui/shared_pointers.h"
 #include "ui/update_dlg.h"
 #include "ui/update_questions.h"
 
@@ -130,12 +129,8 @@ void CDeviceDlg::OnUpdateFirmware() {
     m_device.ip = htonl(m_dwIp);
     m_device.mask = htonl(m_dwMask);
     m_device.gateway = htonl(m_dwGateway);
-    const auto servicePort = RunningServicePort();
-    if (m_device.socket != nullptr && servicePort) {
-        m_device.socket->SendUpdate(m_device, *servicePort);
-    }
     if (g_pUpdateDlg != nullptr && g_pUpdateService != nullptr) {
-        g_pUpdateDlg->m_report.AddUpdateOne(reported);
+        g_pUpdateDlg->m_job.TellOne(reported, m_device);
     }
     OnOK();
 }

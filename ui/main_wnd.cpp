@@ -25,7 +25,6 @@
 #include "res/dialog_templates.h"
 #include "res/resource_ids.h"
 #include "res/string_table.h"
-#include "state/shared_pointers.h"
 #include "ui/about_dlg.h"
 #include "ui/batch_address_dlg.h"
 #include "ui/column_layout.h"
@@ -33,6 +32,7 @@
 #include "ui/device_row_text.h"
 #include "ui/export_path.h"
 #include "ui/plant_import.h"
+#include "ui/shared_pointers.h"
 #include "ui/ui_logging.h"
 #include "ui/update_dlg.h"
 #include "ui/update_questions.h"
@@ -91,12 +91,17 @@ CMainWnd::CMainWnd(QWidget* parent, std::optional<std::vector<NetworkInfo_tag>> 
     connect(&m_filterDelay, &QTimer::timeout, this, &CMainWnd::ApplyFilter);
     ConnectMessageMap();
     SetDeviceSink(this);
-    SetServiceStatusSink(this);
+    g_pDeviceSockets = &m_sockets;
     g_pMainWnd = this;
 }
 
 CMainWnd::~CMainWnd() {
-    SetServiceStatusSink(nullptr);
+    if (g_pMainWnd == this) {
+        g_pMainWnd = nullptr;
+    }
+    if (g_pDeviceSockets == &m_sockets) {
+        g_pDeviceSockets = nullptr;
+    }
     SetDeviceSink(nullptr);
 }
 
@@ -546,7 +551,7 @@ void CMainWnd::ShowServiceStatus(std::string_view utf8Line) {
 // One dialog for the program's life, so that it keeps the chosen path and info between openings.
 void CMainWnd::OnFirmwareService() {
     if (g_pUpdateDlg == nullptr) {
-        g_pUpdateDlg = new CUpdateDlg();
+        g_pUpdateDlg = new CUpdateDlg(this);
     }
     g_pUpdateDlg->DoModal();
 }

@@ -2,7 +2,6 @@
 #include <cstdio>
 
 #include "firmware/codec/image_digest.h"
-#include "state/shared_pointers.h"
 #include "tools/cli/checked_output.h"
 #include "tools/cli/command.h"
 #include "tools/cli/image_problem.h"
@@ -24,14 +23,13 @@ int RunImage(const QStringList& arguments) {
         return kExitInvalidInput;
     }
     const QString& path = positional[1];
-    CLoadedImage image;
+    FirmwareImage_tag image;
     std::string info;
-    const bool loaded = image.Load(QFile::encodeName(path).toStdString(), info);
+    const bool loaded = LoadImageFile(QFile::encodeName(path).toStdString(), image, info);
     CCheckedOutput out(stdout);
     out.Write(QString::fromStdString(info));
     if (loaded) {
-        out.Write(QStringLiteral("SHA-256: %1\n")
-                      .arg(QString::fromStdString(ImageSha256(*g_pFirmwareImage))));
+        out.Write(QStringLiteral("SHA-256: %1\n").arg(QString::fromStdString(ImageSha256(image))));
     }
     QString reason;
     if (!out.Finish(reason)) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "firmware/update_job.h"
 #include "tools/cli/command.h"
 #include "tools/cli/number_option.h"
 #include "tools/cli/progress_board.h"
@@ -57,14 +58,13 @@ int RunServe(const QStringList& arguments) {
     if (!ReadServeArguments(arguments, options)) {
         return kExitInvalidInput;
     }
-    CLoadedImage image;
+    FirmwareImage_tag image;
     if (!LoadServiceImage(image, options.image, "serve", options.expectedSha256)) {
         return kExitImageUnusable;
     }
     CProgressBoard board(stdout, false);
-    CFetchProgressForwarder progress(board);
-    CThreadedServiceSession service(progress);
-    if (!service.Start("serve", options.port, options.threads)) {
+    CUpdateJob job(&board);  // serves only: it tells no module
+    if (!ServeImage(job, std::move(image), "serve", options.port, options.threads)) {
         return kExitNoPort;
     }
     QEventLoop loop;
@@ -76,6 +76,7 @@ int RunServe(const QStringList& arguments) {
         QTimer::singleShot(options.seconds * 1000, &loop, &QEventLoop::quit);
     }
     loop.exec();
+    job.Finish(UpdateResult::Interrupted);
     board.Refresh();
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         PrintError(QStringLiteral("vemo-cli serve: cannot write the output: %1\n")

@@ -42,6 +42,8 @@ public:
     // The interface a record's socket belongs to; null for a socket not of this session.
     const NetworkInfo_tag* InterfaceOf(const CDeviceSocket* socket) const;
     size_t InterfaceCount() const { return m_interfaces.size(); }
+    // The sockets the scan went out through; commands to the modules go out through them too.
+    CDeviceSocketList& Sockets() { return m_sockets; }
     // How many of the interfaces got a socket that opened.
     size_t OpenSockets() const;
 

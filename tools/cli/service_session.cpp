@@ -4,9 +4,10 @@
 #include <cstdio>
 
 #include "firmware/codec/image_digest.h"
-#include "state/shared_pointers.h"
+#include "firmware/update_job.h"
 #include "tools/cli/display_text.h"
 #include "tools/cli/image_problem.h"
+#include "tools/cli/loaded_image.h"
 #include "tools/cli/port_holder.h"
 #include "tools/cli/scan_options.h"
 
@@ -54,15 +55,15 @@ bool ReadExpectSha256Option(const QCommandLineParser& parser, const char* comman
     return true;
 }
 
-bool LoadServiceImage(CLoadedImage& image, const QString& path, const char* command,
+bool LoadServiceImage(FirmwareImage_tag& image, const QString& path, const char* command,
                       const std::optional<std::string>& expectedSha256) {
     std::string info;
-    if (!image.Load(QFile::encodeName(path).toStdString(), info)) {
+    if (!LoadImageFile(QFile::encodeName(path).toStdString(), image, info)) {
         PrintError(QStringLiteral("vemo-cli %1: %2\n")
                        .arg(QLatin1String(command), ImageProblem(path, !info.empty())));
         return false;
     }
-    const std::string digest = ImageSha256(*g_pFirmwareImage);
+    const std::string digest = ImageSha256(image);
     if (expectedSha256 && digest != *expectedSha256) {
         PrintError(QStringLiteral("vemo-cli %1: '%2' has SHA-256 %3, not the %4 expected; "
                                   "nothing sent\n")
@@ -114,4 +115,14 @@ void PrintServicePortUnavailable(const char* command, const ServicePortChoice& c
         return;
     }
     PrintError(prefix + WhyPortIsUnavailable(choice.port) + u'\n');
+}
+
+bool ServeImage(CUpdateJob& job, FirmwareImage_tag image, const char* command,
+                const ServicePortChoice& port, unsigned threads, FILE* portLine) {
+    if (!job.ServeOnThreads(std::move(image), port, threads)) {
+        PrintServicePortUnavailable(command, port);
+        return false;
+    }
+    PrintServiceStarted(job.ServicePort(), portLine);
+    return true;
 }

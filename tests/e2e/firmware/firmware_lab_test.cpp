@@ -7,16 +7,12 @@
 #include <sstream>
 
 #include "firmware/codec/firmware_image.h"
+#include "firmware/codec/service_datagram.h"
 #include "firmware/codec/sha256.h"
-#include "firmware/update_service.h"
-#include "state/shared_pointers.h"
 #include "tools/testkit/image_builder.h"
 
 void FirmwareInTheLab::TearDown() {
-    StopUpdateService();
-    SetServiceStatusSink(nullptr);
-    delete g_pFirmwareImage;
-    g_pFirmwareImage = nullptr;
+    m_job.Finish(UpdateResult::Interrupted);
     LabTest::TearDown();
 }
 
@@ -35,14 +31,12 @@ std::string FirmwareInTheLab::WriteImage(size_t firmwareBytes) {
 }
 
 bool FirmwareInTheLab::LoadImage(const std::string& path) {
-    g_pFirmwareImage = new FirmwareImage_tag;
     std::string info;
-    if (!LoadFirmwareImage(path, *g_pFirmwareImage, info)) {
-        delete g_pFirmwareImage;
-        g_pFirmwareImage = nullptr;
-        return false;
-    }
-    return true;
+    return LoadFirmwareImage(path, m_image, info);
+}
+
+bool FirmwareInTheLab::StartService() {
+    return m_job.ServeOnEventLoop(m_image, UPDATE_SERVICE_PORT);  // the lab's own namespace
 }
 
 bool FirmwareInTheLab::WaitForFetches(size_t count, int timeoutMs) {

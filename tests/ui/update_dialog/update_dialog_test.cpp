@@ -14,13 +14,13 @@
 #include "firmware/codec/sha256.h"
 #include "firmware/update_service.h"
 #include "res/resource_ids.h"
-#include "state/shared_pointers.h"
 #include "tests/support/modal_helpers.h"
 #include "tests/ui/support/device_test_support.h"
 #include "tests/ui/support/idle_main_window.h"
 #include "tests/ui/support/loopback_capture.h"
 #include "tools/testkit/image_builder.h"
 #include "ui/main_wnd.h"
+#include "ui/shared_pointers.h"
 #include "ui/update_dlg.h"
 
 namespace {
@@ -47,7 +47,6 @@ constexpr EnableStates kServing{false, false, true, true};
 class UpdateDialog : public testing::Test {
 protected:
     void SetUp() override {
-        SetPreferredServicePort(0);
         window = NewIdleMainWindow();
         window->m_sockets.m_sockets.push_back(capture.NewDeviceSocket());
         window->m_sockets.m_sockets.push_back(capture.NewDeviceSocket());
@@ -67,9 +66,9 @@ protected:
     }
 
     void TearDown() override {
-        StopUpdateService();
         delete g_pUpdateDlg;
         g_pUpdateDlg = nullptr;
+        g_pUpdateService = nullptr;
         delete g_pFirmwareImage;
         g_pFirmwareImage = nullptr;
         window.reset();
@@ -87,6 +86,7 @@ protected:
     void Open(const std::function<void(CUpdateDlg&)>& act) {
         stayedOpen = false;
         WhenModal<CUpdateDlg>([&](CUpdateDlg* shown) {
+            shown->SetPreferredServicePort(0);  // off the host's fixed port
             act(*shown);
             if (shown->isVisible()) {
                 stayedOpen = true;
@@ -162,11 +162,13 @@ TEST_F(UpdateDialog, BrowseOpensTheFileDialogForBinFilesAndLoadsTheChosenOne) {
 }
 
 TEST_F(UpdateDialog, ServiceWithoutAnImageStillAllowsOnlyStopAndUpdateAll) {
-    g_pUpdateService = new CUpdateService;
+    CUpdateJob job;
+    ASSERT_TRUE(
+        job.ServeOnEventLoop(FirmwareImage_tag{}, 0));  // serves its own copy; no image is loaded
+    g_pUpdateService = job.EventLoopService();
     EnableStates seen{};
     Open([&](CUpdateDlg& dialog) { seen = States(dialog); });
     EXPECT_EQ(seen, kServing);
-    delete g_pUpdateService;
     g_pUpdateService = nullptr;
 }
 

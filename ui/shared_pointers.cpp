@@ -1,4 +1,4 @@
-#include "state/shared_pointers.h"
+#include "ui/shared_pointers.h"
 
 CMainWnd* g_pMainWnd = nullptr;
 CDeviceSocketList* g_pDeviceSockets = nullptr;
