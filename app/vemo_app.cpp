@@ -4,15 +4,14 @@
 
 #include "app/app_logging.h"
 #include "firmware/codec/firmware_image.h"
-#include "firmware/update_service.h"
 #include "platform/dialog/message_box.h"
 #include "platform/instance/instance_channel.h"
 #include "platform/instance/instance_lock.h"
 #include "platform/net/socket_init.h"
 #include "res/resource_ids.h"
 #include "res/string_table.h"
-#include "state/shared_pointers.h"
 #include "ui/main_wnd.h"
+#include "ui/shared_pointers.h"
 #include "ui/update_dlg.h"
 
 Q_LOGGING_CATEGORY(lcApp, "vemo.app", QtWarningMsg)
@@ -72,16 +71,13 @@ bool CvemoApp::CheckSingleInstance() {
     return false;
 }
 
-// Releases, in this order, the loaded image, the update dialog and the firmware service; the
-// main window and its sockets go after, when the caller's window object is destroyed.
+// Releases, in this order, the loaded image, then the update dialog with its update job and the
+// job's firmware service; the main window and its sockets go after, when the caller's window
+// object is destroyed. Each pointer is null once what it names is gone.
 void CvemoApp::TearDownSharedObjects() {
-    if (g_pFirmwareImage != nullptr) {
-        delete g_pFirmwareImage;
-    }
-    if (g_pUpdateDlg != nullptr) {
-        delete g_pUpdateDlg;
-    }
-    if (g_pUpdateService != nullptr) {
-        delete g_pUpdateService;
-    }
+    delete g_pFirmwareImage;
+    g_pFirmwareImage = nullptr;
+    delete g_pUpdateDlg;
+    g_pUpdateDlg = nullptr;
+    g_pUpdateService = nullptr;  // it went with the dialog's job
 }

@@ -6,12 +6,13 @@
 # res/ holds the window's dialog templates, strings and icon: built on platform/'s dialog
 # templates alone, and read only by the window's layers (ui/, app/).
 set(vemo_layer_rules
-    "common|state|platform|protocol|firmware|res|ui|app|tools"
-    "state|platform|protocol|firmware|res|ui|app|tools"
-    "platform|protocol|firmware|res|ui|app|tools"
+    "common|platform|history|protocol|firmware|res|ui|app|tools"
+    "platform|history|protocol|firmware|res|ui|app|tools"
+    "history|protocol|firmware|res|ui|app|tools"
     "protocol|firmware|res|ui|app|tools"
-    "firmware|protocol|res|ui|app|tools"
-    "res|state|protocol|firmware|ui|app|tools"
+    "firmware/codec|history|protocol|res|ui|app|tools"
+    "firmware|res|ui|app|tools"
+    "res|history|protocol|firmware|ui|app|tools"
     "ui|app|tools"
     "tools|res|ui|app")
 

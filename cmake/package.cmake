@@ -17,7 +17,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
 set(CPACK_DEBIAN_APP_PACKAGE_NAME vemo)
-set(CPACK_DEBIAN_APP_PACKAGE_DEPENDS "fonts-wqy-microhei, qt6-qpa-plugins, qt6-translations-l10n")
+set(CPACK_DEBIAN_APP_PACKAGE_DEPENDS
+    "fonts-wqy-microhei, qt6-qpa-plugins, qt6-translations-l10n, libqt6sql6-sqlite")
 set(CPACK_DEBIAN_APP_PACKAGE_RECOMMENDS xdg-utils)
 set(CPACK_DEBIAN_APP_DESCRIPTION
 "find, configure and update embedded network modules

@@ -5,7 +5,7 @@
 
 // What the firmware service can see of one answered request, for the per-module bookkeeping: the
 // interface the request arrived on, who sent it, and how far the fetch has come.
-enum class FetchStep : uint8_t {
+enum class FetchEventKind : uint8_t {
     Header,   // a header request was answered
     Piece,    // a piece request was answered; percent is that piece's progress
     PastEnd,  // a piece request beyond the image's end: the fetch cannot succeed
@@ -15,7 +15,7 @@ struct FetchEvent {
     uint32_t ifIndex = 0;  // arrival interface (IP_PKTINFO); 0 when unknown
     uint32_t ip = 0;       // requester, network byte order
     uint16_t port = 0;     // requester, host order
-    FetchStep step = FetchStep::Header;
+    FetchEventKind kind = FetchEventKind::Header;
     uint32_t percent = 0;
 };
 

@@ -12,3 +12,14 @@ std::string_view FormatProgressLine(uint32_t ip, uint32_t percent, ProgressLineB
     // The longest line is well under the buffer, so the count is never cut.
     return {buffer.data(), static_cast<size_t>(length)};
 }
+
+void ReportFetchProgress(std::span<const FetchEvent> events, IServiceStatusSink& sink) {
+    ProgressLineBuffer buffer;
+    for (const FetchEvent& event : events) {
+        if (event.kind == FetchEventKind::Header) {
+            continue;
+        }
+        sink.ShowServiceStatus(FormatProgressLine(event.ip, event.percent, buffer));
+        sink.OnDeviceProgress(event.ip, event.port, event.percent);
+    }
+}

@@ -2,7 +2,11 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string_view>
+
+#include "firmware/fetch_event.h"
+#include "firmware/service_status_sink.h"
 
 using ProgressLineBuffer = std::array<char, 100>;
 
@@ -10,3 +14,7 @@ using ProgressLineBuffer = std::array<char, 100>;
 // "设备[a.b.c.d]升级中 p" below 100 percent, "设备[a.b.c.d]升级完成" from 100 on.
 // ip is in network byte order.
 std::string_view FormatProgressLine(uint32_t ip, uint32_t percent, ProgressLineBuffer& buffer);
+
+// The one place progress is made from fetch events: each answered piece request gives its line
+// and its per-device progress, in order; header requests give none.
+void ReportFetchProgress(std::span<const FetchEvent> events, IServiceStatusSink& sink);

@@ -34,7 +34,7 @@ unsigned DefaultServiceThreads() {
                       CServicePool::kDefaultThreadsMax);
 }
 
-CServicePool::CServicePool(const FirmwareImage_tag* image, IFetchEventSink& sink)
+CServicePool::CServicePool(const FirmwareImage_tag& image, IFetchEventSink& sink)
     : m_image(image), m_sink(sink) {
     QObject::connect(&m_drainTimer, &QTimer::timeout, [this] { DeliverEvents(); });
 }

@@ -36,7 +36,7 @@ public:
     static constexpr unsigned kDefaultThreadsMax = 4;
 
     // The image must outlive the pool and stay unchanged while it runs.
-    CServicePool(const FirmwareImage_tag* image, IFetchEventSink& sink);
+    CServicePool(const FirmwareImage_tag& image, IFetchEventSink& sink);
     ~CServicePool();  // stops
     CServicePool(const CServicePool&) = delete;
     CServicePool& operator=(const CServicePool&) = delete;
@@ -63,7 +63,7 @@ public:
 private:
     bool StartWorkers(const ServicePortChoice& choice, uint16_t port, unsigned threads);
 
-    const FirmwareImage_tag* m_image;
+    const FirmwareImage_tag& m_image;
     IFetchEventSink& m_sink;
     std::vector<std::unique_ptr<CServiceWorker>> m_workers;
     QTimer m_drainTimer;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-// The firmware service's one-line status (UTF-8) leaves the service through this seam: the main
+// The firmware service's one-line status (UTF-8) leaves an update job through this seam: the main
 // window shows it in its pane 1008, the command-line tool and the tests plug in their own.
 class IServiceStatusSink {
 public:
@@ -13,7 +13,3 @@ public:
     // ip is in network byte order, port in host order.
     virtual void OnDeviceProgress(uint32_t /*ip*/, uint16_t /*port*/, uint32_t /*percent*/) {}
 };
-
-void SetServiceStatusSink(IServiceStatusSink* sink);  // null: lines are dropped
-void ShowServiceStatus(std::string_view utf8Line);
-void ShowDeviceProgress(uint32_t ip, uint16_t port, uint32_t percent);

@@ -4,7 +4,7 @@
 #include <ctime>
 #include <string>
 
-#include "firmware/fetch_event_of_answer.h"
+#include "firmware/answer_requests.h"
 #include "platform/net/port_group.h"
 #include "platform/thread/worker_thread.h"
 
@@ -18,7 +18,7 @@ constexpr int kSinglesBeforeLooking = 8;
 
 }  // namespace
 
-CServiceWorker::CServiceWorker(int socket, const FirmwareImage_tag* image, int index)
+CServiceWorker::CServiceWorker(int socket, const FirmwareImage_tag& image, int index)
     : m_socket(socket), m_image(image), m_thread(&CServiceWorker::Run, this, index) {}
 
 CServiceWorker::~CServiceWorker() {
@@ -63,27 +63,9 @@ void CServiceWorker::Run(int index) {
     m_finished.store(true, std::memory_order_release);
 }
 
-// Answers each request of the batch, sends the replies with one call, then hands over one event
-// per answered request, in the order the requests arrived.
+// Answers the batch, sends the replies with one call, then hands over its events.
 void CServiceWorker::AnswerBatch(const CDatagramBatch& requests, int count) {
-    size_t events = 0;
-    for (int i = 0; i < count; ++i) {
-        const Datagram_tag& request = requests[static_cast<size_t>(i)];
-        if (request.length <= 0) {
-            continue;  // longer than any request, or nothing
-        }
-        const auto size = static_cast<size_t>(request.length);
-        const ServiceAnswer answer =
-            AnswerServiceRequest(request.data, size, m_image, m_replies.Next());
-        if (answer.replySize == 0) {
-            continue;
-        }
-        m_replies.Queue(answer.replySize, request.from);
-        if (const auto event = FetchEventOfAnswer(request.data, size, answer, m_image, request.from,
-                                                  request.arrivalIfIndex)) {
-            m_events[events++] = *event;
-        }
-    }
+    const size_t events = AnswerRequests(requests, count, m_image, m_replies, m_events);
     m_replies.Send(m_socket);
     HandOver(events);
 }

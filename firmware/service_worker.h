@@ -18,7 +18,7 @@
 class CServiceWorker {
 public:
     // Takes the bound, blocking socket; the thread starts at once.
-    CServiceWorker(int socket, const FirmwareImage_tag* image, int index);
+    CServiceWorker(int socket, const FirmwareImage_tag& image, int index);
     ~CServiceWorker();  // stops, joins, closes the socket
     CServiceWorker(const CServiceWorker&) = delete;
     CServiceWorker& operator=(const CServiceWorker&) = delete;
@@ -42,7 +42,7 @@ private:
     void HandOver(size_t count);
 
     int m_socket;
-    const FirmwareImage_tag* m_image;
+    const FirmwareImage_tag& m_image;
     CDatagramBatch m_one{1, kServiceDatagramMax};
     CDatagramBatch m_many{CReplyBatch::kSize, kServiceDatagramMax};
     CReplyBatch m_replies;

@@ -3,29 +3,32 @@
 #include <cstdint>
 #include <memory>
 
+#include "firmware/codec/firmware_image.h"
+#include "firmware/codec/service_datagram.h"
+#include "firmware/fetch_event.h"
 #include "platform/net/async_socket.h"
 
-// The firmware service: answers the devices' header and piece requests from the loaded image.
+class CDatagramBatch;
+
+// The firmware service on the event loop: answers the devices' header and piece requests from the
+// image it is given, and hands the fetch event of every answered request to its sink.
 class CUpdateService : public CAsyncSocket {
 public:
-    CUpdateService();
+    // The image and the sink must outlive the service; the image stays unchanged while it runs.
+    CUpdateService(const FirmwareImage_tag& image, IFetchEventSink& events);
     ~CUpdateService() override;
     void OnReceive(int errorCode) override;
+
+    // Binds preferredPort, else a port the system chooses; false when neither can be had.
+    bool Start(uint16_t preferredPort = UPDATE_SERVICE_PORT);
 
     uint32_t boundPort = 0;  // 0 until started
 
 private:
-    bool AnswerOneRequest();
-    void AnswerBatches();
+    int AnswerWaiting(CDatagramBatch& batch);
 
+    const FirmwareImage_tag& m_image;
+    IFetchEventSink& m_events;
     struct Buffers;
     std::unique_ptr<Buffers> m_buffers;  // made once, so that draining allocates nothing
 };
-
-// Both write their outcome to the service status seam; g_pUpdateService is non-null exactly while
-// the service runs.
-bool StartUpdateService();
-void StopUpdateService();
-
-// The port StartUpdateService tries first (55357); tests move it off the host's fixed port.
-void SetPreferredServicePort(uint16_t port);

@@ -73,9 +73,9 @@ void CUpdateTracking::Apply(const FetchEvent& event, int64_t nowMs, std::vector<
         // Asking for the end again is a module whose reply was lost; anything else after the end
         // is the module beginning again from the same port.
         const bool repeatsEnd =
-            (fetch.state == FetchState::Finished && event.step == FetchStep::Piece &&
+            (fetch.state == FetchState::Finished && event.kind == FetchEventKind::Piece &&
              event.percent >= 100) ||
-            (fetch.state == FetchState::Failed && event.step == FetchStep::PastEnd);
+            (fetch.state == FetchState::Failed && event.kind == FetchEventKind::PastEnd);
         if (fetch.state != FetchState::Running && !repeatsEnd) {
             if (fetch.consumed) {
                 index = NewFetch(key, nowMs);
@@ -87,17 +87,17 @@ void CUpdateTracking::Apply(const FetchEvent& event, int64_t nowMs, std::vector<
     }
     Fetch& fetch = m_fetches[index];
     const bool wasRunning = fetch.state == FetchState::Running;
-    switch (event.step) {
-        case FetchStep::Header:
+    switch (event.kind) {
+        case FetchEventKind::Header:
             fetch.percent = 0;
             break;
-        case FetchStep::Piece:
+        case FetchEventKind::Piece:
             fetch.percent = std::min<uint32_t>(event.percent, 100);
             if (event.percent >= 100) {
                 fetch.state = FetchState::Finished;
             }
             break;
-        case FetchStep::PastEnd:  // the percent of the last piece it really got stays
+        case FetchEventKind::PastEnd:  // the percent of the last piece it really got stays
             fetch.state = FetchState::Failed;
             break;
     }

@@ -10,15 +10,7 @@
 #include <vector>
 
 #include "firmware/fetch_event.h"
-
-// One module told to update, as a scan found it: one record, that is one (interface, MAC) pair.
-struct UpdateTarget_tag {
-    uint32_t ifIndex = 0;
-    std::string interfaceName;
-    std::array<uint8_t, 6> mac{};
-    uint32_t ip = 0;  // as the module reported it, network byte order
-    std::array<uint8_t, 17> model{};
-};
+#include "firmware/update_target.h"
 
 enum class UpdateResult : uint8_t {
     Updating,

@@ -34,12 +34,13 @@ const FirmwareImage_tag& ServedImage() {
 void CheckAnswer(const ServiceAnswer& answer, const ServiceReplyBuffer& reply) {
     Require(answer.replySize <= reply.size() && answer.percent <= 100);
     if (answer.replySize == 0) {
-        Require(!answer.progressLine);
+        Require(answer.kind == ServiceRequestKind::Dropped);
         return;
     }
     const auto decoded = DecodeServiceReply(reply.data(), answer.replySize);
     Require(decoded.has_value());
-    Require(answer.progressLine == (decoded->type == kServicePieceType));
+    Require((answer.kind == ServiceRequestKind::Piece) == (decoded->type == kServicePieceType));
+    Require(answer.kind != ServiceRequestKind::Piece || decoded->offset == answer.offset);
 }
 
 }  // namespace

@@ -16,16 +16,16 @@ namespace {
 
 constexpr int kMulticastTtl = 7;
 
-uint16_t g_preferredPort = DEVICE_PORT;
+uint16_t preferredDevicePort = DEVICE_PORT;
 
 }  // namespace
 
 void SetPreferredDevicePort(uint16_t port) {
-    g_preferredPort = port;
+    preferredDevicePort = port;
 }
 
 uint16_t PreferredDevicePort() {
-    return g_preferredPort;
+    return preferredDevicePort;
 }
 
 CDeviceSocket::CDeviceSocket()
@@ -44,7 +44,7 @@ CDeviceSocket::~CDeviceSocket() {
 
 int CDeviceSocket::Open(uint32_t interfaceIndex) {
     m_dwInterfaceIndex = interfaceIndex;
-    if (!Create(g_preferredPort, SOCK_DGRAM, FD_READ) && !Create(0, SOCK_DGRAM, FD_READ)) {
+    if (!Create(preferredDevicePort, SOCK_DGRAM, FD_READ) && !Create(0, SOCK_DGRAM, FD_READ)) {
         qCInfo(lcProtocol).nospace() << "interface " << interfaceIndex
                                      << ": no socket could be bound: " << std::strerror(errno);
         return 0;

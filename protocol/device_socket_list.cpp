@@ -2,20 +2,14 @@
 
 #include "protocol/device_socket.h"
 #include "protocol/protocol_logging.h"
-#include "state/shared_pointers.h"
 
-CDeviceSocketList::CDeviceSocketList() {
-    g_pDeviceSockets = this;
-}
+CDeviceSocketList::CDeviceSocketList() = default;
 
 CDeviceSocketList::~CDeviceSocketList() {
     for (CDeviceSocket* socket : m_sockets) {
         delete socket;
     }
     m_sockets.clear();
-    if (g_pDeviceSockets == this) {
-        g_pDeviceSockets = nullptr;
-    }
 }
 
 void CDeviceSocketList::CreateSockets() {

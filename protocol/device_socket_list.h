@@ -8,11 +8,12 @@
 
 class CDeviceSocket;
 
-// The main window's owning array of device sockets, one per enumerated interface.
+// An owning array of device sockets, one per enumerated interface: the main window's, or a
+// command's.
 class CDeviceSocketList {
 public:
-    CDeviceSocketList();   // sets g_pDeviceSockets
-    ~CDeviceSocketList();  // deletes every socket, then clears g_pDeviceSockets
+    CDeviceSocketList();
+    ~CDeviceSocketList();  // deletes every socket
     CDeviceSocketList(const CDeviceSocketList&) = delete;
     CDeviceSocketList& operator=(const CDeviceSocketList&) = delete;
 

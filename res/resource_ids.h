@@ -26,6 +26,10 @@ constexpr int IDC_LIST_DEVICES = 1004;
 constexpr int IDC_STC_SERVICE = 1008;
 constexpr int IDC_STC_SCAN = 1009;
 constexpr int IDC_STC_FOUND = 1010;
+constexpr int IDC_EDIT_FILTER = 1060;
+constexpr int IDC_STC_SHOWN = 1061;
+constexpr int IDC_STC_SELECTED = 1062;
+constexpr int IDC_STC_SILENT = 1063;
 
 // Device settings dialog
 constexpr int IDC_RADIO_DHCP = 1011;

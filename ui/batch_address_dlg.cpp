@@ -10,11 +10,15 @@
 #include "platform/dialog/ip_address_field.h"
 #include "platform/dialog/list_control.h"
 #include "platform/dialog/message_box.h"
+#include "protocol/codec/device_info_text.h"
 #include "protocol/device_socket.h"
+#include "protocol/device_table.h"
+#include "protocol/set_network_entry.h"
 #include "res/dialog_templates.h"
 #include "res/resource_ids.h"
 #include "ui/column_layout.h"
 #include "ui/device_row_text.h"
+#include "ui/listed_addresses.h"
 
 namespace {
 enum PlanColumn { kMac, kInterface, kCurrentIp, kNewIp, kNewName };
@@ -32,8 +36,9 @@ QString FromUtf8(const std::string& text) {
 }
 }  // namespace
 
-CBatchAddressDlg::CBatchAddressDlg(std::vector<BatchModule> modules, QWidget* parent)
-    : CDialog(kBatchAddressTemplate, parent), m_modules(std::move(modules)) {}
+CBatchAddressDlg::CBatchAddressDlg(std::vector<BatchModule> modules, ListedModules listed,
+                                   QWidget* parent)
+    : CDialog(kBatchAddressTemplate, parent), m_modules(std::move(modules)), m_listed(listed) {}
 
 void CBatchAddressDlg::DoDataExchange(CDataExchange* dx) {
     CDialog::DoDataExchange(dx);
@@ -57,6 +62,7 @@ bool CBatchAddressDlg::OnInitDialog() {
         m_dwGateway = htonl(first.gateway);
     }
     LayOutReportColumns(*m_list, kPlanColumns);
+    m_list->SetRowMarks(this);
     GetDlgItem<QLineEdit>(IDC_BATCH_NAME_TEMPLATE)->setPlaceholderText(QStringLiteral("Press_{n}"));
     UpdateData(false);
     ConnectFieldChanges();
@@ -115,6 +121,8 @@ void CBatchAddressDlg::ShowPlan() {
     const BatchAddressPlan plan = Plan();
     const bool dhcp = m_nAddressMode == 0;
     std::vector<CListCtrl::Row> rows;
+    m_usedBy.assign(m_modules.size(), QString());
+    size_t used = 0;
     for (size_t i = 0; i < m_modules.size(); ++i) {
         const DeviceInfo_tag& device = m_modules[i].device;
         QString texts[std::size(kPlanColumns)];
@@ -125,13 +133,48 @@ void CBatchAddressDlg::ShowPlan() {
             const BatchAssignment& assignment = plan.assignments[i];
             texts[kNewIp] = dhcp ? QStringLiteral("自动获取") : AddressText(htonl(assignment.ip));
             texts[kNewName] = FromUtf8(assignment.name);
+            if (!dhcp) {
+                m_usedBy[i] = OtherUserOf(assignment.ip);
+                used += m_usedBy[i].isEmpty() ? 0 : 1;
+            }
         }
         rows.push_back(ReportListModel::MakeRow(texts, i));
     }
     m_list->DeleteAllItems();
     m_list->InsertItems(0, std::move(rows));
-    m_stcSummary->setText(plan.fault.empty() ? QStringLiteral("共 %1 个模块").arg(m_modules.size())
-                                             : FromUtf8(plan.fault));
+    QString summary = QStringLiteral("共 %1 个模块").arg(m_modules.size());
+    if (used > 0) {
+        summary += QStringLiteral("，%1 个新地址已被其他模块使用").arg(used);
+    }
+    m_stcSummary->setText(plan.fault.empty() ? summary : FromUtf8(plan.fault));
+}
+
+QString CBatchAddressDlg::OtherUserOf(uint32_t hostOrderIp) const {
+    if (m_listed.records == nullptr || m_listed.addresses == nullptr) {
+        return {};
+    }
+    // The batch's own modules leave their addresses; a module seen on two interfaces is one.
+    const std::array<uint8_t, 6> none{};
+    for (const size_t record :
+         m_listed.addresses->UsersOf(htonl(hostOrderIp), none, m_modules.size() + 1)) {
+        const DeviceInfo_tag& user = (*m_listed.records)[record];
+        const bool inBatch = std::any_of(m_modules.begin(), m_modules.end(),
+                                         [&](const auto& m) { return m.device.mac == user.mac; });
+        if (!inBatch) {
+            return MacText(user);
+        }
+    }
+    return {};
+}
+
+QColor CBatchAddressDlg::TextColor(uintptr_t row) const {
+    return row < m_usedBy.size() && !m_usedBy[row].isEmpty() ? QColor(0xD0, 0x00, 0x00) : QColor();
+}
+
+QString CBatchAddressDlg::ToolTip(uintptr_t row) const {
+    return row < m_usedBy.size() && !m_usedBy[row].isEmpty()
+               ? QStringLiteral("IP地址冲突：与 %1 相同").arg(m_usedBy[row])
+               : QString();
 }
 
 void CBatchAddressDlg::OnOK() {
@@ -144,7 +187,12 @@ void CBatchAddressDlg::OnOK() {
     for (size_t i = 0; i < m_modules.size(); ++i) {
         const DeviceInfo_tag& device = m_modules[i].device;
         if (device.socket != nullptr) {
-            device.socket->SendSetNetwork(SetNetworkRecord(device, request, plan.assignments[i]));
+            const DeviceInfo_tag sent = SetNetworkRecord(device, request, plan.assignments[i]);
+            device.socket->SendSetNetwork(sent);
+            if (m_history != nullptr) {
+                m_history->Write(
+                    SetNetworkEntry(device, sent, m_modules[i].interfaceName.toStdString()));
+            }
         }
     }
     EndDialog(IDOK);

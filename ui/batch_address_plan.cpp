@@ -53,6 +53,16 @@ std::string RangeFault(const BatchAddressRequest& request, size_t count) {
     return {};
 }
 
+// Empty when the gateway is none or inside the subnet of the first address and the mask.
+std::string GatewayFault(const BatchAddressRequest& request) {
+    const uint32_t network = request.firstIp & request.mask;
+    if (request.gateway == 0 || (request.gateway & request.mask) == network) {
+        return {};
+    }
+    return "默认网关 " + Dotted(request.gateway) + " 不在子网 " + Dotted(network) + "（子网掩码 " +
+           Dotted(request.mask) + "）内";
+}
+
 }  // namespace
 
 BatchAddressPlan PlanBatchAddresses(const BatchAddressRequest& request,
@@ -60,6 +70,9 @@ BatchAddressPlan PlanBatchAddresses(const BatchAddressRequest& request,
     BatchAddressPlan plan;
     if (!request.dhcp && !currentNames.empty()) {
         plan.fault = RangeFault(request, currentNames.size());
+        if (plan.fault.empty()) {
+            plan.fault = GatewayFault(request);
+        }
         if (!plan.fault.empty()) {
             return plan;
         }

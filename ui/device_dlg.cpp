@@ -6,17 +6,19 @@
 #include <QPushButton>
 #include <algorithm>
 
-#include "firmware/update_offer.h"
 #include "platform/dialog/data_exchange.h"
 #include "platform/dialog/message_box.h"
 #include "platform/text/code_page.h"
 #include "protocol/address_mode_rules.h"
 #include "protocol/device_socket.h"
+#include "protocol/device_table.h"
 #include "protocol/module_name_rules.h"
+#include "protocol/set_network_entry.h"
 #include "res/dialog_templates.h"
 #include "res/resource_ids.h"
-#include "state/shared_pointers.h"
 #include "ui/device_row_text.h"
+#include "ui/main_wnd.h"
+#include "ui/shared_pointers.h"
 #include "ui/update_dlg.h"
 #include "ui/update_questions.h"
 
@@ -39,7 +41,8 @@ void DDV_ModuleName(CDataExchange* dx, const QString& name) {
 CDeviceDlg::CDeviceDlg(const DeviceInfo_tag* device, QWidget* parent)
     : CDialog(kDeviceDialogTemplate, parent),
       m_device(*device),
-      m_openUrl(QDesktopServices::openUrl) {
+      m_openUrl(QDesktopServices::openUrl),
+      m_reported(*device) {
     MapClicked(IDC_BTN_APPLY_NETWORK, &CDeviceDlg::OnApplyNetworkSettings);
     MapClicked(IDC_BTN_OPEN_BROWSER, &CDeviceDlg::OnOpenInBrowser);
     MapClicked(IDC_BTN_UPDATE_FIRMWARE, &CDeviceDlg::OnUpdateFirmware);
@@ -83,13 +86,37 @@ bool CDeviceDlg::TakeModeAndName() {
     return true;
 }
 
+bool CDeviceDlg::MaySendAddresses() {
+    if (m_nAddressMode == 0) {
+        return true;
+    }
+    if (g_pMainWnd != nullptr) {
+        const std::vector<size_t> users =
+            g_pMainWnd->ListedAddresses().UsersOf(htonl(m_dwIp), m_device.mac, 1);
+        if (!users.empty() && !AskYesNo(QStringLiteral("IP地址 %1 已被模块 %2 使用，确定要修改吗？")
+                                            .arg(AddressText(htonl(m_dwIp)),
+                                                 MacText(g_pMainWnd->m_devices[users.front()])))) {
+            return false;
+        }
+    }
+    const bool gatewayOutside = m_dwGateway != 0 && (m_dwGateway & m_dwMask) != (m_dwIp & m_dwMask);
+    return !gatewayOutside ||
+           AskYesNo(
+               QStringLiteral("默认网关 %1 不在 IP地址 %2（子网掩码 %3）的网段内，确定要修改吗？")
+                   .arg(AddressText(htonl(m_dwGateway)), AddressText(htonl(m_dwIp)),
+                        AddressText(htonl(m_dwMask))));
+}
+
 void CDeviceDlg::OnApplyNetworkSettings() {
-    if (!TakeModeAndName()) {
+    if (!TakeModeAndName() || !MaySendAddresses()) {
         return;
     }
     SetAddressing(m_device, m_device.ipMode, htonl(m_dwIp), htonl(m_dwMask), htonl(m_dwGateway));
     if (m_device.socket != nullptr) {
         m_device.socket->SendSetNetwork(m_device);
+        if (m_history != nullptr) {
+            m_history->Write(SetNetworkEntry(m_reported, m_device, m_interfaceName.toStdString()));
+        }
     }
     OnOK();
 }
@@ -102,12 +129,8 @@ void CDeviceDlg::OnUpdateFirmware() {
     m_device.ip = htonl(m_dwIp);
     m_device.mask = htonl(m_dwMask);
     m_device.gateway = htonl(m_dwGateway);
-    const auto servicePort = RunningServicePort();
-    if (m_device.socket != nullptr && servicePort) {
-        m_device.socket->SendUpdate(m_device, *servicePort);
-    }
     if (g_pUpdateDlg != nullptr && g_pUpdateService != nullptr) {
-        g_pUpdateDlg->m_report.AddUpdateOne(reported);
+        g_pUpdateDlg->m_job.TellOne(reported, m_device);
     }
     OnOK();
 }

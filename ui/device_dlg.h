@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "history/history_writer.h"
 #include "platform/dialog/dialog.h"
 #include "protocol/codec/device_info.h"
 
@@ -27,6 +28,11 @@ public:
     void OnOpenInBrowser();
     // The desktop's URL opener by default; tests put their own in its place.
     void SetUrlOpener(UrlOpener opener) { m_openUrl = std::move(opener); }
+    // Where a set-network command sent is written, with the interface it left through.
+    void SetHistory(IHistoryWriter* history, const QString& interfaceName) {
+        m_history = history;
+        m_interfaceName = interfaceName;
+    }
 
     DeviceInfo_tag m_device;
     int m_nAddressMode = 0;
@@ -43,8 +49,14 @@ protected:
 private:
     // Validates the fields and writes the mode and the name into m_device; false leaves it alone.
     bool TakeModeAndName();
+    // A fixed address another listed module reports, or a gateway outside the new subnet, is
+    // sent only when the operator says so.
+    bool MaySendAddresses();
 
     UrlOpener m_openUrl;
+    const DeviceInfo_tag m_reported;  // the record as the module reported it
+    IHistoryWriter* m_history = nullptr;
+    QString m_interfaceName;
 };
 
 // The module-name rule on the dialog's field: when filling the controls it limits the field's

@@ -1,13 +1,16 @@
 #include "ui/main_wnd.h"
 
 #include <QAction>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QSaveFile>
 #include <QScreen>
+#include <QShortcut>
 #include <QStyle>
 #include <algorithm>
 #include <array>
@@ -22,13 +25,13 @@
 #include "res/dialog_templates.h"
 #include "res/resource_ids.h"
 #include "res/string_table.h"
-#include "state/shared_pointers.h"
 #include "ui/about_dlg.h"
 #include "ui/batch_address_dlg.h"
 #include "ui/column_layout.h"
 #include "ui/device_dlg.h"
 #include "ui/device_row_text.h"
 #include "ui/export_path.h"
+#include "ui/shared_pointers.h"
 #include "ui/ui_logging.h"
 #include "ui/update_dlg.h"
 #include "ui/update_questions.h"
@@ -44,6 +47,13 @@ constexpr int kNewRowsPaceMs = 16;
 constexpr qint64 kRowSliceNs = 4'000'000;
 constexpr size_t kRowsBetweenClockReads = 64;
 constexpr qsizetype kExpectedRowLength = 128;  // the ten texts of a typical row
+constexpr int kCountsRefreshMs = 16;           // the panes' counts, at the screen's pace
+// Long enough for a word typed at once to filter once; short enough to feel immediate.
+constexpr int kFilterDelayMs = 120;
+constexpr size_t kPartnersNamed = 4;  // in a conflict's tooltip
+const QColor kSilentColor(0x80, 0x80, 0x80);
+const QColor kConflictColor(0xD0, 0x00, 0x00);
+const QColor kOutsideSubnetColor(0xB3, 0x59, 0x00);
 
 constexpr ColumnOrder kText = ColumnOrder::kText;
 constexpr ColumnOrder kNumbers = ColumnOrder::kNumbers;
@@ -72,14 +82,25 @@ CMainWnd::CMainWnd(QWidget* parent, std::optional<std::vector<NetworkInfo_tag>> 
             m_stcService->setText(m_strServiceStatus);
         }
     });
+    m_countsRefresh.setSingleShot(true);
+    m_countsRefresh.setInterval(kCountsRefreshMs);
+    connect(&m_countsRefresh, &QTimer::timeout, this, &CMainWnd::ShowCounts);
+    m_filterDelay.setSingleShot(true);
+    m_filterDelay.setInterval(kFilterDelayMs);
+    connect(&m_filterDelay, &QTimer::timeout, this, &CMainWnd::ApplyFilter);
     ConnectMessageMap();
     SetDeviceSink(this);
-    SetServiceStatusSink(this);
+    g_pDeviceSockets = &m_sockets;
     g_pMainWnd = this;
 }
 
 CMainWnd::~CMainWnd() {
-    SetServiceStatusSink(nullptr);
+    if (g_pMainWnd == this) {
+        g_pMainWnd = nullptr;
+    }
+    if (g_pDeviceSockets == &m_sockets) {
+        g_pDeviceSockets = nullptr;
+    }
     SetDeviceSink(nullptr);
 }
 
@@ -94,6 +115,25 @@ void CMainWnd::ConnectMessageMap() {
     connect(list, &CListCtrl::customContextMenuRequested, this, &CMainWnd::OnDeviceListMenu);
 }
 
+void CMainWnd::ConnectFilterAndCounts() {
+    m_editFilter->setPlaceholderText(QStringLiteral("筛选 (Ctrl+F)"));
+    m_editFilter->setClearButtonEnabled(true);
+    connect(m_editFilter, &QLineEdit::textChanged, &m_filterDelay,
+            static_cast<void (QTimer::*)()>(&QTimer::start));
+    auto* find = new QShortcut(QKeySequence::Find, this);
+    connect(find, &QShortcut::activated, this, [this] {
+        m_editFilter->setFocus(Qt::ShortcutFocusReason);
+        m_editFilter->selectAll();
+    });
+    m_list->SetRowMarks(this);
+    connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &CMainWnd::ScheduleCounts);
+    const QAbstractItemModel* shown = m_list->model();
+    connect(shown, &QAbstractItemModel::rowsInserted, this, &CMainWnd::ScheduleCounts);
+    connect(shown, &QAbstractItemModel::rowsRemoved, this, &CMainWnd::ScheduleCounts);
+    connect(shown, &QAbstractItemModel::modelReset, this, &CMainWnd::ScheduleCounts);
+}
+
 void CMainWnd::OnDeviceListMenu(const QPoint& position) {
     QMenu menu(this);
     FillDeviceListMenu(menu);
@@ -101,6 +141,10 @@ void CMainWnd::OnDeviceListMenu(const QPoint& position) {
 }
 
 void CMainWnd::OnOK() {
+    if (m_editFilter->hasFocus()) {
+        m_list->setFocus();  // Enter ends the filter, not the program
+        return;
+    }
     if (m_list->GetSelectedCount() == 1) {
         OnDblClkDeviceList();
         return;
@@ -111,6 +155,10 @@ void CMainWnd::OnOK() {
 }
 
 void CMainWnd::OnCancel() {
+    if (m_editFilter->hasFocus() && !m_editFilter->text().isEmpty()) {
+        m_editFilter->clear();  // Esc in the filter box clears it first
+        return;
+    }
     if (MayEndWhileUpdating()) {
         CDialog::OnCancel();
     }
@@ -122,6 +170,10 @@ void CMainWnd::DoDataExchange(CDataExchange* dx) {
     DDX_Control(dx, IDC_STC_SERVICE, m_stcService);
     DDX_Control(dx, IDC_STC_SCAN, m_stcScan);
     DDX_Control(dx, IDC_STC_FOUND, m_stcFound);
+    DDX_Control(dx, IDC_EDIT_FILTER, m_editFilter);
+    DDX_Control(dx, IDC_STC_SHOWN, m_stcShown);
+    DDX_Control(dx, IDC_STC_SELECTED, m_stcSelected);
+    DDX_Control(dx, IDC_STC_SILENT, m_stcSilent);
 }
 
 bool CMainWnd::OnInitDialog() {
@@ -131,6 +183,7 @@ bool CMainWnd::OnInitDialog() {
     // A second copy finds this window by this title.
     SetWindowText(LoadString(IDS_MAIN_TITLE));
     CreateColumns();
+    ConnectFilterAndCounts();
     if (m_interfaces) {
         m_networks = *m_interfaces;
     } else {
@@ -144,6 +197,7 @@ bool CMainWnd::OnInitDialog() {
     OnStartScan();
     FitColumnsOnScreen();
     KeepMinimumHeight();
+    ShowCounts();
     return true;
 }
 
@@ -192,6 +246,10 @@ void CMainWnd::OnTimer(int /*timerId*/) {
         --m_nScanTicks;
         if (m_nScanTicks == 0) {
             OnStopScan();
+            // A whole cycle asked every module three times: who did not answer it is silent.
+            m_presence.CycleCompleted();
+            m_list->AllMarksChanged();
+            ScheduleCounts();
         } else {
             m_stcScan->setText(QStringLiteral("正在扫描%1").arg(m_nScanTicks));
         }
@@ -231,6 +289,7 @@ void CMainWnd::DestroyWindow() {
 
 void CMainWnd::AddDevice(const DeviceInfo_tag& device) {
     const int record = m_devices.AddOrUpdate(device);
+    NoteAnswer(record >= 0 ? static_cast<size_t>(record) : RecordOf(device), record >= 0);
     if (record < 0 || m_list == nullptr) {
         return;
     }
@@ -261,7 +320,7 @@ void CMainWnd::ShowNewRows() {
         rows.push_back(RowOf(record++));
     }
     m_list->InsertItems(static_cast<int>(first), std::move(rows));
-    m_stcFound->setText(QStringLiteral("已发现:%1").arg(record));
+    m_stcFound->setText(FoundText(record));
     if (record < m_devices.Count()) {
         m_newRows.start(0);  // the backlog of a big burst: straight on, after what else waits
     }
@@ -301,7 +360,124 @@ const QString& CMainWnd::InterfaceName(const CDeviceSocket* socket) const {
 
 void CMainWnd::RemoveAllDevices() {
     m_devices.RemoveAll();
+    m_presence.Clear();
+    m_addresses.Clear();
     m_list->DeleteAllItems();
+}
+
+size_t CMainWnd::RecordOf(const DeviceInfo_tag& device) const {
+    return static_cast<size_t>(m_devices.Find(device.socket, device.mac) -
+                               m_devices.Records().data());
+}
+
+// Every answer counts for presence, a changed one for the addresses too; only rows whose marks
+// changed are redrawn.
+void CMainWnd::NoteAnswer(size_t record, bool changed) {
+    const bool wasSilent = m_presence.Answered(record, QDateTime::currentMSecsSinceEpoch());
+    std::vector<size_t> marked;
+    if (changed) {
+        marked = m_addresses.Update(record, m_devices[record]);
+    }
+    if (wasSilent) {
+        marked.push_back(record);
+    }
+    if (marked.empty() || m_list == nullptr) {
+        return;
+    }
+    for (const size_t item : marked) {
+        m_list->MarksChanged(static_cast<int>(item));
+    }
+    ScheduleCounts();
+}
+
+void CMainWnd::ScheduleCounts() {
+    if (!m_countsRefresh.isActive()) {
+        m_countsRefresh.start();
+    }
+}
+
+void CMainWnd::ShowCounts() {
+    if (m_list == nullptr) {
+        return;
+    }
+    m_stcShown->setText(
+        QStringLiteral("显示 %1 / %2").arg(m_list->ShownCount()).arg(m_list->GetItemCount()));
+    m_stcSelected->setText(QStringLiteral("已选择:%1").arg(m_list->SelectedRowCount()));
+    m_stcSilent->setText(QStringLiteral("未应答:%1").arg(m_presence.SilentCount()));
+    // After a refresh the found count keeps its text until a module is found again.
+    if (m_list->GetItemCount() > 0) {
+        m_stcFound->setText(FoundText(static_cast<size_t>(m_list->GetItemCount())));
+    }
+}
+
+QString CMainWnd::FoundText(size_t count) const {
+    QString text = QStringLiteral("已发现:%1").arg(count);
+    if (m_addresses.ConflictCount() > 0) {
+        text += QStringLiteral("  冲突:%1").arg(m_addresses.ConflictCount());
+    }
+    return text;
+}
+
+void CMainWnd::ApplyFilter() {
+    m_filterDelay.stop();
+    m_list->SetFilterText(m_editFilter->text().trimmed());
+    ShowCounts();
+}
+
+const NetworkInfo_tag* CMainWnd::NetworkOf(const CDeviceSocket* socket) const {
+    const std::vector<CDeviceSocket*>& sockets = m_sockets.m_sockets;
+    const auto found = std::find(sockets.begin(), sockets.end(), socket);
+    const size_t index = static_cast<size_t>(found - sockets.begin());
+    return index < m_networks.size() ? &m_networks[index] : nullptr;
+}
+
+// Its web page cannot be reached from this interface without a router in between.
+bool CMainWnd::OutsideInterfaceSubnet(const DeviceInfo_tag& device) const {
+    const NetworkInfo_tag* network = NetworkOf(device.socket);
+    return network != nullptr && network->mask != 0 &&
+           (device.ip & network->mask) != (network->ip & network->mask);
+}
+
+QColor CMainWnd::TextColor(uintptr_t record) const {
+    if (record >= m_devices.Count()) {
+        return {};
+    }
+    if (m_presence.Silent(record)) {
+        return kSilentColor;
+    }
+    if (m_addresses.InConflict(record)) {
+        return kConflictColor;
+    }
+    return OutsideInterfaceSubnet(m_devices[record]) ? kOutsideSubnetColor : QColor();
+}
+
+QString CMainWnd::ToolTip(uintptr_t record) const {
+    if (record >= m_devices.Count()) {
+        return {};
+    }
+    QStringList lines;
+    const std::vector<size_t> partners = m_addresses.ConflictPartners(record, kPartnersNamed + 1);
+    if (!partners.empty()) {
+        QStringList macs;
+        for (size_t i = 0; i < std::min(partners.size(), kPartnersNamed); ++i) {
+            macs.append(QString::fromStdString(FormatMac(m_devices[partners[i]].mac)));
+        }
+        if (partners.size() > kPartnersNamed) {
+            macs.append(QStringLiteral("…"));
+        }
+        lines.append(QStringLiteral("IP地址冲突：与 %1 相同").arg(macs.join(QStringLiteral("、"))));
+    }
+    const DeviceInfo_tag& device = m_devices[record];
+    if (OutsideInterfaceSubnet(device)) {
+        lines.append(QStringLiteral("不在接口 %1 的网段内，网页可能无法打开")
+                         .arg(InterfaceName(device.socket)));
+    }
+    if (m_presence.Silent(record)) {
+        lines.append(QStringLiteral("未应答，最后应答时间：%1")
+                         .arg(QDateTime::fromMSecsSinceEpoch(m_presence.LastAnswer(record))
+                                  .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
+    }
+    return lines.join(u'\n');
 }
 
 void CMainWnd::FillDeviceListMenu(QMenu& menu) {
@@ -336,7 +512,8 @@ void CMainWnd::OnBatchAddress() {
     if (modules.empty()) {
         return;
     }
-    CBatchAddressDlg dialog(std::move(modules));
+    CBatchAddressDlg dialog(std::move(modules), {&m_devices, &m_addresses});
+    dialog.SetHistory(&m_history);
     dialog.DoModal();
 }
 
@@ -351,7 +528,7 @@ void CMainWnd::ShowServiceStatus(std::string_view utf8Line) {
 // One dialog for the program's life, so that it keeps the chosen path and info between openings.
 void CMainWnd::OnFirmwareService() {
     if (g_pUpdateDlg == nullptr) {
-        g_pUpdateDlg = new CUpdateDlg();
+        g_pUpdateDlg = new CUpdateDlg(this);
     }
     g_pUpdateDlg->DoModal();
 }
@@ -362,7 +539,9 @@ void CMainWnd::OnDblClkDeviceList() {
         return;
     }
     const uintptr_t record = m_list->GetItemData(m_list->GetSelectedRows().front());
-    CDeviceDlg dialog(&m_devices[static_cast<size_t>(record)]);
+    const DeviceInfo_tag& device = m_devices[static_cast<size_t>(record)];
+    CDeviceDlg dialog(&device);
+    dialog.SetHistory(&m_history, InterfaceName(device.socket));
     dialog.DoModal();
 }
 

@@ -3,7 +3,6 @@
 #include <QIcon>
 #include <QString>
 #include <QTimer>
-#include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -11,18 +10,28 @@
 #include "firmware/service_status_sink.h"
 #include "platform/dialog/dialog.h"
 #include "platform/dialog/list_control.h"
+#include "platform/dialog/report_list_model.h"
 #include "protocol/device_sink.h"
 #include "protocol/device_socket_list.h"
 #include "protocol/device_table.h"
 #include "protocol/network_info.h"
+#include "ui/device_presence.h"
+#include "ui/listed_addresses.h"
+#include "ui/window_history.h"
 
 class QLabel;
+class QLineEdit;
 class QMenu;
 class QPoint;
 
-// The program's one top-level window: scan buttons, the device list, three status panes, and a
-// one-second timer that drives the scan cycle of the device sockets.
-class CMainWnd : public CDialog, public IDeviceSink, public IServiceStatusSink {
+// The program's one top-level window: scan buttons, a filter box, the device list, the status
+// panes, and a one-second timer that drives the scan cycle of the device sockets. Rows of
+// modules that did not answer the last completed scan cycle are grey; rows sharing a static
+// address with another module, or outside their interface's subnet, are marked.
+class CMainWnd : public CDialog,
+                 public IDeviceSink,
+                 public IServiceStatusSink,
+                 private ReportListModel::RowMarks {
     Q_OBJECT
 public:
     // interfaces: the local interfaces to open sockets on; by default the system's are listed.
@@ -48,6 +57,11 @@ public:
     void ShowNewRows();
     bool RowsWaiting() const;  // records merged whose rows have not gone in yet
     void RemoveAllDevices();
+    // Which records report which address, for the dialogs that hand addresses out.
+    const CListedAddresses& ListedAddresses() const { return m_addresses; }
+    const CDevicePresence& Presence() const { return m_presence; }
+    // Rows shown are those holding the filter text; applied a moment after the last keystroke.
+    void ApplyFilter();
     // The items of the list's context menu, in the order shown.
     void FillDeviceListMenu(QMenu& menu);
 
@@ -64,6 +78,12 @@ public:
     QLabel* m_stcService = nullptr;
     QLabel* m_stcScan = nullptr;
     QLabel* m_stcFound = nullptr;
+    QLineEdit* m_editFilter = nullptr;
+    QLabel* m_stcShown = nullptr;
+    QLabel* m_stcSelected = nullptr;
+    QLabel* m_stcSilent = nullptr;
+    // Where the settings and update dialogs write what they sent.
+    CWindowHistory m_history{this};
 
 protected:
     void DoDataExchange(CDataExchange* dx) override;
@@ -85,6 +105,16 @@ private:
     CListCtrl::Row RowOf(size_t record) const;
     const QString& InterfaceName(const CDeviceSocket* socket) const;
     void KeepMinimumHeight();
+    void ConnectFilterAndCounts();
+    size_t RecordOf(const DeviceInfo_tag& device) const;
+    void NoteAnswer(size_t record, bool changed);
+    void ScheduleCounts();
+    void ShowCounts();
+    QString FoundText(size_t count) const;
+    const NetworkInfo_tag* NetworkOf(const CDeviceSocket* socket) const;
+    bool OutsideInterfaceSubnet(const DeviceInfo_tag& device) const;
+    QColor TextColor(uintptr_t record) const override;
+    QString ToolTip(uintptr_t record) const override;
 
     std::optional<std::vector<NetworkInfo_tag>> m_interfaces;
     std::vector<NetworkInfo_tag> m_networks;  // one per socket, in the sockets' order
@@ -92,4 +122,8 @@ private:
     QTimer m_newRows;
     QString m_strServiceStatus;
     QTimer m_servicePaneRefresh;
+    CDevicePresence m_presence;
+    CListedAddresses m_addresses;
+    QTimer m_filterDelay;
+    QTimer m_countsRefresh;
 };

@@ -6,8 +6,7 @@
 #include <string>
 
 #include "firmware/codec/firmware_image.h"
-#include "firmware/update_offer.h"
-#include "firmware/update_service.h"
+#include "firmware/codec/image_digest.h"
 #include "platform/dialog/data_exchange.h"
 #include "platform/dialog/list_control.h"
 #include "platform/dialog/window_owner.h"
@@ -16,8 +15,8 @@
 #include "protocol/device_socket_list.h"
 #include "res/dialog_templates.h"
 #include "res/resource_ids.h"
-#include "state/shared_pointers.h"
 #include "ui/main_wnd.h"
+#include "ui/shared_pointers.h"
 
 namespace {
 // The loader ends lines with "\r\n"; the edit shows a line per "\n".
@@ -41,13 +40,15 @@ QString ChooseFirmwareFile() {
     return dialog.selectedFiles().constFirst();
 }
 
-CUpdateDlg::CUpdateDlg(QWidget* parent)
-    : CDialog(kUpdateDialogTemplate, parent), m_chooseFile(ChooseFirmwareFile) {
+CUpdateDlg::CUpdateDlg(IServiceStatusSink* serviceStatus, QWidget* parent)
+    : CDialog(kUpdateDialogTemplate, parent),
+      m_job(serviceStatus),
+      m_report(m_job, *GetDlgItem<CListCtrl>(IDC_LIST_UPDATE_REPORT)),
+      m_chooseFile(ChooseFirmwareFile) {
     MapClicked(IDC_BTN_BROWSE, &CUpdateDlg::OnBrowse);
     MapClicked(IDC_BTN_START_SERVICE, &CUpdateDlg::OnStartService);
     MapClicked(IDC_BTN_STOP_SERVICE, &CUpdateDlg::OnStopService);
     MapClicked(IDC_BTN_UPDATE_ALL, &CUpdateDlg::OnUpdateAllDevices);
-    m_report.AttachList(GetDlgItem<CListCtrl>(IDC_LIST_UPDATE_REPORT));
 }
 
 void CUpdateDlg::DoDataExchange(CDataExchange* dx) {
@@ -80,18 +81,26 @@ void CUpdateDlg::OnBrowse() {
         g_pFirmwareImage = nullptr;
     }
     fileInfo = InfoForDisplay(info);
+    if (g_pFirmwareImage != nullptr) {
+        // What the operator compares with the figure the image was released with.
+        fileInfo += QStringLiteral("SHA-256: %1\n")
+                        .arg(QString::fromStdString(ImageSha256(*g_pFirmwareImage)));
+    }
     UpdateData(false);
     RefreshEnableStates();
 }
 
 void CUpdateDlg::OnStartService() {
-    StartUpdateService();
+    if (g_pFirmwareImage != nullptr && m_job.ServeOnEventLoop(*g_pFirmwareImage, m_preferredPort)) {
+        g_pUpdateService = m_job.EventLoopService();
+    }
     RefreshEnableStates();
 }
 
+// Modules still fetching when the service stops cannot finish.
 void CUpdateDlg::OnStopService() {
-    StopUpdateService();
-    m_report.OnServiceStopped();
+    m_job.Finish(UpdateResult::Failed);
+    g_pUpdateService = nullptr;
     RefreshEnableStates();
 }
 
@@ -103,10 +112,8 @@ void CUpdateDlg::OnUpdateAllDevices() {
     if (g_pMainWnd != nullptr) {
         records = g_pMainWnd->m_devices.Records();
     }
-    m_report.BeginUpdateAll(records);
-    if (const auto offer = RunningImageOffer()) {
-        g_pDeviceSockets->SendUpdateAll(offer->servicePort, offer->version, offer->applicableModel);
-    }
+    // Modules of another model skip the command: they are not waited for.
+    m_job.TellAll(*g_pDeviceSockets, records, false);
     OnOK();
 }
 

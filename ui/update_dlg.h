@@ -3,21 +3,26 @@
 #include <QString>
 #include <functional>
 
+#include "firmware/codec/service_datagram.h"
+#include "firmware/service_status_sink.h"
+#include "firmware/update_job.h"
 #include "platform/dialog/dialog.h"
 #include "ui/update_report.h"
 
 class QPushButton;
 
 // The firmware road: choose an image, start and stop the firmware service, tell every device to
-// update. The image and the service live in the shared pointers; this dialog only keeps the path
-// and the info text between openings.
+// update. The loaded image lives in its shared pointer; the service, the targets and their report
+// live in the window's update job, which this dialog keeps between openings with the path and
+// the info text.
 class CUpdateDlg : public CDialog {
     Q_OBJECT
 public:
     // Answers the chosen file's path, or an empty string when the operator cancels.
     using FileChooser = std::function<QString()>;
 
-    explicit CUpdateDlg(QWidget* parent = nullptr);
+    // serviceStatus: where the service's lines go (the main window's pane); null: nowhere.
+    explicit CUpdateDlg(IServiceStatusSink* serviceStatus = nullptr, QWidget* parent = nullptr);
 
     void OnBrowse();
     void OnStartService();
@@ -26,6 +31,8 @@ public:
     void RefreshEnableStates();
     // The platform's file-open dialog by default; tests put their own in its place.
     void SetFileChooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
+    // The port the service tries first; tests move it off the host's fixed port.
+    void SetPreferredServicePort(uint16_t port) { m_preferredPort = port; }
 
     QPushButton* m_btnStart = nullptr;
     QPushButton* m_btnStop = nullptr;
@@ -33,7 +40,8 @@ public:
     QString filePath;
     QString fileInfo;  // the loader's info text, decoded for display
     QPushButton* m_btnUpdateAll = nullptr;
-    CUpdateReport m_report;  // every module told to update, and how it went
+    CUpdateJob m_job;        // the service, every module told to update, and how it went
+    CUpdateReport m_report;  // the job's report list
 
 protected:
     void DoDataExchange(CDataExchange* dx) override;
@@ -41,6 +49,7 @@ protected:
 
 private:
     FileChooser m_chooseFile;
+    uint16_t m_preferredPort = UPDATE_SERVICE_PORT;
 };
 
 // The file-open dialog for firmware update files: one "*.bin" filter, the file must exist.

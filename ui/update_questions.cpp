@@ -7,8 +7,8 @@
 #include "platform/dialog/message_box.h"
 #include "platform/dialog/window_owner.h"
 #include "platform/text/code_page.h"
-#include "state/shared_pointers.h"
 #include "ui/device_row_text.h"
+#include "ui/shared_pointers.h"
 #include "ui/update_dlg.h"
 
 bool AskYesNo(const QString& text) {
@@ -22,7 +22,7 @@ bool AskYesNo(const QString& text) {
 }
 
 bool MayEndWhileUpdating() {
-    const size_t active = g_pUpdateDlg != nullptr ? g_pUpdateDlg->m_report.ActiveCount() : 0;
+    const size_t active = g_pUpdateDlg != nullptr ? g_pUpdateDlg->m_job.ActiveCount() : 0;
     return active == 0 ||
            AskYesNo(QStringLiteral("有 %1 个设备正在升级固件，确定要退出吗？").arg(active));
 }

@@ -3,11 +3,9 @@
 #include <QAction>
 #include <QMenu>
 
-#include "firmware/update_offer.h"
 #include "platform/dialog/list_control.h"
-#include "protocol/device_socket.h"
-#include "state/shared_pointers.h"
 #include "ui/main_wnd.h"
+#include "ui/shared_pointers.h"
 #include "ui/update_dlg.h"
 
 void AddUpdateSelectedItem(QMenu& menu, CMainWnd& window) {
@@ -19,16 +17,11 @@ void AddUpdateSelectedItem(QMenu& menu, CMainWnd& window) {
 }
 
 void UpdateSelectedDevices(CMainWnd& window) {
-    const auto servicePort = RunningServicePort();
-    if (!servicePort || g_pUpdateDlg == nullptr) {
+    if (g_pUpdateService == nullptr || g_pUpdateDlg == nullptr) {
         return;
     }
     for (const int row : window.m_list->GetSelectedRows()) {
-        const DeviceInfo_tag& record =
-            window.m_devices[static_cast<size_t>(window.m_list->GetItemData(row))];
-        if (record.socket != nullptr) {
-            record.socket->SendUpdate(record, *servicePort);
-        }
-        g_pUpdateDlg->m_report.AddUpdateOne(record);
+        g_pUpdateDlg->m_job.TellOne(
+            window.m_devices[static_cast<size_t>(window.m_list->GetItemData(row))]);
     }
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/burst/bare_loop.h"
+#include "bench/burst/cli_json_scan.h"
 #include "bench/burst/plain_loop.h"
 #include "bench/burst/replayer.h"
 #include "bench/burst/socket_path_scan.h"
@@ -23,10 +25,12 @@
 // Each size runs the main window (offscreen unless a display is set, its own one-second timer)
 // and, in the same run, the command line's path (the same sockets into the device table that
 // vemo-cli keeps), and prints min/median/max over the runs. A plain select-and-recvfrom loop can
-// run the same burst for comparison.
+// run the same burst for comparison. --cli-json runs, in the same rounds, vemo-cli scan --json's
+// path (the scan session's table and the JSON rows) beside its anchor, a bare loop that receives
+// and decodes the burst and keeps nothing.
 //
 //   burst_bench [--modules 1000,10000,30000,100000] [--runs 3] [--spread-ms 0] [--group]
-//               [--no-window] [--plain]
+//               [--no-window] [--plain] [--cli-json]
 
 namespace {
 
@@ -37,6 +41,7 @@ struct BenchOptions {
     bool toGroup = false;
     bool window = true;
     bool plain = false;
+    bool cliJson = false;
 };
 
 bool ParseOptions(int argc, char** argv, BenchOptions& options) {
@@ -57,6 +62,8 @@ bool ParseOptions(int argc, char** argv, BenchOptions& options) {
             options.window = false;
         } else if (argument == "--plain") {
             options.plain = true;
+        } else if (argument == "--cli-json") {
+            options.cliJson = true;
         } else {
             return false;
         }
@@ -104,6 +111,48 @@ BurstResult ScanWithCli(const CReplayer& plant, size_t modules) {
         modules);
 }
 
+// The JSON scan's first burst beside the bare loop's, in one round on fresh plants.
+struct JsonRound {
+    BurstResult json;
+    BareLoopResult bare;
+};
+
+bool RunJsonRound(const LabNetwork& lab, const BenchOptions& options, size_t modules,
+                  std::vector<JsonRound>& rounds) {
+    JsonRound round;
+    auto plant = StartPlant(lab, modules, options.spreadMs, options.toGroup);
+    if (!plant) {
+        return false;
+    }
+    round.json = RunCliJsonScan(*plant, kCliTickMs, modules);
+    plant = StartPlant(lab, modules, options.spreadMs, false);
+    if (!plant) {
+        return false;
+    }
+    round.bare = RunBareLoop(*plant, modules);
+    rounds.push_back(round);
+    return true;
+}
+
+void PrintJsonRounds(const std::vector<JsonRound>& rounds, size_t modules) {
+    std::vector<double> json, bare, ratio, decoded, listed;
+    for (const JsonRound& round : rounds) {
+        json.push_back(round.json.firstBurstCpuUs / static_cast<double>(modules));
+        bare.push_back(round.bare.cpuUs /
+                       static_cast<double>(std::max<size_t>(round.bare.decoded, 1)));
+        ratio.push_back(json.back() / bare.back());
+        decoded.push_back(static_cast<double>(round.bare.decoded));
+        listed.push_back(static_cast<double>(round.json.foundAfterFirstBurst));
+    }
+    char a[64], b[64], r[64], d[64], l[64];
+    std::printf("  %-28s %-26s %-26s %-20s\n", "", "scan --json", "bare loop", "json/bare");
+    std::printf("  %-28s %-26s %-26s %-20s\n", "CPU us per new module",
+                FormatSpread(SpreadOf(json), 2, a), FormatSpread(SpreadOf(bare), 2, b),
+                FormatSpread(SpreadOf(ratio), 2, r));
+    std::printf("  %-28s %-26s %-26s\n", "listed / decoded, 1st burst",
+                FormatSpread(SpreadOf(listed), 0, l), FormatSpread(SpreadOf(decoded), 0, d));
+}
+
 BurstResult ScanWithWindow(const CReplayer& plant, size_t modules) {
     return RunWindowScan(plant, modules);
 }
@@ -142,7 +191,11 @@ bool RunSize(const LabNetwork& lab, const BenchOptions& options, size_t modules)
     std::vector<BurstResult> window;
     std::vector<BurstResult> cli;
     std::vector<double> plain;
+    std::vector<JsonRound> jsonRounds;
     for (int run = 0; run < options.runs; ++run) {
+        if (options.cliJson && !RunJsonRound(lab, options, modules, jsonRounds)) {
+            return false;
+        }
         for (const bool intoWindow : {true, false}) {
             if (intoWindow && !options.window) {
                 continue;
@@ -180,6 +233,9 @@ bool RunSize(const LabNetwork& lab, const BenchOptions& options, size_t modules)
                     FormatSpread(SpreadOf(c), column.precision, b),
                     column.ratio && !window.empty() ? FormatSpread(SpreadOf(ratio), 2, r) : "");
     }
+    if (options.cliJson) {
+        PrintJsonRounds(jsonRounds, modules);
+    }
     if (options.plain) {
         char p[64];
         std::printf("  %-28s %s\n", "plain loop caught", FormatSpread(SpreadOf(plain), 0, p));
@@ -194,7 +250,7 @@ int main(int argc, char** argv) {
     if (!ParseOptions(argc, argv, options)) {
         std::fprintf(stderr,
                      "usage: burst_bench [--modules 1000,10000,30000,100000] [--runs 3] "
-                     "[--spread-ms 0] [--group] [--no-window] [--plain]\n");
+                     "[--spread-ms 0] [--group] [--no-window] [--plain] [--cli-json]\n");
         return 2;
     }
     if (::geteuid() != 0) {

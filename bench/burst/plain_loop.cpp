@@ -20,6 +20,8 @@ namespace {
 constexpr int kQuietMs = 300;
 constexpr int kMaxRunMs = 8000;
 
+}  // namespace
+
 int OpenPlainSocket() {
     std::vector<NetworkInfo_tag> interfaces;
     EnumNetworkInfo(interfaces);
@@ -50,6 +52,8 @@ void SendScan(int fd) {
     inet_pton(AF_INET, DISCOVERY_GROUP, &to.sin_addr);
     ::sendto(fd, request.data(), request.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
 }
+
+namespace {
 
 void MergeLinear(std::vector<DeviceInfo_tag>& records, const DeviceInfo_tag& device) {
     for (DeviceInfo_tag& stored : records) {

@@ -27,7 +27,6 @@
 #include "bench/firmware_service/tftpd_server.h"
 #include "firmware/codec/firmware_image.h"
 #include "firmware/service_pool.h"
-#include "state/shared_pointers.h"
 #include "tools/testkit/image_builder.h"
 
 namespace {
@@ -159,7 +158,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the benchmark image does not load\n");
         return 1;
     }
-    g_pFirmwareImage = image.get();
     const auto header = image->Payload(image->header);
     const auto pieces = image->Payload(image->firmware);
     const size_t requestsPerFetch = CServiceFetch::RequestsFor(pieces.size());
@@ -188,7 +186,7 @@ int main(int argc, char** argv) {
          [&] { return qtLoop->Stop(); }},
         {"vemo single", serviceFetch,
          [&] {
-             single = std::make_unique<CServiceThread>();
+             single = std::make_unique<CServiceThread>(*image);
              return single->port();
          },
          [&] { return single->Stop(); }},
@@ -214,7 +212,7 @@ int main(int argc, char** argv) {
         const unsigned threads = poolSizes[p];
         servers.push_back({"vemo pool " + std::to_string(threads), serviceFetch,
                            [&, p, threads] {
-                               pools[p] = std::make_unique<CPoolThread>(threads);
+                               pools[p] = std::make_unique<CPoolThread>(*image, threads);
                                return pools[p]->port();
                            },
                            [&, p] { return pools[p]->Stop(); }, threads});
@@ -312,6 +310,5 @@ int main(int argc, char** argv) {
     std::printf("fetch events missing or extra over all pool runs: %llu\n",
                 static_cast<unsigned long long>(poolEventsMissing));
     std::printf("failed clients: %d\n", failed);
-    g_pFirmwareImage = nullptr;
     return failed == 0 && poolEventsMissing == 0 ? 0 : 1;
 }

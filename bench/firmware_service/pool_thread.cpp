@@ -5,7 +5,6 @@
 
 #include "bench/firmware_service/limit_server.h"
 #include "firmware/service_pool.h"
-#include "state/shared_pointers.h"
 
 namespace {
 
@@ -17,7 +16,7 @@ public:
 
 }  // namespace
 
-CPoolThread::CPoolThread(unsigned threads) {
+CPoolThread::CPoolThread(const FirmwareImage_tag& image, unsigned threads) : m_image(image) {
     std::promise<uint16_t> started;
     std::future<uint16_t> port = started.get_future();
     m_thread = std::thread(&CPoolThread::Run, this, threads, std::move(started));
@@ -41,7 +40,7 @@ double CPoolThread::Stop() {
 void CPoolThread::Run(unsigned threads, std::promise<uint16_t> started) {
     CountingSink sink;
     QEventLoop loop;
-    CServicePool pool(g_pFirmwareImage, sink);
+    CServicePool pool(m_image, sink);
     const double cpuAtStart = ThreadCpuSeconds();
     if (!pool.Start({0, true, htonl(INADDR_LOOPBACK)}, threads)) {
         started.set_value(0);

@@ -5,13 +5,15 @@
 #include <thread>
 
 class QEventLoop;
+struct FirmwareImage_tag;
 
 // The threaded firmware service on loopback, owned by a Qt event loop on a thread of its own as
-// the command-line tool's main thread owns it, serving the image in g_pFirmwareImage. Its fetch
+// the command-line tool's main thread owns it, serving the image. Its fetch
 // events go to a sink that only counts them.
 class CPoolThread {
 public:
-    explicit CPoolThread(unsigned threads);  // returns once the service listens
+    // Returns once the service listens.
+    CPoolThread(const FirmwareImage_tag& image, unsigned threads);
     ~CPoolThread();
     CPoolThread(const CPoolThread&) = delete;
     CPoolThread& operator=(const CPoolThread&) = delete;
@@ -25,6 +27,7 @@ public:
 private:
     void Run(unsigned threads, std::promise<uint16_t> started);
 
+    const FirmwareImage_tag& m_image;
     std::thread m_thread;
     QEventLoop* m_loop = nullptr;
     uint16_t m_port = 0;

@@ -7,8 +7,7 @@
 
 #include "bench/firmware_service/limit_server.h"
 #include "firmware/service_status_sink.h"
-#include "firmware/update_service.h"
-#include "state/shared_pointers.h"
+#include "firmware/update_job.h"
 
 namespace {
 
@@ -27,7 +26,7 @@ private:
 
 }  // namespace
 
-CServiceThread::CServiceThread() {
+CServiceThread::CServiceThread(const FirmwareImage_tag& image) : m_image(image) {
     std::promise<uint16_t> started;
     std::future<uint16_t> port = started.get_future();
     m_thread = std::thread(&CServiceThread::Run, this, std::move(started));
@@ -50,19 +49,16 @@ double CServiceThread::Stop() {
 
 void CServiceThread::Run(std::promise<uint16_t> started) {
     LatestLineSink sink;
-    SetServiceStatusSink(&sink);
-    SetPreferredServicePort(0);
+    CUpdateJob job(&sink);
     QEventLoop loop;
     const double cpuAtStart = ThreadCpuSeconds();
-    if (!StartUpdateService()) {
-        SetServiceStatusSink(nullptr);
+    if (!job.ServeOnEventLoop(m_image, 0)) {
         started.set_value(0);
         return;
     }
     m_loop = &loop;
-    started.set_value(static_cast<uint16_t>(g_pUpdateService->boundPort));
+    started.set_value(job.ServicePort());
     loop.exec();
-    StopUpdateService();
+    job.Finish(UpdateResult::Interrupted);
     m_cpuSeconds = ThreadCpuSeconds() - cpuAtStart;
-    SetServiceStatusSink(nullptr);
 }

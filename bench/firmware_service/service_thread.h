@@ -5,12 +5,13 @@
 #include <thread>
 
 class QEventLoop;
+struct FirmwareImage_tag;
 
-// The real firmware service, run by its own Qt event loop on a thread of its own, serving the
-// image in g_pFirmwareImage. Its status lines go to a sink as cheap as the main window's.
+// The window's firmware service, run by an update job on its own Qt event loop on a thread of its
+// own, serving the image. Its status lines go to a sink as cheap as the main window's.
 class CServiceThread {
 public:
-    CServiceThread();  // returns once the service listens
+    explicit CServiceThread(const FirmwareImage_tag& image);  // returns once the service listens
     ~CServiceThread();
     CServiceThread(const CServiceThread&) = delete;
     CServiceThread& operator=(const CServiceThread&) = delete;
@@ -23,6 +24,7 @@ public:
 private:
     void Run(std::promise<uint16_t> started);
 
+    const FirmwareImage_tag& m_image;
     std::thread m_thread;
     QEventLoop* m_loop = nullptr;
     uint16_t m_port = 0;

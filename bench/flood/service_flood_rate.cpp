@@ -4,8 +4,8 @@
 #include <string>
 
 #include "firmware/codec/firmware_image.h"
+#include "firmware/update_job.h"
 #include "firmware/update_service.h"
-#include "state/shared_pointers.h"
 #include "tests/e2e/flood/service_flood_mix.h"
 #include "tests/e2e/flood/udp_endpoint.h"
 #include "tools/testkit/image_builder.h"
@@ -32,13 +32,11 @@ FloodRate MeasureServiceFlood(uint32_t count, int senderCount) {
         datagrams.push_back(MakeServiceFloodDatagram(index, kFirmwareLength).bytes);
     }
 
-    g_pFirmwareImage = &image;
-    SetPreferredServicePort(0);
-    if (!StartUpdateService()) {
-        g_pFirmwareImage = nullptr;
+    CUpdateJob job;
+    if (!job.ServeOnEventLoop(image, 0)) {
         return {};
     }
-    const uint16_t port = static_cast<uint16_t>(g_pUpdateService->boundPort);
+    const uint16_t port = job.ServicePort();
     std::vector<std::unique_ptr<UdpEndpoint>> flooders;
     const MakeSender makeSender = [&]() -> SendDatagram {
         const UdpEndpoint* flooder = flooders.emplace_back(std::make_unique<UdpEndpoint>()).get();
@@ -47,8 +45,6 @@ FloodRate MeasureServiceFlood(uint32_t count, int senderCount) {
         };
     };
     const FloodRate rate = MeasureFlood(datagrams, senderCount, makeSender,
-                                        g_pUpdateService->m_hSocket, kLimitSeconds);
-    StopUpdateService();
-    g_pFirmwareImage = nullptr;
+                                        job.EventLoopService()->m_hSocket, kLimitSeconds);
     return rate;
 }

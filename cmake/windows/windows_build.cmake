@@ -12,8 +12,8 @@ add_compile_definitions(QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII
     _POSIX_THREAD_SAFE_FUNCTIONS=200112L)
 # The MinGW runtime is not linked in statically: build.sh ships its DLLs beside the programs.
 
-foreach(layer common platform/random protocol/codec firmware/codec tools/testkit state platform firmware
-        protocol protocol/plant ui app tools/cli)
+foreach(layer common platform/random protocol/codec firmware/codec tools/testkit platform history
+        protocol protocol/plant firmware ui app tools/cli)
     add_subdirectory(${layer})
 endforeach()
 # The window's program is a GUI program: no console opens with it.

@@ -11,7 +11,8 @@ ServiceAnswer AnswerHeaderRequest(const FirmwareImage_tag* image, ServiceReplyBu
     if (count == 0) {
         return {};
     }
-    return {layout::Seal(reply.data(), layout::kHeaderType, count), false, 0};
+    return {.replySize = layout::Seal(reply.data(), layout::kHeaderType, count),
+            .kind = ServiceRequestKind::Header};
 }
 
 // A request too short to hold its offset is dropped: answering it would mean inventing an offset.
@@ -27,7 +28,12 @@ ServiceAnswer AnswerPieceRequest(const uint8_t* request, size_t size,
     WriteLe32(reply.data() + layout::kPayloadOffset, offset);
     const size_t replySize =
         layout::Seal(reply.data(), layout::kPieceType, layout::kPieceOffsetSize + count);
-    return {replySize, true, percent};
+    const size_t firmwareLength = image != nullptr ? image->Payload(image->firmware).size() : 0;
+    return {.replySize = replySize,
+            .kind = ServiceRequestKind::Piece,
+            .offset = offset,
+            .percent = percent,
+            .pastEnd = offset > firmwareLength};
 }
 
 }  // namespace

@@ -10,11 +10,15 @@ constexpr uint16_t UPDATE_SERVICE_PORT = 55357;
 constexpr size_t kServiceDatagramMax = 523;
 using ServiceReplyBuffer = std::array<uint8_t, kServiceDatagramMax>;
 
-// What the firmware service does with one received datagram.
+enum class ServiceRequestKind : uint8_t { Dropped, Header, Piece };
+
+// What the firmware service does with one received datagram, and what the request asked for.
 struct ServiceAnswer {
-    size_t replySize = 0;       // 0: send nothing
-    bool progressLine = false;  // a piece request was answered: write a progress line
-    uint32_t percent = 0;       // for that line
+    size_t replySize = 0;  // 0: send nothing
+    ServiceRequestKind kind = ServiceRequestKind::Dropped;
+    uint32_t offset = 0;   // of a piece request
+    uint32_t percent = 0;  // the progress that offset stands for
+    bool pastEnd = false;  // a piece request beyond the end of the firmware data
 };
 
 // Drops (reply size 0, no line) a datagram that is short, whose length field or crc disagrees,

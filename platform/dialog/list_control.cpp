@@ -125,6 +125,35 @@ std::vector<int> CListCtrl::ShownItems() const {
     return items;
 }
 
+int CListCtrl::ShownCount() const {
+    return m_order->rowCount();
+}
+
+void CListCtrl::SetFilterText(const QString& text) {
+    m_order->SetFilterText(text);
+}
+
+int CListCtrl::SelectedRowCount() const {
+    std::vector<std::pair<int, int>> spans;
+    for (const QItemSelectionRange& range : selectionModel()->selection()) {
+        spans.emplace_back(range.top(), range.bottom());
+    }
+    std::sort(spans.begin(), spans.end());
+    int count = 0;
+    int covered = -1;  // the last row counted
+    for (const auto& [top, bottom] : spans) {
+        if (bottom > covered) {
+            count += bottom - std::max(top, covered + 1) + 1;
+            covered = bottom;
+        }
+    }
+    return count;
+}
+
+void CListCtrl::AllMarksChanged() {
+    viewport()->update();
+}
+
 std::vector<int> CListCtrl::ShownColumns() const {
     std::vector<int> columns;
     const QHeaderView* header = horizontalHeader();

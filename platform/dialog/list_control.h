@@ -40,8 +40,19 @@ public:
     bool DeleteAllItems();
     int GetSelectedCount() const;
     std::vector<int> GetSelectedRows() const;  // the selected items, in the order shown
-    std::vector<int> ShownItems() const;       // every item, in the order shown
-    std::vector<int> ShownColumns() const;     // left to right
+    std::vector<int> ShownItems() const;       // every item shown, in the order shown
+    int ShownCount() const;
+    // Rows are shown only when one of their texts holds the text (regardless of case); empty
+    // shows every row.
+    void SetFilterText(const QString& text);
+    // The number of rows selected, without listing them.
+    int SelectedRowCount() const;
+    // The colour and tooltip of rows come from marks; MarksChanged redraws one item's,
+    // AllMarksChanged every shown one.
+    void SetRowMarks(const ReportListModel::RowMarks* marks) { m_model.SetRowMarks(marks); }
+    void MarksChanged(int item) { m_model.MarksChanged(item); }
+    void AllMarksChanged();
+    std::vector<int> ShownColumns() const;  // left to right
     QString ColumnHeader(int column) const;
     void SetExtendedStyle(unsigned styles);
     unsigned GetExtendedStyle() const { return m_extendedStyle; }

@@ -123,7 +123,22 @@ QVariant ReportListModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::TextAlignmentRole) {
         return QVariant::fromValue(m_columns[index.column()].alignment | Qt::AlignVCenter);
     }
+    if (m_marks != nullptr && role == Qt::ForegroundRole) {
+        const QColor color = m_marks->TextColor(m_rows[index.row()].data);
+        return color.isValid() ? QVariant(color) : QVariant();
+    }
+    if (m_marks != nullptr && role == Qt::ToolTipRole) {
+        const QString tip = m_marks->ToolTip(m_rows[index.row()].data);
+        return tip.isEmpty() ? QVariant() : QVariant(tip);
+    }
     return {};
+}
+
+void ReportListModel::MarksChanged(int row) {
+    if (row >= 0 && row < static_cast<int>(m_rows.size())) {
+        emit dataChanged(index(row, 0), index(row, std::max(0, columnCount() - 1)),
+                         {Qt::ForegroundRole, Qt::ToolTipRole});
+    }
 }
 
 QVariant ReportListModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -225,6 +240,11 @@ void ReportListModel::RemoveAllRows() {
     beginResetModel();
     std::vector<Row>().swap(m_rows);
     endResetModel();
+}
+
+bool ReportListModel::RowContains(int row, QStringView text) const {
+    return row >= 0 && row < static_cast<int>(m_rows.size()) &&
+           QStringView(m_rows[row].cells).contains(text, Qt::CaseInsensitive);
 }
 
 bool ReportListModel::Less(int a, int b, int column) const {

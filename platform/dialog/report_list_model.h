@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QString>
 #include <QStringView>
 #include <cstdint>
@@ -29,7 +30,19 @@ public:
         uintptr_t data = 0;
     };
 
+    // What a row says beyond its texts, asked of its owner only when the row is drawn or
+    // pointed at, by the row's item data.
+    class RowMarks {
+    public:
+        virtual ~RowMarks() = default;
+        virtual QColor TextColor(uintptr_t data) const = 0;  // invalid: the normal colour
+        virtual QString ToolTip(uintptr_t data) const = 0;   // empty: none
+    };
+
     using QAbstractTableModel::QAbstractTableModel;
+    void SetRowMarks(const RowMarks* marks) { m_marks = marks; }
+    // The marks of the rows changed; one notice for each.
+    void MarksChanged(int row);
 
     // Builds a row's texts cell by cell, the first column's first, in one string.
     class RowBuilder {
@@ -68,6 +81,8 @@ public:
     bool SetItemData(int row, uintptr_t value);
     uintptr_t ItemData(int row) const;
     void RemoveAllRows();
+    // Whether any text of the row holds the text, regardless of case.
+    bool RowContains(int row, QStringView text) const;
     // Whether row a comes before row b when sorted by the column, ascending.
     bool Less(int a, int b, int column) const;
 
@@ -77,4 +92,5 @@ private:
 
     std::vector<Column> m_columns;
     std::vector<Row> m_rows;
+    const RowMarks* m_marks = nullptr;
 };

@@ -35,8 +35,9 @@ QString DisplayKey(const QByteArray& x11Display, const QByteArray& waylandDispla
 bool EnsurePrivateDirectory(const QString& path) {
     const QByteArray native = QFile::encodeName(path);
     if (mkdir(native.constData(), 0700) != 0 && errno == ENOENT) {
+        // Another program may make it between the two tries; the check below judges it then.
         const QString parent = QFileInfo(path).path();
-        if (!QDir().mkpath(parent) || mkdir(native.constData(), 0700) != 0) {
+        if (!QDir().mkpath(parent) || (mkdir(native.constData(), 0700) != 0 && errno != EEXIST)) {
             return false;
         }
     }

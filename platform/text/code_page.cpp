@@ -6,6 +6,11 @@
 
 QString FromCodePage936(std::span<const char> bytes) {
     const auto end = std::find(bytes.begin(), bytes.end(), '\0');
+    // Below 0x80 the code page is ASCII: most module texts need no decoder, whose making costs
+    // more than the rest of a listed row.
+    if (std::all_of(bytes.begin(), end, [](char c) { return static_cast<uint8_t>(c) < 0x80; })) {
+        return QString::fromLatin1(bytes.data(), end - bytes.begin());
+    }
     QByteArray text(bytes.data(), end - bytes.begin());
     QStringDecoder decoder("GBK");
     if (!decoder.isValid()) {

@@ -40,7 +40,9 @@ bool ShowsMode(uint8_t shown, uint8_t planned) {
     return planned == kAddressModeFixed || planned == shown;
 }
 
-std::vector<PlantChange> ChangesOf(const PlantRow& row, const PlantModule& module) {
+}  // namespace
+
+std::vector<PlantChange> PlantChanges(const PlantRow& row, const PlantModule& module) {
     std::vector<PlantChange> changes;
     if (row.name && *row.name != module.name) {
         changes.push_back({PlantField::kName, module.name, *row.name});
@@ -61,6 +63,8 @@ std::vector<PlantChange> ChangesOf(const PlantRow& row, const PlantModule& modul
     }
     return changes;
 }
+
+namespace {
 
 PlantSettings SettingsOf(const PlantRow& row, const PlantModule& module) {
     PlantSettings settings;
@@ -161,7 +165,7 @@ private:
         }
         step.module = candidates.front();
         const PlantModule& module = m_modules[static_cast<size_t>(step.module)];
-        step.changes = ChangesOf(row, module);
+        step.changes = PlantChanges(row, module);
         if (!step.changes.empty()) {
             step.action = PlantAction::kChange;
             step.settings = SettingsOf(row, module);

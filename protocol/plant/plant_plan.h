@@ -87,6 +87,10 @@ struct PlantPlan {
 
 PlantPlan MakePlantPlan(const std::vector<PlantRow>& rows, const std::vector<PlantModule>& modules);
 
+// How the module differs from its row, in the order of PlantField; empty when it shows the plan.
+// The one rule by which a plan is made and a command is verified.
+std::vector<PlantChange> PlantChanges(const PlantRow& row, const PlantModule& module);
+
 // "unchanged", "change", "missing", "unlisted"; "name", "ipMode", "ip", "mask", "gateway".
 const char* PlantActionKey(PlantAction action);
 const char* PlantFieldKey(PlantField field);

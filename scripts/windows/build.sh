@@ -31,6 +31,12 @@ cp "$build/app/vemo.exe" "$build/tools/cli/vemo-cli.exe" "$dist/"
 for module in Core Gui Widgets Network; do
     cp "$VEMO_WINDOWS_QT/bin/Qt6$module.dll" "$dist/"
 done
+# The history's database: Qt SQL and its SQLite driver, when the cached Qt has them.
+if [ -f "$VEMO_WINDOWS_QT/bin/Qt6Sql.dll" ]; then
+    mkdir -p "$dist/sqldrivers"
+    cp "$VEMO_WINDOWS_QT/bin/Qt6Sql.dll" "$dist/"
+    cp "$VEMO_WINDOWS_QT/plugins/sqldrivers/qsqlite.dll" "$dist/sqldrivers/"
+fi
 cp "$VEMO_WINDOWS_QT/plugins/platforms/qwindows.dll" "$dist/platforms/"
 cp "$VEMO_WINDOWS_QT/plugins/styles/qwindowsvistastyle.dll" "$dist/styles/" 2>/dev/null || rmdir "$dist/styles"
 # The MinGW runtime the programs and Qt were linked against.

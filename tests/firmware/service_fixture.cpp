@@ -1,7 +1,6 @@
 #include "tests/firmware/service_fixture.h"
 
 #include "firmware/codec/firmware_crc32.h"
-#include "state/shared_pointers.h"
 #include "tools/testkit/image_builder.h"
 
 LoadedImage::LoadedImage(uint32_t firmwareLength, std::vector<uint8_t> version,
@@ -12,26 +11,16 @@ LoadedImage::LoadedImage(uint32_t firmwareLength, std::vector<uint8_t> version,
                            .Firmware(testkit::SampleFirmware(firmwareLength))
                            .Section(testkit::kApplicableModelSection, applicableModel)
                            .Build();
-    auto* image = new FirmwareImage_tag;
     std::string info;
-    if (!LoadFirmwareImageFromBytes(bytes, *image, info)) {
-        delete image;
-        image = nullptr;
-    }
-    g_pFirmwareImage = image;
-}
-
-LoadedImage::~LoadedImage() {
-    delete g_pFirmwareImage;
-    g_pFirmwareImage = nullptr;
+    LoadFirmwareImageFromBytes(bytes, image, info);
 }
 
 std::span<const uint8_t> LoadedImage::header() const {
-    return g_pFirmwareImage->Payload(g_pFirmwareImage->header);
+    return image.Payload(image.header);
 }
 
 std::span<const uint8_t> LoadedImage::firmware() const {
-    return g_pFirmwareImage->Payload(g_pFirmwareImage->firmware);
+    return image.Payload(image.firmware);
 }
 
 std::vector<uint8_t> ServiceDatagram(uint8_t type, std::span<const uint8_t> payload,

@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "firmware/codec/firmware_image.h"
-#include "firmware/fetch_event_sink.h"
+#include "firmware/fetch_event.h"
+#include "firmware/progress_line.h"
 #include "firmware/service_status_sink.h"
 
 // Records every status line and progress report the service hands to the seam.
@@ -19,9 +20,6 @@ public:
         friend bool operator==(const Progress&, const Progress&) = default;
     };
 
-    RecordingStatusSink() { SetServiceStatusSink(this); }
-    ~RecordingStatusSink() override { SetServiceStatusSink(nullptr); }
-
     void ShowServiceStatus(std::string_view utf8Line) override { lines.emplace_back(utf8Line); }
     void OnDeviceProgress(uint32_t ip, uint16_t port, uint32_t percent) override {
         progress.push_back({ip, port, percent});
@@ -31,28 +29,33 @@ public:
     std::vector<Progress> progress;
 };
 
-// Records every fetch event the service reports.
+// Records every fetch event the service reports and, when given a status sink, makes the
+// progress lines from them as an update job does.
 class RecordingFetchSink : public IFetchEventSink {
 public:
-    RecordingFetchSink() { SetFetchEventSink(this); }
-    ~RecordingFetchSink() override { SetFetchEventSink(nullptr); }
+    explicit RecordingFetchSink(IServiceStatusSink* progress = nullptr) : m_progress(progress) {}
     void OnFetchEvents(std::span<const FetchEvent> batch) override {
         events.insert(events.end(), batch.begin(), batch.end());
+        if (m_progress != nullptr) {
+            ReportFetchProgress(batch, *m_progress);
+        }
     }
     std::vector<FetchEvent> events;
+
+private:
+    IServiceStatusSink* m_progress;
 };
 
-// A loaded image held in g_pFirmwareImage for the length of a test.
+// A loaded image for the length of a test.
 class LoadedImage {
 public:
     LoadedImage(uint32_t firmwareLength, std::vector<uint8_t> version,
                 std::vector<uint8_t> applicableModel);
-    ~LoadedImage();
-    LoadedImage(const LoadedImage&) = delete;
-    LoadedImage& operator=(const LoadedImage&) = delete;
 
     std::span<const uint8_t> header() const;
     std::span<const uint8_t> firmware() const;
+
+    FirmwareImage_tag image;
 };
 
 // A firmware-service datagram: crc, length field, type, payload. lengthSkew is added to the

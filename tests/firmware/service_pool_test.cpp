@@ -15,7 +15,6 @@
 #include <thread>
 #include <vector>
 
-#include "state/shared_pointers.h"
 #include "tests/firmware/service_fixture.h"
 #include "tests/support/loopback_udp.h"
 
@@ -69,7 +68,7 @@ class ServicePoolTest : public ::testing::Test {
 protected:
     LoadedImage image{kFirmwareLength, {1, 2, 3}, {'M', '1'}};
     RecordingEventSink sink;
-    CServicePool pool{g_pFirmwareImage, sink};
+    CServicePool pool{image.image, sink};
 };
 
 TEST_F(ServicePoolTest, AnswersAsTheCodecDoesAndTellsEachAnsweredRequestWithItsInterface) {
@@ -86,7 +85,7 @@ TEST_F(ServicePoolTest, AnswersAsTheCodecDoesAndTellsEachAnsweredRequestWithItsI
     ServiceReplyBuffer expected;
     const auto request = ServiceDatagram(4, {});
     const size_t expectedSize =
-        AnswerServiceRequest(request.data(), request.size(), g_pFirmwareImage, expected).replySize;
+        AnswerServiceRequest(request.data(), request.size(), &image.image, expected).replySize;
     EXPECT_EQ(*header, std::vector<uint8_t>(expected.begin(), expected.begin() + expectedSize));
 
     const auto first = ask(PieceRequest(0));
@@ -108,17 +107,17 @@ TEST_F(ServicePoolTest, AnswersAsTheCodecDoesAndTellsEachAnsweredRequestWithItsI
 
     ASSERT_TRUE(PumpUntil([&] { return sink.events.size() >= 4; }));
     struct Expected {
-        FetchStep step;
+        FetchEventKind step;
         uint32_t percent;
     };
-    const Expected steps[] = {{FetchStep::Header, 0},
-                              {FetchStep::Piece, 0},
-                              {FetchStep::Piece, 100},
-                              {FetchStep::PastEnd, 100}};
+    const Expected steps[] = {{FetchEventKind::Header, 0},
+                              {FetchEventKind::Piece, 0},
+                              {FetchEventKind::Piece, 100},
+                              {FetchEventKind::PastEnd, 100}};
     ASSERT_EQ(sink.events.size(), std::size(steps));
     for (size_t i = 0; i < std::size(steps); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(sink.events[i].step, steps[i].step);
+        EXPECT_EQ(sink.events[i].kind, steps[i].step);
         EXPECT_EQ(sink.events[i].percent, steps[i].percent);
         EXPECT_EQ(sink.events[i].ifIndex, if_nametoindex("lo"));
         EXPECT_EQ(sink.events[i].ip, LoopbackIpv4());
@@ -179,7 +178,7 @@ TEST(ServicePoolLoad, SeveralThreadsShareTheDevicesAndEveryEventArrivesExactlyOn
     constexpr int kDevices = 32;
     LoadedImage image{kLength, {1}, {'M'}};
     RecordingEventSink sink;
-    CServicePool pool(g_pFirmwareImage, sink);
+    CServicePool pool(image.image, sink);
     ASSERT_TRUE(pool.Start(OnLoopback(0), 4));
 
     std::vector<std::unique_ptr<Fetcher>> fetchers;
@@ -236,9 +235,9 @@ TEST(ServicePoolLoad, SeveralThreadsShareTheDevicesAndEveryEventArrivesExactlyOn
         SCOPED_TRACE(f->peer.port());
         const std::vector<FetchEvent>& events = byDevice[f->peer.port()];
         ASSERT_EQ(events.size(), f->asked);
-        EXPECT_EQ(events.front().step, FetchStep::Header);
+        EXPECT_EQ(events.front().kind, FetchEventKind::Header);
         for (size_t i = 1; i < events.size(); ++i) {
-            EXPECT_EQ(events[i].step, FetchStep::Piece);
+            EXPECT_EQ(events[i].kind, FetchEventKind::Piece);
             const uint64_t offset = (i - 1) * 512;
             EXPECT_EQ(events[i].percent, offset >= kLength ? 100 : offset * 100 / kLength);
         }

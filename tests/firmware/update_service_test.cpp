@@ -8,7 +8,7 @@
 #include <string>
 
 #include "firmware/codec/firmware_crc32.h"
-#include "state/shared_pointers.h"
+#include "firmware/update_job.h"
 #include "tests/firmware/service_fixture.h"
 #include "tests/support/loopback_udp.h"
 
@@ -18,17 +18,9 @@ constexpr uint32_t kFirmwareLength = 1000;
 
 class UpdateServiceTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        SetPreferredServicePort(0);
-        ASSERT_TRUE(StartUpdateService());
-        sink.lines.clear();
-    }
-    void TearDown() override {
-        StopUpdateService();
-        SetPreferredServicePort(55357);
-    }
+    void SetUp() override { ASSERT_TRUE(service.Start(0)); }
 
-    uint16_t servicePort() const { return static_cast<uint16_t>(g_pUpdateService->boundPort); }
+    uint16_t servicePort() const { return static_cast<uint16_t>(service.boundPort); }
 
     // Sends the request and answers the reply, pumping the service meanwhile.
     std::optional<std::vector<uint8_t>> Ask(const LoopbackUdp& device,
@@ -38,8 +30,9 @@ protected:
     }
 
     RecordingStatusSink sink;
-    RecordingFetchSink fetches;
     LoadedImage image{kFirmwareLength, {1, 2, 3}, {'M', '1'}};
+    RecordingFetchSink fetches{&sink};
+    CUpdateService service{image.image, fetches};
     LoopbackUdp device;
 };
 
@@ -54,44 +47,46 @@ void ExpectSealed(const std::vector<uint8_t>& reply, uint8_t type) {
     EXPECT_EQ(ReadLe32(reply, 0), firmwareCrc32(reply.data() + 4, int64_t(reply.size() - 4)));
 }
 
-TEST(UpdateServiceLifecycle, StartBindsAPortAndStopClearsThePointerSilently) {
+// The window's way of serving: the job's service on the event loop, and its lines.
+class UpdateServiceLifecycle : public ::testing::Test {
+protected:
     RecordingStatusSink sink;
-    SetPreferredServicePort(0);
-    ASSERT_TRUE(StartUpdateService());
-    ASSERT_NE(g_pUpdateService, nullptr);
+    LoadedImage image{kFirmwareLength, {1, 2, 3}, {'M', '1'}};
+    CUpdateJob job{&sink};
+};
+
+TEST_F(UpdateServiceLifecycle, StartBindsAPortAndStopEndsTheServiceSilently) {
+    ASSERT_TRUE(job.ServeOnEventLoop(image.image, 0));
+    CUpdateService* service = job.EventLoopService();
+    ASSERT_NE(service, nullptr);
     sockaddr_in bound{};
     socklen_t length = sizeof bound;
-    ASSERT_TRUE(g_pUpdateService->GetSockName(reinterpret_cast<sockaddr*>(&bound), &length));
-    EXPECT_NE(g_pUpdateService->boundPort, 0u);
-    EXPECT_EQ(g_pUpdateService->boundPort, ntohs(bound.sin_port));
+    ASSERT_TRUE(service->GetSockName(reinterpret_cast<sockaddr*>(&bound), &length));
+    EXPECT_NE(service->boundPort, 0u);
+    EXPECT_EQ(service->boundPort, ntohs(bound.sin_port));
+    EXPECT_EQ(job.ServicePort(), service->boundPort);
     EXPECT_EQ(sink.lines, std::vector<std::string>{"固件更新服务已启动"});
 
-    StopUpdateService();
-    EXPECT_EQ(g_pUpdateService, nullptr);
+    job.Finish(UpdateResult::Failed);
+    EXPECT_FALSE(job.Serving());
+    EXPECT_EQ(job.EventLoopService(), nullptr);
     EXPECT_EQ(sink.lines.size(), 1u);
-    SetPreferredServicePort(55357);
 }
 
-TEST(UpdateServiceLifecycle, FallsBackToASystemPortWhenThePreferredOneIsHeld) {
-    RecordingStatusSink sink;
+TEST_F(UpdateServiceLifecycle, FallsBackToASystemPortWhenThePreferredOneIsHeld) {
     LoopbackUdp holder;  // bound without SO_REUSEADDR, so nobody else gets the port
-    SetPreferredServicePort(holder.port());
-    ASSERT_TRUE(StartUpdateService());
-    EXPECT_NE(g_pUpdateService->boundPort, 0u);
-    EXPECT_NE(g_pUpdateService->boundPort, holder.port());
+    ASSERT_TRUE(job.ServeOnEventLoop(image.image, holder.port()));
+    EXPECT_NE(job.ServicePort(), 0u);
+    EXPECT_NE(job.ServicePort(), holder.port());
     EXPECT_EQ(sink.lines, std::vector<std::string>{"固件更新服务已启动"});
-    StopUpdateService();
-    SetPreferredServicePort(55357);
 }
 
-TEST(UpdateServiceLifecycle, AStartThatCannotBindLeavesNoServiceAndSaysSo) {
+TEST_F(UpdateServiceLifecycle, AStartThatCannotBindLeavesNoServiceAndSaysSo) {
 #ifdef VEMO_SANITIZED_BUILD
     // UndefinedBehaviorSanitizer opens a pipe to check every object's type, so with no descriptor
     // left it reports each constructor as a fault of its own.
     GTEST_SKIP() << "needs a build without sanitizers: it runs out of file descriptors";
 #endif
-    RecordingStatusSink sink;
-    SetPreferredServicePort(0);
     rlimit limits{};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limits), 0);
     const int nextFree = dup(0);
@@ -100,13 +95,13 @@ TEST(UpdateServiceLifecycle, AStartThatCannotBindLeavesNoServiceAndSaysSo) {
     rlimit noMoreFiles = limits;
     noMoreFiles.rlim_cur = static_cast<rlim_t>(nextFree);  // no new descriptor, so no socket
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &noMoreFiles), 0);
-    const bool started = StartUpdateService();
+    const bool started = job.ServeOnEventLoop(image.image, 0);
     setrlimit(RLIMIT_NOFILE, &limits);
 
     EXPECT_FALSE(started);
-    EXPECT_EQ(g_pUpdateService, nullptr);
+    EXPECT_FALSE(job.Serving());
+    EXPECT_EQ(job.EventLoopService(), nullptr);
     EXPECT_EQ(sink.lines, std::vector<std::string>{"固件更新服务启动失败"});
-    SetPreferredServicePort(55357);
 }
 
 TEST_F(UpdateServiceTest, HeaderRequestGetsTheHeaderBlockAndWritesNoLine) {
@@ -213,7 +208,7 @@ TEST_F(UpdateServiceTest, RequestsWaitingTogetherEachGetTheirOwnReplyAndLineInOr
 
 struct FetchEventCase {
     std::vector<uint8_t> request;
-    std::optional<FetchStep> step;  // none: no event
+    std::optional<FetchEventKind> step;  // none: no event
     uint32_t percent;
 };
 
@@ -221,10 +216,10 @@ TEST_F(UpdateServiceTest, EachAnsweredRequestIsAFetchEventOfItsInterfaceAndReque
     auto wrongCrc = PieceRequest(0);
     wrongCrc[0] ^= 1;
     const FetchEventCase cases[] = {
-        {ServiceDatagram(4, {}), FetchStep::Header, 0},
-        {PieceRequest(512), FetchStep::Piece, 51},
-        {PieceRequest(kFirmwareLength), FetchStep::Piece, 100},
-        {PieceRequest(kFirmwareLength + 1), FetchStep::PastEnd, 100},
+        {ServiceDatagram(4, {}), FetchEventKind::Header, 0},
+        {PieceRequest(512), FetchEventKind::Piece, 51},
+        {PieceRequest(kFirmwareLength), FetchEventKind::Piece, 100},
+        {PieceRequest(kFirmwareLength + 1), FetchEventKind::PastEnd, 100},
         {wrongCrc, std::nullopt, 0},
     };
     for (const FetchEventCase& c : cases) {
@@ -241,7 +236,7 @@ TEST_F(UpdateServiceTest, EachAnsweredRequestIsAFetchEventOfItsInterfaceAndReque
         EXPECT_EQ(event.ifIndex, LoopbackIndex());
         EXPECT_EQ(event.ip, LoopbackIpv4());
         EXPECT_EQ(event.port, device.port());
-        EXPECT_EQ(event.step, *c.step);
+        EXPECT_EQ(event.kind, *c.step);
         EXPECT_EQ(event.percent, c.percent);
     }
 }

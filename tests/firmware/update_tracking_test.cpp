@@ -32,12 +32,12 @@ struct Step {
     UpdateResult endWith = UpdateResult::Interrupted;
 };
 
-Step Ask(int64_t ms, uint32_t ifIndex, uint32_t ip, uint16_t port, FetchStep step,
+Step Ask(int64_t ms, uint32_t ifIndex, uint32_t ip, uint16_t port, FetchEventKind step,
          uint32_t percent = 0) {
     return {Step::kFetch, ms, {ifIndex, ip, port, step, percent}};
 }
 Step Piece(int64_t ms, uint32_t ifIndex, uint32_t ip, uint16_t port, uint32_t percent) {
-    return Ask(ms, ifIndex, ip, port, FetchStep::Piece, percent);
+    return Ask(ms, ifIndex, ip, port, FetchEventKind::Piece, percent);
 }
 Step Expect(int64_t ms, std::string results) {
     return {Step::kExpect, ms, {}, std::move(results)};
@@ -80,7 +80,7 @@ std::string Results(const CUpdateTracking& tracking) {
 
 // A whole fetch of one module: header, pieces at 0 and 50 %, then the completion.
 std::vector<Step> WholeFetch(int64_t fromMs, uint32_t ifIndex, uint32_t ip, uint16_t port) {
-    return {Ask(fromMs, ifIndex, ip, port, FetchStep::Header),
+    return {Ask(fromMs, ifIndex, ip, port, FetchEventKind::Header),
             Piece(fromMs + 100, ifIndex, ip, port, 0), Piece(fromMs + 200, ifIndex, ip, port, 50),
             Piece(fromMs + 300, ifIndex, ip, port, 100)};
 }
@@ -100,8 +100,8 @@ const Case kCases[] = {
     {"SharedAddressWaitsForEveryFetchOfIt",
      {{kLan1, kShared, 1}, {kLan1, kShared, 2}, {kLan1, kShared, 3}},
      Join({WholeFetch(1000, kLan1, kShared, 5001),
-           {Ask(1000, kLan1, kShared, 5002, FetchStep::Header),
-            Ask(1000, kLan1, kShared, 5003, FetchStep::Header), Expect(1300, "uuu")},
+           {Ask(1000, kLan1, kShared, 5002, FetchEventKind::Header),
+            Ask(1000, kLan1, kShared, 5003, FetchEventKind::Header), Expect(1300, "uuu")},
            {Piece(2000, kLan1, kShared, 5002, 100), Expect(2000, "uuu"),
             Piece(2500, kLan1, kShared, 5003, 100), Expect(2500, "UUU")}})},
     {"SharedAddressWithOneSilentModuleSettlesWhenItTimesOut",
@@ -114,19 +114,19 @@ const Case kCases[] = {
            {Piece(2000, kLan2, kShared, 5001, 100), Expect(2000, "UU")}})},
     {"AskingAgainAfterALostReplyIsTheSameFetch",
      {{kLan1, kOther, 1}},
-     {Ask(1000, kLan1, kOther, 5000, FetchStep::Header),
-      Ask(1200, kLan1, kOther, 5000, FetchStep::Header), Piece(1300, kLan1, kOther, 5000, 0),
+     {Ask(1000, kLan1, kOther, 5000, FetchEventKind::Header),
+      Ask(1200, kLan1, kOther, 5000, FetchEventKind::Header), Piece(1300, kLan1, kOther, 5000, 0),
       Piece(1500, kLan1, kOther, 5000, 0), Piece(1600, kLan1, kOther, 5000, 100),
       Piece(1800, kLan1, kOther, 5000, 100), Expect(1800, "U")}},
     {"FetchThatStopsHalfwayTimesOutAndComesBack",
      {{kLan1, kOther, 1}},
-     {Ask(1000, kLan1, kOther, 5000, FetchStep::Header), Piece(1100, kLan1, kOther, 5000, 50),
+     {Ask(1000, kLan1, kOther, 5000, FetchEventKind::Header), Piece(1100, kLan1, kOther, 5000, 50),
       Expect(31099, "u"), Expect(31100, "T"), Piece(40000, kLan1, kOther, 5000, 60),
       Expect(40000, "u"), Piece(41000, kLan1, kOther, 5000, 100), Expect(41000, "U")}},
     {"ModuleThatNeverAsksTimesOut",
      {{kLan1, kOther, 1}},
-     {Expect(59999, "u"), Expect(60000, "T"), Ask(61000, kLan1, kOther, 5000, FetchStep::Header),
-      Expect(61000, "u")}},
+     {Expect(59999, "u"), Expect(60000, "T"),
+      Ask(61000, kLan1, kOther, 5000, FetchEventKind::Header), Expect(61000, "u")}},
     {"FinisherNoTargetCanClaimFinishesNone",
      {{kLan1, kOther, 1}},
      Join({WholeFetch(1000, kLan1, kStranger, 5000),
@@ -134,8 +134,9 @@ const Case kCases[] = {
            {Expect(1300, "u"), Expect(60000, "T")}})},
     {"RequestPastTheEndFails",
      {{kLan1, kOther, 1}, {kLan1, kShared, 2}},
-     Join({{Ask(1000, kLan1, kOther, 5000, FetchStep::Header), Piece(1100, kLan1, kOther, 5000, 30),
-            Ask(1200, kLan1, kOther, 5000, FetchStep::PastEnd, 100), Expect(1200, "Fu")},
+     Join({{Ask(1000, kLan1, kOther, 5000, FetchEventKind::Header),
+            Piece(1100, kLan1, kOther, 5000, 30),
+            Ask(1200, kLan1, kOther, 5000, FetchEventKind::PastEnd, 100), Expect(1200, "Fu")},
            WholeFetch(1000, kLan1, kShared, 5000),
            {Expect(1300, "FU")}})},
     {"OtherModelIsNeverWaitedFor",
@@ -143,8 +144,8 @@ const Case kCases[] = {
      Join({WholeFetch(1000, kLan1, kOther, 5000), {Expect(0, "uN"), Expect(1300, "UN")}})},
     {"ModuleBeginningAgainFromANewPortCounts",
      {{kLan1, kOther, 1}},
-     Join({{Ask(1000, kLan1, kOther, 5000, FetchStep::Header), Piece(1100, kLan1, kOther, 5000, 20),
-            Expect(31100, "T")},
+     Join({{Ask(1000, kLan1, kOther, 5000, FetchEventKind::Header),
+            Piece(1100, kLan1, kOther, 5000, 20), Expect(31100, "T")},
            WholeFetch(32000, kLan1, kOther, 5009),
            {Expect(32300, "U")}})},
     {"EndSettlesFinishedFetchesAndCutsTheRest",

@@ -8,7 +8,6 @@
 #include "platform/net/receive_options.h"
 #include "protocol/codec/reply_encoder.h"
 #include "protocol/device_socket_list.h"
-#include "state/shared_pointers.h"
 #include "tests/protocol/device_socket_fixture.h"
 #include "tests/protocol/recording_sink.h"
 
@@ -108,7 +107,7 @@ TEST(CDeviceSocket, ABurstTooBigForOneSliceLetsTheEventLoopRunBetweenSlices) {
     }
 }
 
-TEST(CDeviceSocketList, OwnsItsSocketsAndPublishesItselfWhileAlive) {
+TEST(CDeviceSocketList, OwnsItsSockets) {
     struct CountingSocket : CDeviceSocket {
         explicit CountingSocket(int& deleted) : m_deleted(deleted) {}
         ~CountingSocket() override { ++m_deleted; }
@@ -117,11 +116,9 @@ TEST(CDeviceSocketList, OwnsItsSocketsAndPublishesItselfWhileAlive) {
     int deleted = 0;
     {
         CDeviceSocketList list;
-        EXPECT_EQ(g_pDeviceSockets, &list);
         list.m_sockets = {new CountingSocket(deleted), nullptr, new CountingSocket(deleted)};
     }
     EXPECT_EQ(deleted, 2);
-    EXPECT_EQ(g_pDeviceSockets, nullptr);
 }
 
 TEST(CDeviceSocketList, SocketForArrivalFindsTheInterfacesSocketElseTheReceiver) {

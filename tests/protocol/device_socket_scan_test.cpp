@@ -6,7 +6,6 @@
 #include "protocol/codec/command_decoder.h"
 #include "protocol/codec/commands.h"
 #include "protocol/device_socket_list.h"
-#include "state/shared_pointers.h"
 #include "tests/protocol/device_socket_fixture.h"
 
 namespace {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include "tests/support/modal_helpers.h"
 
@@ -13,10 +15,14 @@ class WatcherCleanup : public testing::EmptyTestEventListener {
 
 // Sockets deliver their readiness and dialogs run through the Qt event loop; windows are drawn
 // offscreen unless a platform is named (the listing run during test discovery has no display).
+// The history goes to a folder of the run's own.
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    // What the tests and the programs they start write to the history stays out of the user's.
+    QTemporaryDir state;
+    qputenv("XDG_STATE_HOME", QFile::encodeName(state.path()));
     QApplication application(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new WatcherCleanup);

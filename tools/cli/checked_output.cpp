@@ -10,13 +10,16 @@ void CCheckedOutput::NoteFailure() {
 }
 
 void CCheckedOutput::Write(const QString& text) {
+    const QByteArray bytes = text.toUtf8();
+    Write(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+}
+
+void CCheckedOutput::Write(std::string_view utf8) {
     if (m_error != 0) {
         return;  // the output is lost already; the command reports it at its end
     }
-    const QByteArray bytes = text.toUtf8();
     errno = 0;
-    if (std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), m_file) !=
-        static_cast<size_t>(bytes.size())) {
+    if (std::fwrite(utf8.data(), 1, utf8.size(), m_file) != utf8.size()) {
         NoteFailure();
     }
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "firmware/update_job.h"
 #include "tools/cli/command.h"
 #include "tools/cli/number_option.h"
 #include "tools/cli/progress_board.h"
@@ -19,6 +20,7 @@ constexpr int kMaxSeconds = 7 * 24 * 3600;
 
 struct ServeArguments {
     QString image;
+    std::optional<std::string> expectedSha256;
     int seconds = 0;  // 0: until interrupted
     ServicePortChoice port;
     unsigned threads = 1;
@@ -34,9 +36,11 @@ bool ReadServeArguments(const QStringList& arguments, ServeArguments& out) {
                       QStringLiteral("FILE")});
     parser.addOption(
         {QStringLiteral("seconds"), QStringLiteral("Stop after N seconds."), QStringLiteral("N")});
+    AddExpectSha256Option(parser);
     AddServicePortOption(parser);
     AddThreadsOption(parser);
     if (!ParseCommandLine(parser, "serve", arguments) ||
+        !ReadExpectSha256Option(parser, "serve", out.expectedSha256) ||
         !ReadServicePortOption(parser, "serve", kServeDefaultPort, out.port) ||
         !ReadThreadsOption(parser, "serve", out.threads)) {
         return false;
@@ -54,14 +58,13 @@ int RunServe(const QStringList& arguments) {
     if (!ReadServeArguments(arguments, options)) {
         return kExitInvalidInput;
     }
-    CLoadedImage image;
-    if (!LoadServiceImage(image, options.image, "serve")) {
+    FirmwareImage_tag image;
+    if (!LoadServiceImage(image, options.image, "serve", options.expectedSha256)) {
         return kExitImageUnusable;
     }
     CProgressBoard board(stdout, false);
-    CFetchProgressForwarder progress(board);
-    CThreadedServiceSession service(progress);
-    if (!service.Start("serve", options.port, options.threads)) {
+    CUpdateJob job(&board);  // serves only: it tells no module
+    if (!ServeImage(job, std::move(image), "serve", options.port, options.threads)) {
         return kExitNoPort;
     }
     QEventLoop loop;
@@ -73,6 +76,7 @@ int RunServe(const QStringList& arguments) {
         QTimer::singleShot(options.seconds * 1000, &loop, &QEventLoop::quit);
     }
     loop.exec();
+    job.Finish(UpdateResult::Interrupted);
     board.Refresh();
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         PrintError(QStringLiteral("vemo-cli serve: cannot write the output: %1\n")
@@ -86,18 +90,21 @@ int RunServe(const QStringList& arguments) {
 
 extern const CliCommand kServeCommand = {
     "serve",
-    "--image FILE [--port N] [--threads N] [--seconds N]",
+    "--image FILE [--expect-sha256 HEX] [--port N] [--threads N] [--seconds N]",
     "Runs the firmware service alone, for modules told to update by other means.",
     "The service listens on UDP port 55357, where modules told by other means look for it; the\n"
     "first line names the port. Then one line per module at most once a second, and one when\n"
     "it completes (it asked past the end of the firmware).\n"
     "--image FILE  the firmware image (*.bin)\n"
+    "--expect-sha256 HEX\n"
+    "              refuse the image unless its file has this SHA-256 (exit 3)\n"
     "--port N      listen on port N instead; 0: 55357 when free, else any free port\n"
     "--threads N   answer on N threads, each with its own socket on the port (default: the\n"
     "              cores the program may use, up to 4)\n"
     "--seconds N   stop after N seconds (default: run until interrupted)\n"
     "Exit status: 0 the service ran for --seconds; 1 the output could not be written;\n"
-    "2 invalid arguments; 3 the image cannot be used; 5 the port is taken (the program\n"
+    "2 invalid arguments; 3 the image cannot be used or is not the one --expect-sha256\n"
+    "names; 5 the port is taken (the program\n"
     "holding it is named when the system tells) or no socket could be opened; 128 + the\n"
     "signal number when stopped by a signal (130 for Ctrl-C).",
     RunServe,

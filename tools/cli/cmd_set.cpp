@@ -1,7 +1,9 @@
 #include "protocol/codec/device_info_text.h"
 #include "protocol/device_socket.h"
 #include "protocol/module_name_rules.h"
+#include "protocol/set_network_entry.h"
 #include "tools/cli/checked_output.h"
+#include "tools/cli/cli_history.h"
 #include "tools/cli/command.h"
 #include "tools/cli/device_rows.h"
 #include "tools/cli/display_text.h"
@@ -170,6 +172,8 @@ int RunSet(const QStringList& arguments) {
     }
     record->socket->SendSetNetwork(*record);
     const NetworkInfo_tag* network = session.InterfaceOf(record->socket);
+    CCliHistory("set").Write(
+        SetNetworkEntry(*found, *record, network ? network->name : std::string()));
     CCheckedOutput out(stdout);
     out.Write(QStringLiteral("set-network sent to %1 on %2\n")
                   .arg(MacText(record->mac),
@@ -202,6 +206,8 @@ extern const CliCommand kSetCommand = {
     "--wait           scan again and check that the module shows the new settings\n"
     "--seconds N, --interface NAME\n"
     "                 as for scan\n"
+    "The command sent is written to the history (see vemo-cli history); a history that\n"
+    "cannot be written is said once on standard error and changes nothing else.\n"
     "Exit status: 0 sent (with --wait: applied); 1 with --wait, not applied or no answer to\n"
     "the second scan; 2 invalid arguments, no such interface, settings the module cannot\n"
     "take, or a module on several interfaces (nothing sent); 4 the module did not answer;\n"

@@ -7,12 +7,12 @@
 #include <cstdio>
 
 #include "firmware/codec/applicable_model.h"
-#include "firmware/update_offer.h"
+#include "firmware/codec/image_digest.h"
+#include "firmware/update_job.h"
+#include "firmware/update_target.h"
 #include "firmware/update_tracking.h"
 #include "protocol/codec/device_info_text.h"
 #include "protocol/device_socket.h"
-#include "protocol/device_socket_list.h"
-#include "state/shared_pointers.h"
 #include "tools/cli/command.h"
 #include "tools/cli/number_option.h"
 #include "tools/cli/progress_board.h"
@@ -23,7 +23,6 @@
 #include "tools/cli/service_session.h"
 #include "tools/cli/threaded_service.h"
 #include "tools/cli/update_outcome_text.h"
-#include "tools/cli/update_targets.h"
 
 namespace {
 
@@ -31,11 +30,12 @@ constexpr int kTerminalRefreshMs = 250;
 constexpr int kPlainRefreshMs = 1000;
 constexpr int kDefaultTimeoutSeconds = 300;
 constexpr int kMaxTimeoutSeconds = 24 * 3600;
-constexpr int kDefaultStallSeconds = 30;
-constexpr int64_t kNeverAskedMs = 60000;
+// The tracking's own default, in the option's unit.
+constexpr int kDefaultStallSeconds = static_cast<int>(CUpdateTracking::Timeouts{}.stallMs / 1000);
 
 struct UpdateArguments {
     QString image;
+    std::optional<std::string> expectedSha256;
     bool all = false;
     std::array<uint8_t, 6> mac{};
     int timeoutSeconds = kDefaultTimeoutSeconds;
@@ -71,6 +71,7 @@ void AddUpdateOptions(QCommandLineParser& parser) {
     add("json", "One JSON object per module on standard output.");
     add("any-model", "With --all: wait for modules of every model.");
     add("force", "With --mac: update a module of another model.");
+    AddExpectSha256Option(parser);
     AddServicePortOption(parser);
     AddThreadsOption(parser);
 }
@@ -85,7 +86,8 @@ bool ReadUpdateArguments(const QStringList& arguments, UpdateArguments& out) {
         !ReadWholeNumberOption(parser, "update", "stall-timeout", kMaxTimeoutSeconds,
                                out.stallSeconds) ||
         !ReadServicePortOption(parser, "update", ServicePortChoice{}, out.port) ||
-        !ReadThreadsOption(parser, "update", out.threads)) {
+        !ReadThreadsOption(parser, "update", out.threads) ||
+        !ReadExpectSha256Option(parser, "update", out.expectedSha256)) {
         return false;
     }
     out.image = parser.value(QStringLiteral("image"));
@@ -119,17 +121,9 @@ QString MacText(const std::array<uint8_t, 6>& mac) {
     return QString::fromStdString(FormatMac(mac));
 }
 
-UpdateChoice ChoiceOf(const CScanSession& session, const DeviceInfo_tag& record, bool applicable) {
-    return {record, TargetOf(record, session.InterfaceOf(record.socket)), applicable};
-}
-
-// Every record the scan found, each of the image's model unless --any-model.
-int ChooseAll(const CScanSession& session, const UpdateArguments& options,
-              std::vector<UpdateChoice>& out) {
-    for (const DeviceInfo_tag& record : session.Devices().Records()) {
-        out.push_back(ChoiceOf(
-            session, record, options.anyModel || ImageFitsModel(*g_pFirmwareImage, record.model)));
-    }
+// Every record the scan found.
+int ChooseAll(const CScanSession& session, std::vector<DeviceInfo_tag>& out) {
+    out = session.Devices().Records();
     if (out.empty()) {
         PrintError(QStringLiteral("vemo-cli update: no module answered the scan\n"));
         return kExitNothingFound;
@@ -140,91 +134,59 @@ int ChooseAll(const CScanSession& session, const UpdateArguments& options,
 // The one record of the MAC (--interface chooses when it answered on several); a module of
 // another model is not ours to guess about.
 int ChooseOne(const CScanSession& session, const UpdateArguments& options,
-              std::vector<UpdateChoice>& out) {
+              const FirmwareImage_tag& image, std::vector<DeviceInfo_tag>& out) {
     int status = kExitOk;
     const DeviceInfo_tag* record =
         PickRecord(session, options.mac, options.scan.interface, "update", status);
     if (record == nullptr) {
         return status;
     }
-    const UpdateChoice choice = ChoiceOf(session, *record, true);
-    const FirmwareImage_tag& image = *g_pFirmwareImage;
-    if (!options.force && !ImageFitsModel(image, choice.record.model)) {
+    if (!options.force && !ImageFitsModel(image, record->model)) {
         PrintError(QStringLiteral("vemo-cli update: module %1 reports model '%2', the image is for "
                                   "'%3'; nothing sent (--force sends it anyway)\n")
-                       .arg(MacText(options.mac), ModelText(choice.record.model),
+                       .arg(MacText(options.mac), ModelText(record->model),
                             ModelText(image.Payload(image.applicableModel))));
         return kExitInvalidInput;
     }
-    out.push_back(choice);
+    out.push_back(*record);
     return kExitOk;
 }
 
-// The service on the port asked for; an exit status when it cannot have it. One small step, so
-// that other ways of serving can take its place.
-int StartService(CThreadedServiceSession& service, const UpdateArguments& options) {
-    return service.Start("update", options.port, options.threads, options.json ? stderr : stdout)
-               ? kExitOk
-               : kExitNoPort;
+int ChooseRecords(const CScanSession& session, const UpdateArguments& options,
+                  const FirmwareImage_tag& image, std::vector<DeviceInfo_tag>& out) {
+    return options.all ? ChooseAll(session, out) : ChooseOne(session, options, image, out);
 }
 
-void SendUpdates(const std::vector<UpdateChoice>& choices, bool all, uint16_t servicePort) {
-    if (!all) {
-        choices.front().record.socket->SendUpdate(choices.front().record, servicePort);
-        return;
-    }
-    if (const auto offer = ImageOfferOn(servicePort)) {
-        g_pDeviceSockets->SendUpdateAll(offer->servicePort, offer->version, offer->applicableModel);
-    }
-}
-
-// Feeds the service's reports to the board and the bookkeeping, writes each module's outcome line
-// once it is final (with --json), and ends the wait once no module is still updating.
-class CUpdateWatch : public IFetchEventSink {
+// Writes each module's outcome line (with --json) once it is final, and ends the wait once no
+// module is still updating.
+class CUpdateWatch {
 public:
-    CUpdateWatch(CUpdateTracking& tracking, CProgressBoard& board, bool json, QEventLoop& loop)
-        : m_tracking(tracking), m_board(board), m_progress(board), m_json(json), m_loop(loop) {
-        m_clock.start();
-    }
+    CUpdateWatch(const CUpdateJob& job, bool json, QEventLoop& loop)
+        : m_job(job), m_json(json), m_loop(loop) {}
 
-    int64_t Now() const { return m_clock.elapsed(); }
-
-    void OnFetchEvents(std::span<const FetchEvent> events) override {
-        m_progress.OnFetchEvents(events);
-        m_tracking.OnFetchEvents(events, Now());
-        Check();
-    }
-    void OnTick() {
-        m_tracking.OnTime(Now());
-        m_board.Refresh();
-        Check();
+    void OnChanged() {
+        WriteFinalLines();
+        if (m_job.Tracking().UpdatingCount() == 0) {
+            m_loop.quit();
+        }
     }
     void WriteFinalLines() {
-        m_written.resize(m_tracking.Count(), false);
-        for (size_t i = 0; i < m_tracking.Count(); ++i) {
-            if (m_tracking.Outcome(i).final && !m_written[i]) {
+        const CUpdateTracking& tracking = m_job.Tracking();
+        m_written.resize(tracking.Count(), false);
+        for (size_t i = 0; i < tracking.Count(); ++i) {
+            if (tracking.Outcome(i).final && !m_written[i]) {
                 m_written[i] = true;
                 if (m_json) {
-                    PrintOut(OutcomeJsonLine(m_tracking.Target(i), m_tracking.Outcome(i)));
+                    PrintOut(OutcomeJsonLine(tracking.Target(i), tracking.Outcome(i)));
                 }
             }
         }
     }
 
 private:
-    void Check() {
-        WriteFinalLines();
-        if (m_tracking.UpdatingCount() == 0) {
-            m_loop.quit();
-        }
-    }
-
-    CUpdateTracking& m_tracking;
-    CProgressBoard& m_board;
-    CFetchProgressForwarder m_progress;
+    const CUpdateJob& m_job;
     bool m_json;
     QEventLoop& m_loop;
-    QElapsedTimer m_clock;
     std::vector<bool> m_written;
 };
 
@@ -268,12 +230,12 @@ int ReportOutcomes(const CUpdateTracking& tracking, const UpdateArguments& optio
 }
 
 // Modules of another model only: nothing to update, and every one of them said so.
-int ReportNothingApplicable(const std::vector<UpdateChoice>& choices,
+int ReportNothingApplicable(const std::vector<DeviceInfo_tag>& records,
                             const UpdateArguments& options) {
-    for (const UpdateChoice& choice : choices) {
+    for (const DeviceInfo_tag& record : records) {
         const TargetOutcome outcome{UpdateResult::NotApplicable, 0, 0, true};
-        options.json ? PrintOut(OutcomeJsonLine(choice.target, outcome))
-                     : PrintOut(OutcomePlainLine(choice.target, outcome));
+        options.json ? PrintOut(OutcomeJsonLine(TargetOfRecord(record), outcome))
+                     : PrintOut(OutcomePlainLine(TargetOfRecord(record), outcome));
     }
     PrintError(
         QStringLiteral("vemo-cli update: no module of the image's model answered the scan "
@@ -281,80 +243,108 @@ int ReportNothingApplicable(const std::vector<UpdateChoice>& choices,
     return kExitNothingFound;
 }
 
+bool AnyApplicable(const std::vector<DeviceInfo_tag>& records, const FirmwareImage_tag& image,
+                   const UpdateArguments& options) {
+    return !options.all || std::any_of(records.begin(), records.end(), [&](const auto& record) {
+        return WaitsForRecord(image, record, options.anyModel);
+    });
+}
+
+// The progress board names a module by MAC and address when its address is its own among the
+// targets, else by the requester's address and port.
+CProgressBoard::Labeller LabelByTarget(const std::vector<DeviceInfo_tag>& records) {
+    return [&records](uint32_t ip, uint16_t port) {
+        const auto at = [ip](const DeviceInfo_tag& record) { return record.ip == ip; };
+        const auto match = std::find_if(records.begin(), records.end(), at);
+        if (std::count_if(records.begin(), records.end(), at) != 1) {
+            return RequesterText(ip, port);
+        }
+        return FormatMac(match->mac) + " " + FormatIp(ip);
+    };
+}
+
+void Tell(CUpdateJob& job, CScanSession& session, const std::vector<DeviceInfo_tag>& records,
+          const UpdateArguments& options) {
+    if (options.all) {
+        job.TellAll(session.Sockets(), records, options.anyModel);
+    } else {
+        job.TellOne(records.front());
+    }
+}
+
+// Waits until no module updates any more, the time is up or a signal comes; then stops the
+// service and settles what is still open. The signal caught, 0 for none.
+int WaitForModules(CUpdateJob& job, const UpdateArguments& options, CProgressBoard& board,
+                   bool terminal) {
+    QEventLoop loop;
+    CUpdateWatch watch(job, options.json, loop);
+    job.OnChanged([&watch] { watch.OnChanged(); });
+    watch.WriteFinalLines();  // those not waited for are final at once
+    CQuitOnSignal quitOnSignal(loop);
+    QTimer refresh;
+    QObject::connect(&refresh, &QTimer::timeout, &loop, [&board] { board.Refresh(); });
+    refresh.start(terminal ? kTerminalRefreshMs : kPlainRefreshMs);
+    QTimer::singleShot(options.timeoutSeconds * 1000, &loop, &QEventLoop::quit);
+    if (job.Tracking().UpdatingCount() > 0) {
+        loop.exec();
+    }
+    job.Finish(quitOnSignal.Caught() ? UpdateResult::Interrupted : UpdateResult::Timeout);
+    job.OnChanged({});
+    board.Refresh();
+    watch.WriteFinalLines();
+    return quitOnSignal.Signal();
+}
+
 int RunUpdate(const QStringList& arguments) {
     UpdateArguments options;
     if (!ReadUpdateArguments(arguments, options)) {
         return kExitInvalidInput;
     }
-    CLoadedImage image;  // before the scan, so that a bad file is said at once
-    if (!LoadServiceImage(image, options.image, "update")) {
+    FirmwareImage_tag image;  // before the scan, so that a bad file is said at once
+    if (!LoadServiceImage(image, options.image, "update", options.expectedSha256)) {
         return kExitImageUnusable;
     }
+    Say(options,
+        QStringLiteral("image SHA-256 %1\n").arg(QString::fromStdString(ImageSha256(image))));
     CScanSession session;
     if (!OpenAndScan(session, options.scan, "update")) {
         return kExitInvalidInput;
     }
-    std::vector<UpdateChoice> choices;
-    const int chosen =
-        options.all ? ChooseAll(session, options, choices) : ChooseOne(session, options, choices);
-    if (chosen != kExitOk) {
+    std::vector<DeviceInfo_tag> records;
+    if (const int chosen = ChooseRecords(session, options, image, records); chosen != kExitOk) {
         return chosen;
     }
-    if (std::none_of(choices.begin(), choices.end(),
-                     [](const UpdateChoice& c) { return c.applicable; })) {
-        return ReportNothingApplicable(choices, options);
+    if (!AnyApplicable(records, image, options)) {
+        return ReportNothingApplicable(records, options);
     }
-    Say(options, QStringLiteral("%1 module(s) to update\n").arg(choices.size()));
+    Say(options, QStringLiteral("%1 module(s) to update\n").arg(records.size()));
 
     const bool terminal = !options.json && isatty(fileno(stdout));
-    CUpdateTracking tracking(
-        {.stallMs = options.stallSeconds * int64_t{1000}, .neverAskedMs = kNeverAskedMs});
-    CProgressBoard board(
-        options.json ? stderr : stdout, terminal, [&choices](uint32_t ip, uint16_t port) {
-            const auto at = [ip](const UpdateChoice& c) { return c.record.ip == ip; };
-            const auto match = std::find_if(choices.begin(), choices.end(), at);
-            if (std::count_if(choices.begin(), choices.end(), at) != 1) {
-                return RequesterText(ip, port);
-            }
-            return FormatMac(match->record.mac) + " " + FormatIp(ip);
-        });
-    QEventLoop loop;
-    CUpdateWatch watch(tracking, board, options.json, loop);
-    CThreadedServiceSession service(watch);  // stops the service when the command ends
-    if (const int started = StartService(service, options); started != kExitOk) {
-        return started;
+    CProgressBoard board(options.json ? stderr : stdout, terminal, LabelByTarget(records));
+    CUpdateJob job(&board, {.stallMs = options.stallSeconds * int64_t{1000}});
+    if (!ServeImage(job, std::move(image), "update", options.port, options.threads,
+                    options.json ? stderr : stdout)) {
+        return kExitNoPort;
     }
-    for (const UpdateChoice& choice : choices) {
-        tracking.Add(choice.target, choice.applicable, watch.Now());
-    }
-    watch.WriteFinalLines();
-    SendUpdates(choices, options.all, service.Port());
-
-    CQuitOnSignal quitOnSignal(loop);
-    QTimer refresh;
-    QObject::connect(&refresh, &QTimer::timeout, &loop, [&watch] { watch.OnTick(); });
-    refresh.start(terminal ? kTerminalRefreshMs : kPlainRefreshMs);
-    QTimer::singleShot(options.timeoutSeconds * 1000, &loop, &QEventLoop::quit);
-    loop.exec();
-    service.Stop();  // what its threads still hold reaches the bookkeeping before the end
-    tracking.End(quitOnSignal.Caught() ? UpdateResult::Interrupted : UpdateResult::Timeout,
-                 watch.Now());
-    board.Refresh();
-    watch.WriteFinalLines();
-    return ReportOutcomes(tracking, options, quitOnSignal.Signal());
+    Tell(job, session, records, options);
+    const int signal = WaitForModules(job, options, board, terminal);
+    return ReportOutcomes(job.Tracking(), options, signal);
 }
 
 }  // namespace
 
 extern const CliCommand kUpdateCommand = {
     "update",
-    "--image FILE (--all [--any-model] | --mac MAC [--force]) [--json] [--timeout S]\n"
-    "      [--stall-timeout S] [--port N] [--threads N] [--seconds N] [--interface NAME]",
+    "--image FILE [--expect-sha256 HEX] (--all [--any-model] | --mac MAC [--force]) [--json]\n"
+    "      [--timeout S] [--stall-timeout S] [--port N] [--threads N] [--seconds N]\n"
+    "      [--interface NAME]",
     "Scans, starts the firmware service and tells the modules to update; waits for each.",
     "Every record the scan found is one target: a MAC seen on two interfaces is two targets.\n"
     "--all goes out through every interface's socket; --mac through the socket of the\n"
     "interface the module answered on.\n"
-    "--image FILE       the firmware image (*.bin)\n"
+    "--image FILE       the firmware image (*.bin); its SHA-256 is the first line\n"
+    "--expect-sha256 HEX  refuse the image unless its file has this SHA-256 (exit 3,\n"
+    "                   nothing sent)\n"
     "--any-model        with --all, also wait for modules of another model than the image's\n"
     "                   (otherwise they are not-applicable and not waited for)\n"
     "--force            with --mac, update a module of another model (otherwise refused)\n"
@@ -377,7 +367,7 @@ extern const CliCommand kUpdateCommand = {
     "  1    a target failed or timed out\n"
     "  2    invalid arguments or input, a MAC on two interfaces without --interface, or a\n"
     "       module of another model without --force; nothing sent\n"
-    "  3    the image cannot be used\n"
+    "  3    the image cannot be used, or its SHA-256 is not the one --expect-sha256 names\n"
     "  4    no module to update was found\n"
     "  5    the firmware service could not get its port\n"
     "  128+ the signal number, when interrupted by SIGINT or SIGTERM (outcomes written first)",

@@ -4,9 +4,12 @@
 #define VEMO_CLI_COMMANDS(COMMAND) \
     COMMAND(kScanCommand)          \
     COMMAND(kSetCommand)           \
+    COMMAND(kPlanCommand)          \
+    COMMAND(kApplyCommand)         \
     COMMAND(kUpdateCommand)        \
     COMMAND(kServeCommand)         \
     COMMAND(kImageCommand)         \
+    COMMAND(kHistoryCommand)       \
     /* new commands above this line */
 
 #define VEMO_CLI_DECLARE(command) extern const CliCommand command;

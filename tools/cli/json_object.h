@@ -4,13 +4,15 @@
 #include <QStringView>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 // One JSON object of vemo-cli's output, its keys in the order they are added: the order the help
 // and the README give is the order on the line, which scripts that read the text rely on.
 // Written as {"key": value, "key": value}; texts are kept exact, only what JSON cannot hold raw
 // and the controls that would act on a terminal showing the line are escaped, so that a line
-// never breaks whatever a module reports. Keys are the caller's literals.
+// never breaks whatever a module reports. Keys are the caller's literals. Built as UTF-8, the
+// bytes standard output gets.
 //
 //   PrintOut(CJsonObject().Text("mac", mac).Integer("ifIndex", 7).ToLine());
 class CJsonObject {
@@ -25,13 +27,14 @@ public:
     CJsonObject& Object(const char* key, const CJsonObject& value);
     CJsonObject& Array(const char* key, std::span<const CJsonObject> values);
 
-    // The object: "{...}", no line feed.
+    // The object, "{...}" with no line feed, as UTF-8 and as text.
+    std::string ToUtf8() const;
     QString ToString() const;
     // The object and a line feed: one JSON line.
     QString ToLine() const;
 
 private:
-    QString& Key(const char* key);
+    std::string& Key(const char* key);
 
-    QString m_members;  // "key": value pairs so far, joined by ", "
+    std::string m_members;  // "key": value pairs so far, joined by ", "
 };

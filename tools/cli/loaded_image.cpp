@@ -1,8 +1,6 @@
 #include "tools/cli/loaded_image.h"
 
-#include "firmware/codec/firmware_image.h"
 #include "platform/text/code_page.h"
-#include "state/shared_pointers.h"
 
 namespace {
 
@@ -18,27 +16,11 @@ std::string WithPlainLineEnds(const std::string& text) {
     return plain;
 }
 
-void ReleaseImage() {
-    delete g_pFirmwareImage;
-    g_pFirmwareImage = nullptr;
-}
-
 }  // namespace
 
-CLoadedImage::~CLoadedImage() {
-    ReleaseImage();
-}
-
-bool CLoadedImage::Load(const std::string& path, std::string& info) {
-    ReleaseImage();
-    auto* image = new FirmwareImage_tag;
+bool LoadImageFile(const std::string& path, FirmwareImage_tag& image, std::string& info) {
     std::string gbkInfo;
-    const bool loaded = LoadFirmwareImage(path, *image, gbkInfo);
+    const bool loaded = LoadFirmwareImage(path, image, gbkInfo);
     info = WithPlainLineEnds(FromCodePage936(gbkInfo).toUtf8().toStdString());
-    if (!loaded) {
-        delete image;
-        return false;
-    }
-    g_pFirmwareImage = image;
-    return true;
+    return loaded;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 
 #include "common/csv/csv_cell.h"
 #include "tools/cli/display_text.h"
@@ -34,7 +35,7 @@ QString IpModeText(int ipMode) {
     }
 }
 
-QString JsonObject(const DeviceRow& row) {
+std::string JsonObject(const DeviceRow& row) {
     return CJsonObject()
         .Text("interface", row.interface)
         .Integer("ifIndex", row.ifIndex)
@@ -46,7 +47,7 @@ QString JsonObject(const DeviceRow& row) {
         .Text("mask", row.mask)
         .Text("gateway", row.gateway)
         .Integer("ipMode", row.ipMode)
-        .ToString();
+        .ToUtf8();
 }
 
 // Module texts made visible first, so that no control character reaches a spreadsheet.
@@ -136,11 +137,11 @@ void CRowWriter::Add(const DeviceRow& row) {
             m_out.Write(CsvLineOf(Cells(row)));
             break;
         case RowFormat::kJson:
-            m_out.Write((m_count == 0 ? QStringLiteral("\n  ") : QStringLiteral(",\n  ")) +
-                        JsonObject(row));
+            m_out.Write(std::string_view(m_count == 0 ? "\n  " : ",\n  "));
+            m_out.Write(JsonObject(row));
             break;
         case RowFormat::kJsonLines:
-            m_out.Write(JsonObject(row) + u'\n');
+            m_out.Write(JsonObject(row) + '\n');
             m_out.Flush();  // for a tool that follows the scan
             break;
     }

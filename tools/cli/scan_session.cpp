@@ -40,8 +40,10 @@ bool CScanSession::Open(const QString& onlyInterface) {
     return true;
 }
 
-void CScanSession::RunCycle(int ticks) {
+void CScanSession::ScanUntil(int ticks, std::function<bool(const DeviceInfo_tag&)> settled) {
     QEventLoop loop;
+    m_loop = &loop;
+    m_settled = std::move(settled);
     QTimer timer;
     int ticked = 0;
     const auto tick = [&] {
@@ -59,8 +61,11 @@ void CScanSession::RunCycle(int ticks) {
     tick();
     timer.start(kTickMs);
     loop.exec();
+    m_sockets.ScanStop();
+    m_loop = nullptr;
     // Whatever arrived with the last tick is still waiting on the sockets.
     QCoreApplication::processEvents();
+    m_settled = nullptr;
     qCDebug(lcCli) << "scan cycle of" << ticks << "s ended with" << m_devices.Records().size()
                    << "module(s)";
 }
@@ -68,8 +73,15 @@ void CScanSession::RunCycle(int ticks) {
 void CScanSession::AddDevice(const DeviceInfo_tag& device) {
     const size_t before = m_devices.Count();
     const int index = m_devices.AddOrUpdate(device);
+    if (index < 0) {
+        return;
+    }
+    const DeviceInfo_tag& stored = m_devices[static_cast<size_t>(index)];
     if (m_onNewDevice && m_devices.Count() > before) {
-        m_onNewDevice(m_devices[static_cast<size_t>(index)]);
+        m_onNewDevice(stored);
+    }
+    if (m_settled && m_loop != nullptr && m_settled(stored)) {
+        m_loop->quit();
     }
 }
 

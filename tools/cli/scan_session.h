@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QEventLoop>
 #include <QString>
 #include <functional>
 #include <vector>
@@ -24,7 +25,10 @@ public:
     bool Open(const QString& onlyInterface);
     // One scan cycle of `ticks` one-second ticks: requests at ticks 1, 5, 9, ...; it ends one
     // tick after the last, so the last request's answers have a second to arrive.
-    void RunCycle(int ticks);
+    void RunCycle(int ticks) { ScanUntil(ticks, {}); }
+    // Scans as a cycle does, requests every fourth tick, for at most `ticks` ticks; ends at once
+    // when `settled` answers true for a record that is new or changed.
+    void ScanUntil(int ticks, std::function<bool(const DeviceInfo_tag&)> settled);
     // Refresh: the next cycle starts from an empty table.
     void ForgetDevices() { m_devices.RemoveAll(); }
 
@@ -38,6 +42,8 @@ public:
     // The interface a record's socket belongs to; null for a socket not of this session.
     const NetworkInfo_tag* InterfaceOf(const CDeviceSocket* socket) const;
     size_t InterfaceCount() const { return m_interfaces.size(); }
+    // The sockets the scan went out through; commands to the modules go out through them too.
+    CDeviceSocketList& Sockets() { return m_sockets; }
     // How many of the interfaces got a socket that opened.
     size_t OpenSockets() const;
 
@@ -46,6 +52,8 @@ private:
     CDeviceSocketList m_sockets;
     CDeviceTable m_devices;
     std::function<void(const DeviceInfo_tag&)> m_onNewDevice;
+    std::function<bool(const DeviceInfo_tag&)> m_settled;  // while ScanUntil runs
+    QEventLoop* m_loop = nullptr;                          // while a cycle runs
 };
 
 // The first scan of a command: opens the session on the interfaces the options name and runs one

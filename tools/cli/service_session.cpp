@@ -3,8 +3,11 @@
 #include <QFile>
 #include <cstdio>
 
+#include "firmware/codec/image_digest.h"
+#include "firmware/update_job.h"
 #include "tools/cli/display_text.h"
 #include "tools/cli/image_problem.h"
+#include "tools/cli/loaded_image.h"
 #include "tools/cli/port_holder.h"
 #include "tools/cli/scan_options.h"
 
@@ -30,14 +33,46 @@ QString WhyPortIsUnavailable(uint16_t port) {
 
 }  // namespace
 
-bool LoadServiceImage(CLoadedImage& image, const QString& path, const char* command) {
-    std::string info;
-    if (image.Load(QFile::encodeName(path).toStdString(), info)) {
+void AddExpectSha256Option(QCommandLineParser& parser) {
+    parser.addOption({QStringLiteral("expect-sha256"),
+                      QStringLiteral("Refuse an image file whose SHA-256 is not HEX."),
+                      QStringLiteral("HEX")});
+}
+
+bool ReadExpectSha256Option(const QCommandLineParser& parser, const char* command,
+                            std::optional<std::string>& out) {
+    const QString option = QStringLiteral("expect-sha256");
+    if (!parser.isSet(option)) {
         return true;
     }
-    PrintError(QStringLiteral("vemo-cli %1: %2\n")
-                   .arg(QLatin1String(command), ImageProblem(path, !info.empty())));
-    return false;
+    out = ParseSha256Hex(parser.value(option).toStdString());
+    if (!out) {
+        PrintError(QStringLiteral("vemo-cli %1: --expect-sha256 takes the 64 hexadecimal digits "
+                                  "of a SHA-256, not '%2'\n")
+                       .arg(QLatin1String(command), VisibleText(parser.value(option))));
+        return false;
+    }
+    return true;
+}
+
+bool LoadServiceImage(FirmwareImage_tag& image, const QString& path, const char* command,
+                      const std::optional<std::string>& expectedSha256) {
+    std::string info;
+    if (!LoadImageFile(QFile::encodeName(path).toStdString(), image, info)) {
+        PrintError(QStringLiteral("vemo-cli %1: %2\n")
+                       .arg(QLatin1String(command), ImageProblem(path, !info.empty())));
+        return false;
+    }
+    const std::string digest = ImageSha256(image);
+    if (expectedSha256 && digest != *expectedSha256) {
+        PrintError(QStringLiteral("vemo-cli %1: '%2' has SHA-256 %3, not the %4 expected; "
+                                  "nothing sent\n")
+                       .arg(QLatin1String(command), VisibleText(path),
+                            QString::fromStdString(digest),
+                            QString::fromStdString(*expectedSha256)));
+        return false;
+    }
+    return true;
 }
 
 void AddServicePortOption(QCommandLineParser& parser) {
@@ -80,4 +115,14 @@ void PrintServicePortUnavailable(const char* command, const ServicePortChoice& c
         return;
     }
     PrintError(prefix + WhyPortIsUnavailable(choice.port) + u'\n');
+}
+
+bool ServeImage(CUpdateJob& job, FirmwareImage_tag image, const char* command,
+                const ServicePortChoice& port, unsigned threads, FILE* portLine) {
+    if (!job.ServeOnThreads(std::move(image), port, threads)) {
+        PrintServicePortUnavailable(command, port);
+        return false;
+    }
+    PrintServiceStarted(job.ServicePort(), portLine);
+    return true;
 }

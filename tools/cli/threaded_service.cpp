@@ -1,9 +1,7 @@
 #include "tools/cli/threaded_service.h"
 
-#include "state/shared_pointers.h"
 #include "tools/cli/number_option.h"
 #include "tools/cli/scan_options.h"
-#include "tools/cli/service_session.h"
 
 namespace {
 const QString kThreadsName = QStringLiteral("threads");
@@ -22,26 +20,5 @@ bool ReadThreadsOption(const QCommandLineParser& parser, const char* command, un
         return false;
     }
     threads = static_cast<unsigned>(asked);
-    return true;
-}
-
-void CFetchProgressForwarder::OnFetchEvents(std::span<const FetchEvent> events) {
-    for (const FetchEvent& event : events) {
-        if (event.step != FetchStep::Header) {
-            m_progress.OnDeviceProgress(event.ip, event.port, event.percent);
-        }
-    }
-}
-
-CThreadedServiceSession::CThreadedServiceSession(IFetchEventSink& events)
-    : m_pool(g_pFirmwareImage, events) {}
-
-bool CThreadedServiceSession::Start(const char* command, const ServicePortChoice& port,
-                                    unsigned threads, FILE* portLine) {
-    if (!m_pool.Start(port, threads)) {
-        PrintServicePortUnavailable(command, port);
-        return false;
-    }
-    PrintServiceStarted(Port(), portLine);
     return true;
 }

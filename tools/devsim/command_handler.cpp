@@ -26,8 +26,8 @@ DatagramOutcome OnScan(std::string_view from) {
 }
 
 DatagramOutcome OnSetNetwork(ModulePlant& plant, const SetNetworkCommand& command,
-                             std::string_view from) {
-    const bool applied = plant.ApplySetNetwork(command);
+                             std::string_view from, bool ignore) {
+    const bool applied = !ignore && plant.ApplySetNetwork(command);
     return DatagramOutcome(JsonLine("set-network")
                                .Text("from", from)
                                .Text("mac", FormatMac(command.mac))
@@ -86,7 +86,7 @@ DatagramOutcome OnUpdateAll(ModulePlant& plant, const UpdateAllCommand& command,
 }  // namespace
 
 DatagramOutcome HandleDatagram(ModulePlant& plant, std::span<uint8_t> bytes, size_t size,
-                               std::string_view from) {
+                               std::string_view from, const FaultSet& faults) {
     const auto command =
         size == bytes.size() ? DecodeCommand(bytes.data(), bytes.size()) : std::nullopt;
     if (!command) {
@@ -95,7 +95,9 @@ DatagramOutcome HandleDatagram(ModulePlant& plant, std::span<uint8_t> bytes, siz
     }
     return std::visit(Overloaded{
                           [&](const ScanCommand&) { return OnScan(from); },
-                          [&](const SetNetworkCommand& c) { return OnSetNetwork(plant, c, from); },
+                          [&](const SetNetworkCommand& c) {
+                              return OnSetNetwork(plant, c, from, faults.ignoreSetNetwork);
+                          },
                           [&](const UpdateOneCommand& c) { return OnUpdateOne(plant, c, from); },
                           [&](const UpdateAllCommand& c) { return OnUpdateAll(plant, c, from); },
                       },

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/devsim/fault_set.h"
 #include "tools/devsim/json_line.h"
 #include "tools/devsim/module_plant.h"
 
@@ -20,7 +21,8 @@ struct DatagramOutcome {
 };
 
 // Decodes the datagram (unscrambling it in place), applies a set-network command to the module
-// with its MAC, marks the modules an update command starts, and describes the event for the log.
-// size is the datagram's real size, which may exceed bytes when it did not fit the buffer.
+// with its MAC (unless the faults ignore it), marks the modules an update command starts, and
+// describes the event for the log. size is the datagram's real size, which may exceed bytes when
+// it did not fit the buffer.
 DatagramOutcome HandleDatagram(ModulePlant& plant, std::span<uint8_t> bytes, size_t size,
-                               std::string_view from);
+                               std::string_view from, const FaultSet& faults = {});

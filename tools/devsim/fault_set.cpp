@@ -71,6 +71,8 @@ bool AddFault(std::string_view text, FaultSet& faults, std::string& error) {
         ok = SetFlag(hasValue, faults.answerTwiceDifferent);
     } else if (name == "oversize") {
         ok = SetFlag(hasValue, faults.oversize);
+    } else if (name == "ignore-set-network") {
+        ok = SetFlag(hasValue, faults.ignoreSetNetwork);
     } else if (name == "missing-element") {
         ok = ParseMissingElement(value, faults);
     } else if (name == "noise") {
@@ -92,6 +94,7 @@ const char* FaultHelp() {
            "  missing-element[=WHICH]  answer without the name (or mac, addressing) element\n"
            "  answer-twice-different   answer twice, the second reply with other extInfo\n"
            "  oversize                 answer with replies longer than 1024 bytes\n"
+           "  ignore-set-network       log set-network commands but keep the settings\n"
            "  noise=K                  also send K junk datagrams to the scanner per scan\n"
            "  drop-every=K             firmware fetch: ignore every K-th reply (K >= 2)\n"
            "  pause-at=OFFSET:MS       firmware fetch: stop at OFFSET for MS, then resume\n";

@@ -20,6 +20,7 @@ struct FaultSet {
     std::optional<MissingElement> missingElement;  // replies lack this required element
     bool answerTwiceDifferent = false;  // two replies per scan, the second with other extInfo
     bool oversize = false;              // replies padded past the PC's 1024-byte receive buffer
+    bool ignoreSetNetwork = false;      // set-network commands are logged but not applied
     uint32_t noise = 0;                 // junk datagrams sent to the scanner with every scan
     uint32_t dropEvery = 0;             // firmware fetch: ignore every k-th reply (k >= 2)
     std::optional<FetchPause> pauseAt;  // firmware fetch: stop for a while, then go on

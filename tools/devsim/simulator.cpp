@@ -11,12 +11,12 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "firmware/codec/sha256.h"
 #include "protocol/codec/commands.h"
 #include "protocol/codec/device_info_text.h"
 #include "tools/devsim/command_handler.h"
 #include "tools/devsim/monotonic_clock.h"
 #include "tools/devsim/scan_answers.h"
-#include "tools/devsim/sha256.h"
 
 namespace {
 
@@ -230,7 +230,8 @@ void Simulator::ReadDiscovery(int64_t nowMs) {
     ReceivedDatagram datagram;
     for (int i = 0; i < kDatagramsPerWake && m_endpoint.Receive(datagram); ++i) {
         const std::string from = EndpointText(datagram.from);
-        DatagramOutcome outcome = HandleDatagram(m_plant, datagram.bytes, datagram.size, from);
+        DatagramOutcome outcome =
+            HandleDatagram(m_plant, datagram.bytes, datagram.size, from, m_options.faults);
         outcome.log.Text("interface", InterfaceName(datagram.ifIndex));
         if (outcome.answerScan) {
             outcome.log.Number("replies", static_cast<int64_t>(AnswerScan(datagram, nowMs)));

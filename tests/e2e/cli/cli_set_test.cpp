@@ -1,10 +1,13 @@
 // vemo-cli set as a script meets it: the module's own values at fault, a module on two links, a
 // module that does not answer.
+#include "history/history_location.h"
+#include "history/history_store.h"
 #include "protocol/codec/device_info_text.h"
 #include "tests/e2e/cli/cli_run.h"
 #include "tests/e2e/cli/crafted_module_sender.h"
 #include "tools/devsim/module_identity.h"
 #include "tools/testkit/crafted_module.h"
+#include "tools/testkit/image_builder.h"
 
 namespace {
 
@@ -33,6 +36,44 @@ TEST_F(CliSetInTheLab, AModuleReportingModeTwoNeedsDhcpOrAFixedAddress) {
     EXPECT_EQ(sent.out, "set-network sent to " + MacOf(2) + " on lan1\n");
     ASSERT_TRUE(simulator.WaitForLines("set-network", 1, 5000));
     EXPECT_EQ(simulator.Lines("set-network").size(), 1u) << "the refused run sent nothing";
+
+    // The command sent is in the history, the refused one is not.
+    std::vector<HistoryEntry> history;
+    QString reason;
+    ASSERT_TRUE(CHistoryStore(HistoryPath(), "", "", {}).Read({}, history, reason));
+    ASSERT_EQ(history.size(), 1u);
+    const DeviceInfo_tag module = MakeModule(2, kSeed);
+    const HistoryEntry& entry = history.front();
+    EXPECT_EQ(entry.frontEnd, "vemo-cli");
+    EXPECT_EQ(entry.user, HistoryUserName());
+    EXPECT_EQ(entry.interface, "lan1");
+    EXPECT_EQ(entry.mac, MacOf(2));
+    EXPECT_EQ(entry.address, FormatIp(module.ip));
+    EXPECT_EQ(entry.action, "set-network");
+    EXPECT_EQ(entry.before, "static " + FormatIp(module.ip) + " mask " + FormatIp(module.mask) +
+                                " gateway " + FormatIp(module.gateway) + ", name " +
+                                TextField(module.name));
+    EXPECT_EQ(entry.after, "dhcp, name NEW_NAME");
+    EXPECT_EQ(entry.result, "sent");
+}
+
+TEST_F(CliSetInTheLab, AHistoryThatCannotBeWrittenIsSaidOnceAndTheCommandStillGoesOut) {
+    ASSERT_TRUE(MakeLab(1));
+    SimulatorRun& simulator = StartSimulator(1, {"--count", "1", "--seed", "71"});
+    const std::string notAFolder = m_lab->WorkDir() + "/state-file";
+    const uint8_t someByte[] = {'x'};
+    ASSERT_TRUE(testkit::WriteBytesToFile(notAFolder, someByte));
+    const std::string saved = qEnvironmentVariable("XDG_STATE_HOME").toStdString();
+    setenv("XDG_STATE_HOME", notAFolder.c_str(), 1);
+    const CliRun sent = RunCli({"set", MacOf(0), "--dhcp", "--seconds", "1"});
+    setenv("XDG_STATE_HOME", saved.c_str(), 1);
+    EXPECT_EQ(sent.status, 0);
+    EXPECT_EQ(sent.out, "set-network sent to " + MacOf(0) + " on lan1\n");
+    EXPECT_TRUE(sent.err.starts_with("vemo-cli set: the history " + notAFolder +
+                                     "/vemo/history.sqlite cannot be written ("))
+        << sent.err;
+    EXPECT_EQ(std::count(sent.err.begin(), sent.err.end(), '\n'), 1) << sent.err;
+    EXPECT_TRUE(simulator.WaitForLines("set-network", 1, 5000));
 }
 
 TEST_F(CliSetInTheLab, AModuleWhoseOwnNameIsIllegalNeedsANewName) {

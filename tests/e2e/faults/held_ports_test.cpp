@@ -4,16 +4,13 @@
 #include <sstream>
 
 #include "firmware/codec/service_datagram.h"
-#include "firmware/update_offer.h"
-#include "firmware/update_service.h"
+#include "firmware/codec/sha256.h"
 #include "protocol/codec/commands.h"
 #include "protocol/device_socket.h"
 #include "protocol/device_socket_list.h"
-#include "state/shared_pointers.h"
 #include "tests/e2e/faults/fault_lab.h"
 #include "tests/e2e/faults/served_image.h"
 #include "tests/e2e/flood/event_pump.h"
-#include "tools/devsim/sha256.h"
 #include "tools/lab/child_process.h"
 #include "tools/testkit/image_builder.h"
 
@@ -54,7 +51,7 @@ TEST_F(HeldPortsTest, DiscoveryAndServiceFallBackAndAModuleIsUpdatedThroughBoth)
     ServedImage image(m_lab->WorkDir(), testkit::SampleFirmware(20000));
     ASSERT_TRUE(image.Load());
     ASSERT_TRUE(image.StartService());
-    const uint32_t servicePort = g_pUpdateService->boundPort;
+    const uint32_t servicePort = image.ServicePort();
     EXPECT_NE(servicePort, 0u);
     EXPECT_NE(servicePort, UPDATE_SERVICE_PORT);
 
@@ -63,10 +60,7 @@ TEST_F(HeldPortsTest, DiscoveryAndServiceFallBackAndAModuleIsUpdatedThroughBoth)
                                         static_cast<uint16_t>(servicePort));
     ASSERT_TRUE(PumpUntilLogged(modules, "update-done", 1, milliseconds(20000)))
         << modules.Output();
-    const auto offer = RunningImageOffer();
-    ASSERT_TRUE(offer);
-    m_sockets->m_sockets[0]->SendUpdateAll(static_cast<uint16_t>(servicePort), offer->version,
-                                           offer->applicableModel);
+    image.UpdateAll(*m_sockets);
     ASSERT_TRUE(PumpUntilLogged(modules, "update-done", 1 + kModules, milliseconds(20000)))
         << modules.Output();
 

@@ -2,12 +2,14 @@
 
 #include "firmware/codec/firmware_image.h"
 #include "firmware/codec/service_datagram.h"
-#include "firmware/update_service.h"
-#include "state/shared_pointers.h"
+#include "firmware/update_offer.h"
+#include "protocol/device_socket_list.h"
 #include "tools/testkit/image_builder.h"
 
-ServedImage::ServedImage(const std::string& folder, std::vector<uint8_t> firmware)
-    : m_path(folder + "/firmware.bin"),
+ServedImage::ServedImage(const std::string& folder, std::vector<uint8_t> firmware,
+                         IServiceStatusSink* progress)
+    : m_job(progress),
+      m_path(folder + "/firmware.bin"),
       m_firmware(std::move(firmware)),
       m_header(testkit::SampleHeaderBlock()) {
     testkit::ImageContents contents;
@@ -15,24 +17,16 @@ ServedImage::ServedImage(const std::string& folder, std::vector<uint8_t> firmwar
     testkit::WriteBytesToFile(m_path, testkit::ValidImage(contents).Build());
 }
 
-ServedImage::~ServedImage() {
-    StopUpdateService();
-    delete g_pFirmwareImage;
-    g_pFirmwareImage = nullptr;
-}
-
 bool ServedImage::Load() {
     std::string info;
-    g_pFirmwareImage = new FirmwareImage_tag;
-    if (LoadFirmwareImage(m_path, *g_pFirmwareImage, info)) {
-        return true;
-    }
-    delete g_pFirmwareImage;
-    g_pFirmwareImage = nullptr;
-    return false;
+    return LoadFirmwareImage(m_path, m_loaded, info);
 }
 
 bool ServedImage::StartService() {
-    SetPreferredServicePort(UPDATE_SERVICE_PORT);  // the lab's own namespace: the real port
-    return StartUpdateService();
+    return m_job.ServeOnEventLoop(m_loaded, UPDATE_SERVICE_PORT);  // the lab's own namespace
+}
+
+void ServedImage::UpdateAll(CDeviceSocketList& sockets) const {
+    const UpdateOffer_tag offer = ImageOffer(*m_job.Image(), m_job.ServicePort());
+    sockets.SendUpdateAll(offer.servicePort, offer.version, offer.applicableModel);
 }

@@ -2,12 +2,11 @@
 // and an image file that changes on disk after it was loaded.
 #include <filesystem>
 
-#include "firmware/update_offer.h"
+#include "firmware/codec/sha256.h"
 #include "protocol/device_socket.h"
 #include "protocol/device_socket_list.h"
 #include "tests/e2e/faults/fault_lab.h"
 #include "tests/e2e/faults/served_image.h"
-#include "tools/devsim/sha256.h"
 #include "tools/testkit/image_builder.h"
 
 namespace {
@@ -20,11 +19,7 @@ constexpr auto kUpdateLimit = milliseconds(30000);
 class UpdateFaultTest : public FaultLab {
 protected:
     // The update dialog's "update all": the command through every socket.
-    void UpdateAll() {
-        const auto offer = RunningImageOffer();
-        ASSERT_TRUE(offer);
-        m_sockets->SendUpdateAll(offer->servicePort, offer->version, offer->applicableModel);
-    }
+    void UpdateAll(const ServedImage& image) { image.UpdateAll(*m_sockets); }
 
     // Every module finished with exactly the firmware and header block that were loaded.
     void ExpectFetched(SimulatorRun& modules, size_t count, const ServedImage& image) {
@@ -48,11 +43,11 @@ TEST_F(UpdateFaultTest, ModuleThatPausesMidwayResumesFromItsOwnOffsetAndFinishes
         1, kModules, 21, {"--fault", "pause-at=" + std::to_string(kPauseAt) + ":1500"});
     EnterPc();
     ProgressRecorder progress;
-    ServedImage image(m_lab->WorkDir(), testkit::SampleFirmware(kFirmwareLength));
+    ServedImage image(m_lab->WorkDir(), testkit::SampleFirmware(kFirmwareLength), &progress);
     ASSERT_TRUE(image.Load());
     ASSERT_TRUE(image.StartService());
 
-    UpdateAll();
+    UpdateAll(image);
     ExpectFetched(modules, kModules, image);
 
     std::map<std::string, int64_t> pausedAt;
@@ -105,7 +100,7 @@ TEST_P(ImageChangedOnDiskTest, ServiceKeepsServingTheLoadedCopy) {
     }
     ASSERT_TRUE(image.StartService());
 
-    UpdateAll();
+    UpdateAll(image);
     ExpectFetched(modules, kModules, image);
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "firmware/codec/sha256.h"
 #include "tools/lab/child_process.h"
 #include "tools/testkit/image_builder.h"
 
@@ -40,10 +41,12 @@ testkit::ImageContents Contents() {
     return contents;
 }
 
-TEST_F(CliImageInfo, PrintsTheInfoTextAsUtf8ForAGoodImage) {
+TEST_F(CliImageInfo, PrintsTheInfoTextAsUtf8AndTheFilesSha256ForAGoodImage) {
     std::string output;
-    EXPECT_EQ(ImageInfo(testkit::ValidImage(Contents()).Build(), output), 0);
-    EXPECT_EQ(output, "测试固件\n软件版本:1.2.3\n产品型号:VM-100\n适用型号:VM100\n");
+    const std::vector<uint8_t> file = testkit::ValidImage(Contents()).Build();
+    EXPECT_EQ(ImageInfo(file, output), 0);
+    EXPECT_EQ(output, "测试固件\n软件版本:1.2.3\n产品型号:VM-100\n适用型号:VM100\nSHA-256: " +
+                          Sha256Hex(file) + "\n");
 }
 
 TEST_F(CliImageInfo, PrintsTheLinesBeforeTheFaultThenTheErrorLineForABadImage) {

@@ -96,9 +96,10 @@ TEST_F(CliFirmwareTest, UpdateAllFinishesEveryModuleTheScanFoundAndSaysSo) {
     const double seconds = double(clock.elapsed()) / 1000;
 
     const auto lines = LinesOf(output);
-    ASSERT_GE(lines.size(), 2u) << output;
-    EXPECT_EQ(lines[0], "8 module(s) to update");
-    EXPECT_EQ(lines[1], "firmware service on UDP port 55357");
+    ASSERT_GE(lines.size(), 3u) << output;
+    EXPECT_EQ(lines[0], "image SHA-256 " + m_imageSha256);
+    EXPECT_EQ(lines[1], "8 module(s) to update");
+    EXPECT_EQ(lines[2], "firmware service on UDP port 55357");
     EXPECT_EQ(lines.back(), "all 8 module(s) updated");
     const LinesPerRequester counts = CountProgressLines(output);
     EXPECT_EQ(counts.complete.size(), 8u) << output;

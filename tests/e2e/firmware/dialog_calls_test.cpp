@@ -5,12 +5,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "firmware/update_offer.h"
-#include "firmware/update_service.h"
 #include "protocol/codec/device_info_text.h"
 #include "protocol/device_socket.h"
 #include "protocol/device_socket_list.h"
-#include "state/shared_pointers.h"
 #include "tests/e2e/firmware/firmware_lab_test.h"
 #include "tools/devsim/module_identity.h"
 
@@ -20,13 +17,6 @@ using UpdateInTheLab = FirmwareInTheLab;
 
 constexpr size_t kFirmwareBytes = 200 * 1024 + 77;
 constexpr int kFetchTimeoutMs = 60000;
-
-// What the update dialog's button does.
-void UpdateAllDevices() {
-    const auto offer = RunningImageOffer();
-    ASSERT_TRUE(offer);
-    g_pDeviceSockets->SendUpdateAll(offer->servicePort, offer->version, offer->applicableModel);
-}
 
 // Holds a UDP port on every address of the namespace the thread is in, as another program would.
 class PortHolder {
@@ -50,14 +40,14 @@ TEST_F(UpdateInTheLab, UpdateAllOfTwentyModulesOnTwoLinksFetchesTheWholeImage) {
     StartSimulator(1, {"--count", "12", "--seed", "41"});
     StartSimulator(2, {"--count", "8", "--seed", "42"});
     const std::string image = WriteImage(kFirmwareBytes);
-    ASSERT_NE(EnterPc(), nullptr);
-    SetServiceStatusSink(this);
+    PcSide* pc = EnterPc();
+    ASSERT_NE(pc, nullptr);
 
     ASSERT_TRUE(LoadImage(image));
-    ASSERT_TRUE(StartUpdateService());
-    EXPECT_EQ(g_pUpdateService->boundPort, 55357u);
+    ASSERT_TRUE(StartService());
+    EXPECT_EQ(Job().ServicePort(), 55357u);
     EXPECT_EQ(m_lastLine, "固件更新服务已启动");
-    UpdateAllDevices();
+    Job().TellAll(pc->Sockets(), {}, false);
 
     ASSERT_TRUE(WaitForFetches(20, kFetchTimeoutMs)) << FinishedFetches().size() << " of 20";
     ExpectEachFetchedTheImage(FinishedFetches());
@@ -81,8 +71,8 @@ TEST_F(UpdateInTheLab, UpdateOneReachesOnlyTheModuleItNames) {
     ASSERT_NE(record, nullptr);
 
     ASSERT_TRUE(LoadImage(image));
-    ASSERT_TRUE(StartUpdateService());
-    record->socket->SendUpdate(*record, *RunningServicePort());
+    ASSERT_TRUE(StartService());
+    Job().TellOne(*record);
 
     ASSERT_TRUE(WaitForFetches(1, kFetchTimeoutMs));
     pc->Pump(300);  // time for a wrongly addressed module to begin too
@@ -103,10 +93,10 @@ TEST_F(UpdateInTheLab, WithThePortHeldElsewhereTheCommandsCarryTheFallbackPort) 
     ASSERT_TRUE(other.Held());
 
     ASSERT_TRUE(LoadImage(image));
-    ASSERT_TRUE(StartUpdateService());
-    const uint32_t fallback = g_pUpdateService->boundPort;
+    ASSERT_TRUE(StartService());
+    const uint32_t fallback = Job().ServicePort();
     ASSERT_NE(fallback, 55357u);
-    UpdateAllDevices();
+    Job().TellAll(pc->Sockets(), {}, false);
 
     ASSERT_TRUE(WaitForFetches(4, kFetchTimeoutMs));
     ExpectEachFetchedTheImage(FinishedFetches());

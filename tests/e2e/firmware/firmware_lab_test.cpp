@@ -7,16 +7,12 @@
 #include <sstream>
 
 #include "firmware/codec/firmware_image.h"
-#include "firmware/update_service.h"
-#include "state/shared_pointers.h"
-#include "tools/devsim/sha256.h"
+#include "firmware/codec/service_datagram.h"
+#include "firmware/codec/sha256.h"
 #include "tools/testkit/image_builder.h"
 
 void FirmwareInTheLab::TearDown() {
-    StopUpdateService();
-    SetServiceStatusSink(nullptr);
-    delete g_pFirmwareImage;
-    g_pFirmwareImage = nullptr;
+    m_job.Finish(UpdateResult::Interrupted);
     LabTest::TearDown();
 }
 
@@ -25,7 +21,9 @@ std::string FirmwareInTheLab::WriteImage(size_t firmwareBytes) {
     contents.firmware = testkit::SampleFirmware(firmwareBytes);
     contents.description = "e2e";
     const std::string path = m_lab->WorkDir() + "/firmware.bin";
-    EXPECT_TRUE(testkit::WriteBytesToFile(path, testkit::ValidImage(contents).Build()));
+    const std::vector<uint8_t> file = testkit::ValidImage(contents).Build();
+    EXPECT_TRUE(testkit::WriteBytesToFile(path, file));
+    m_imageSha256 = Sha256Hex(file);
     m_firmwareBytes = firmwareBytes;
     m_firmwareSha256 = Sha256Hex(contents.firmware);
     m_headerSha256 = Sha256Hex(testkit::SampleHeaderBlock());
@@ -33,14 +31,12 @@ std::string FirmwareInTheLab::WriteImage(size_t firmwareBytes) {
 }
 
 bool FirmwareInTheLab::LoadImage(const std::string& path) {
-    g_pFirmwareImage = new FirmwareImage_tag;
     std::string info;
-    if (!LoadFirmwareImage(path, *g_pFirmwareImage, info)) {
-        delete g_pFirmwareImage;
-        g_pFirmwareImage = nullptr;
-        return false;
-    }
-    return true;
+    return LoadFirmwareImage(path, m_image, info);
+}
+
+bool FirmwareInTheLab::StartService() {
+    return m_job.ServeOnEventLoop(m_image, UPDATE_SERVICE_PORT);  // the lab's own namespace
 }
 
 bool FirmwareInTheLab::WaitForFetches(size_t count, int timeoutMs) {

@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "firmware/codec/firmware_image.h"
 #include "firmware/service_status_sink.h"
+#include "firmware/update_job.h"
 #include "tests/e2e/discovery/lab_test.h"
 
 // A firmware update in a lab of its own: an image file in the lab's folder, the program's side in
@@ -14,8 +16,11 @@ protected:
 
     // Writes an image with firmwareBytes of firmware into the lab's folder; answers its path.
     std::string WriteImage(size_t firmwareBytes);
-    // LoadFirmwareImage into g_pFirmwareImage, as the dialog's "..." button does.
+    // LoadFirmwareImage, as the dialog's "..." button does.
     bool LoadImage(const std::string& path);
+    // The window's service on the loaded image, started by an update job whose lines come here.
+    bool StartService();
+    CUpdateJob& Job() { return m_job; }
     // Waits (pumping the PC side, when there is one) until the simulators together logged
     // `count` finished fetches.
     bool WaitForFetches(size_t count, int timeoutMs);
@@ -37,9 +42,12 @@ protected:
     void ShowServiceStatus(std::string_view utf8Line) override { m_lastLine.assign(utf8Line); }
     void OnDeviceProgress(uint32_t ip, uint16_t port, uint32_t percent) override;
 
+    std::string m_imageSha256;  // of the whole file
     std::string m_firmwareSha256;
     std::string m_headerSha256;
     size_t m_firmwareBytes = 0;
     std::string m_lastLine;
     size_t m_completions = 0;  // progress reports of 100
+    FirmwareImage_tag m_image;
+    CUpdateJob m_job{this};
 };

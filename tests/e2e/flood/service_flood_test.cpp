@@ -11,8 +11,8 @@
 #include "firmware/codec/firmware_image.h"
 #include "firmware/codec/service_datagram.h"
 #include "firmware/service_status_sink.h"
+#include "firmware/update_job.h"
 #include "firmware/update_service.h"
-#include "state/shared_pointers.h"
 #include "tests/e2e/flood/service_flood_mix.h"
 #include "tests/e2e/flood/service_replies.h"
 #include "tests/e2e/flood/socket_queue.h"
@@ -33,8 +33,6 @@ constexpr auto kReplyWait = std::chrono::milliseconds(300);
 // Follows each sender's progress by port without keeping a line per datagram.
 class CountingStatusSink : public IServiceStatusSink {
 public:
-    CountingStatusSink() { SetServiceStatusSink(this); }
-    ~CountingStatusSink() override { SetServiceStatusSink(nullptr); }
     void ShowServiceStatus(std::string_view utf8Line) override { lastLine.assign(utf8Line); }
     void OnDeviceProgress(uint32_t, uint16_t port, uint32_t percent) override {
         ++progressCount[port];
@@ -52,23 +50,16 @@ protected:
         std::string info;
         testkit::ImageContents contents;
         contents.firmware = testkit::SampleFirmware(kFirmwareLength);
-        g_pFirmwareImage = new FirmwareImage_tag;
-        ASSERT_TRUE(LoadFirmwareImageFromBytes(testkit::ValidImage(contents).Build(),
-                                               *g_pFirmwareImage, info));
+        FirmwareImage_tag image;
+        ASSERT_TRUE(LoadFirmwareImageFromBytes(testkit::ValidImage(contents).Build(), image, info));
         m_firmware = contents.firmware;
         m_header = testkit::SampleHeaderBlock();
-        SetPreferredServicePort(0);
-        ASSERT_TRUE(StartUpdateService());
-        m_servicePort = static_cast<uint16_t>(g_pUpdateService->boundPort);
+        ASSERT_TRUE(m_job.ServeOnEventLoop(image, 0));
+        m_servicePort = m_job.ServicePort();
         ASSERT_TRUE(m_flooder.ok() && m_device.ok());
     }
 
-    void TearDown() override {
-        StopUpdateService();
-        SetPreferredServicePort(UPDATE_SERVICE_PORT);
-        delete g_pFirmwareImage;
-        g_pFirmwareImage = nullptr;
-    }
+    int ServiceSocket() const { return m_job.EventLoopService()->m_hSocket; }
 
     void Flood(uint32_t from, uint32_t to) {
         for (uint32_t index = from; index < to && !HasFatalFailure(); ++index) {
@@ -121,8 +112,7 @@ protected:
             if (auto reply = m_device.TryReceive()) {
                 return reply;
             }
-            pollfd waiting[] = {{g_pUpdateService->m_hSocket, POLLIN, 0},
-                                {m_device.fd(), POLLIN, 0}};
+            pollfd waiting[] = {{ServiceSocket(), POLLIN, 0}, {m_device.fd(), POLLIN, 0}};
             poll(waiting, 2, 1);
         }
         return std::nullopt;
@@ -154,6 +144,7 @@ protected:
     UdpEndpoint m_flooder;
     UdpEndpoint m_device;
     CountingStatusSink m_status;
+    CUpdateJob m_job{&m_status};
     uint32_t m_deviceOffset = 0;
     uint64_t m_deviceSteps = 0;
     uint64_t m_validSent = 0;
@@ -179,7 +170,7 @@ TEST_F(ServiceFloodTest, KeepsAnsweringExactlyTheValidRequestsWithFlatMemory) {
     EXPECT_EQ(m_answeredInvalid, 0u);
     const uint64_t answered = m_headerReplies + m_pieceReplies;
     const uint64_t dropped =
-        ReadSocketQueue(g_pUpdateService->m_hSocket).drops + ReadSocketQueue(m_flooder.fd()).drops;
+        ReadSocketQueue(ServiceSocket()).drops + ReadSocketQueue(m_flooder.fd()).drops;
     EXPECT_LE(answered, m_validSent);
     EXPECT_GE(answered + dropped, m_validSent) << "valid requests went unanswered";
     const uint64_t flooderLines = m_status.progressCount[m_flooder.port()];

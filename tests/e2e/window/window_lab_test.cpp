@@ -13,6 +13,8 @@
 #include <map>
 #include <memory>
 
+#include "history/history_location.h"
+#include "history/history_store.h"
 #include "platform/dialog/ip_address_field.h"
 #include "platform/dialog/list_control.h"
 #include "protocol/codec/device_info_text.h"
@@ -82,6 +84,15 @@ protected:
     std::unique_ptr<CMainWnd> m_window;
 };
 
+// What the window wrote to the user's history.
+std::vector<HistoryEntry> History() {
+    std::vector<HistoryEntry> entries;
+    QString reason;
+    EXPECT_TRUE(CHistoryStore(HistoryPath(), "", "", {}).Read({}, entries, reason))
+        << reason.toStdString();
+    return entries;
+}
+
 // Each key to whichever octet has the focus by then, as typing does.
 void TypeKeys(const QString& keys) {
     for (const QChar key : keys) {
@@ -95,6 +106,8 @@ void ApplyAddress(CMainWnd& window, const std::function<void(CIPAddressCtrl&)>& 
         dialog->GetDlgItem<QRadioButton>(IDC_RADIO_STATIC)->setChecked(true);
         auto* field = dialog->GetDlgItem<CIPAddressCtrl>(IDC_IPADDRESS);
         field->ClearAddress();
+        // No gateway: one outside the typed address's subnet would be asked about first.
+        dialog->GetDlgItem<CIPAddressCtrl>(IDC_GATEWAY)->ClearAddress();
         dialog->activateWindow();
         if (QTest::qWaitForWindowActive(dialog)) {
             field->Field(0)->setFocus();
@@ -138,6 +151,16 @@ TEST_F(WindowInTheLab, TypedAndPastedAddressesReachTheModuleExactly) {
         EXPECT_EQ(LogText(line, "ip"), address.typed)
             << (address.pasteInto < 0 ? "typed" : "pasted");
         EXPECT_TRUE(LogField(line, "applied").toBool());
+    }
+    const std::vector<HistoryEntry> history = History();
+    ASSERT_EQ(history.size(), std::size(kAddresses));
+    for (size_t i = 0; i < history.size(); ++i) {
+        EXPECT_EQ(history[i].frontEnd, "vemo");
+        EXPECT_EQ(history[i].interface, "lan1");
+        EXPECT_EQ(history[i].action, "set-network");
+        EXPECT_TRUE(
+            history[i].after.starts_with("static " + std::string(kAddresses[i].typed) + " mask "))
+            << history[i].after;
     }
 }
 
@@ -219,6 +242,21 @@ TEST_F(WindowInTheLab, ABatchOfFiveGetsConsecutiveAddressesEachThroughItsOwnInte
     ASSERT_TRUE(second.WaitForLines("scan", scansBefore + 1, 3000));
     EXPECT_EQ(first.Lines("set-network").size(), 3u);
     EXPECT_EQ(second.Lines("set-network").size(), 2u);
+
+    // One entry per command sent, with the interface it left through; none for the cancel.
+    std::map<std::string, HistoryEntry> entryOfMac;
+    for (const HistoryEntry& entry : History()) {
+        entryOfMac[entry.mac] = entry;
+    }
+    ASSERT_EQ(entryOfMac.size(), 5u);
+    for (int row = 0; row < 5; ++row) {
+        const HistoryEntry& entry = entryOfMac[macs[row].toStdString()];
+        EXPECT_EQ(entry.after, "static 192.168.50." + std::to_string(10 + row) +
+                                   " mask 255.255.255.0 gateway 192.168.50.1, name Press_" +
+                                   std::to_string(1 + row));
+        EXPECT_EQ(entry.interface, Shown(kInterface)[row].toStdString());
+    }
+    EXPECT_EQ(History().size(), 5u);
 }
 
 // The README's pictures: 50 modules on two links sorted by address, and the batch dialog. Only

@@ -41,8 +41,15 @@ TEST_P(ServiceRequestTest, AnswersAsTheRulesSay) {
         AnswerServiceRequest(request.data(), request.size(), &image_, reply);
 
     EXPECT_EQ(answer.replySize, expected.replySize);
-    EXPECT_EQ(answer.progressLine, expected.progressLine);
+    const ServiceRequestKind kind = expected.progressLine    ? ServiceRequestKind::Piece
+                                    : expected.replySize > 0 ? ServiceRequestKind::Header
+                                                             : ServiceRequestKind::Dropped;
+    EXPECT_EQ(answer.kind, kind);
     EXPECT_EQ(answer.percent, expected.percent);
+    if (kind == ServiceRequestKind::Piece) {
+        EXPECT_EQ(answer.offset, expected.offset);
+        EXPECT_EQ(answer.pastEnd, expected.offset > kCaseFirmwareSize);
+    }
     if (answer.replySize == 0) {
         return;
     }
@@ -85,8 +92,9 @@ TEST(ServiceRequest, EmptyFirmwareAnswersEveryPieceAsComplete) {
         const ServiceAnswer answer =
             AnswerServiceRequest(request.data(), request.size(), &image, reply);
         EXPECT_EQ(answer.replySize, 11u);
-        EXPECT_TRUE(answer.progressLine);
+        EXPECT_EQ(answer.kind, ServiceRequestKind::Piece);
         EXPECT_EQ(answer.percent, 100u);
+        EXPECT_EQ(answer.pastEnd, offset > 0);
         ExpectWellFramed(reply, answer.replySize, 5);
         EXPECT_EQ(Le(reply.data() + 7, 4), offset);
     }
@@ -98,7 +106,7 @@ TEST(ServiceRequest, WithoutImageHeaderRequestIsNotAnswered) {
     const ServiceAnswer answer =
         AnswerServiceRequest(request.data(), request.size(), nullptr, reply);
     EXPECT_EQ(answer.replySize, 0u);
-    EXPECT_FALSE(answer.progressLine);
+    EXPECT_EQ(answer.kind, ServiceRequestKind::Dropped);
 }
 
 }  // namespace

@@ -6,11 +6,11 @@
 #include <memory>
 
 #include "platform/instance/instance_channel.h"
-#include "state/shared_pointers.h"
 #include "tests/support/modal_helpers.h"
 #include "tests/ui/support/idle_main_window.h"
 #include "ui/about_dlg.h"
 #include "ui/main_wnd.h"
+#include "ui/shared_pointers.h"
 
 namespace {
 

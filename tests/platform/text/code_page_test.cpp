@@ -14,6 +14,8 @@ struct DecodeCase {
 
 const DecodeCase kDecodeCases[] = {
     {"plain ASCII", "MOD-1", u"MOD-1"},
+    {"ASCII controls and DEL kept as they are", "\x01\x1b[2J\x7f", u"\x01\x1b[2J\x7f"},
+    {"ASCII, then a two-byte character", "Dev \xCD\xF8", u"Dev 网"},
     {"two-byte characters", "\xCD\xF8\xC2\xE7", u"网络"},
     {"the text ends at the first zero byte", std::string_view("AB\0CD", 5), u"AB"},
     {"a dangling lead byte at the end", "AB\xB0", u"AB\uFFFD"},

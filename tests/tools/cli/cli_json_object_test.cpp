@@ -58,6 +58,7 @@ TEST(JsonObject, TextsAreKeptExactAndOnlyWhatCannotStandRawIsEscaped) {
         {QString(QChar(0)), "\"\\u0000\""},
         {QString(QChar(0x2028)) + QChar(0x2029), "\"\\u2028\\u2029\""},
         {QString(), "\"\""},
+        {QString::fromUcs4(U"\U0001F600", 1), "\"\xF0\x9F\x98\x80\""},  // a surrogate pair
     };
     for (const auto& [text, written] : cases) {
         const QString line = CJsonObject().Text("t", text).ToLine();
@@ -67,6 +68,9 @@ TEST(JsonObject, TextsAreKeptExactAndOnlyWhatCannotStandRawIsEscaped) {
         EXPECT_EQ(error.error, QJsonParseError::NoError) << written;
         EXPECT_EQ(back[QStringLiteral("t")].toString(), text) << written;
     }
+    // UTF-8 cannot hold a lone surrogate.
+    EXPECT_EQ(CJsonObject().Text("t", QString(QChar(0xD800)) + u'x').ToUtf8(),
+              "{\"t\": \"\xEF\xBF\xBDx\"}");
     EXPECT_EQ(CJsonObject().Text("t", std::string_view("\xE6\xA8\xA1\"")).ToString(),
               QStringLiteral("{\"t\": \"模\\\"\"}"));
 }

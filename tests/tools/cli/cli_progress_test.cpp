@@ -6,7 +6,6 @@
 
 #include "tools/cli/progress_board.h"
 #include "tools/cli/update_outcome_text.h"
-#include "tools/cli/update_targets.h"
 
 namespace {
 

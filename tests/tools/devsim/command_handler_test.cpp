@@ -69,6 +69,17 @@ TEST_F(CommandHandler, SetNetworkChangesOnlyTheModuleWithItsMac) {
                   "\"gateway\":\"192.168.1.1\",\"name\":\"Line_3\",\"applied\":true}\n");
 }
 
+TEST_F(CommandHandler, AModuleThatIgnoresSetNetworkLogsItAndKeepsItsSettings) {
+    const auto before = m_plant.Modules();
+    FaultSet faults;
+    faults.ignoreSetNetwork = true;
+    auto datagram = EncodeSetNetwork(FixedAddressFor(2, "Line_3"), SystemRandom);
+    const DatagramOutcome outcome =
+        HandleDatagram(m_plant, datagram, datagram.size(), "10.77.1.1:40000", faults);
+    EXPECT_EQ(m_plant.Modules(), before);
+    EXPECT_TRUE(outcome.log.Finish().ends_with("\"name\":\"Line_3\",\"applied\":false}\n"));
+}
+
 TEST_F(CommandHandler, SetNetworkToDhcpReportsTheModulesLease) {
     const DeviceInfo_tag original = m_plant.Modules()[1];
     Handle(EncodeSetNetwork(FixedAddressFor(1, "A"), SystemRandom));

@@ -28,6 +28,7 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"answer-twice-different",
                   [](const FaultSet& f) { return f.answerTwiceDifferent; }},
         FaultCase{"oversize", [](const FaultSet& f) { return f.oversize; }},
+        FaultCase{"ignore-set-network", [](const FaultSet& f) { return f.ignoreSetNetwork; }},
         FaultCase{"missing-element",
                   [](const FaultSet& f) { return f.missingElement == MissingElement::kName; }},
         FaultCase{"missing-element=mac",

@@ -62,6 +62,7 @@ protected:
 TEST_F(BatchDialog, ListsEveryModuleWithTheAddressAndNameItWillGet) {
     Run([](CBatchAddressDlg& dialog) {
         Set(dialog, IDC_BATCH_FIRST_IP, 0xC0A8010A);
+        Set(dialog, IDC_BATCH_GATEWAY, 0xC0A80101);
         dialog.GetDlgItem<QLineEdit>(IDC_BATCH_NAME_TEMPLATE)->setText(QStringLiteral("Press_{n}"));
         dialog.GetDlgItem<QLineEdit>(IDC_BATCH_FIRST_NUMBER)->setText(QStringLiteral("7"));
         CListCtrl* list = dialog.GetDlgItem<CListCtrl>(IDC_BATCH_LIST);
@@ -137,6 +138,7 @@ TEST_F(BatchDialog, NamesThatBreakTheRulesShowTheSettingsDialogsMessage) {
     MessageBoxRecorder boxes;
     Run([&](CBatchAddressDlg& dialog) {
         Set(dialog, IDC_BATCH_FIRST_IP, 0xC0A8010A);
+        Set(dialog, IDC_BATCH_GATEWAY, 0xC0A80101);
         dialog.GetDlgItem<QLineEdit>(IDC_BATCH_NAME_TEMPLATE)->setText(QStringLiteral("模块{n}"));
         Click(dialog, IDOK);
     });

@@ -13,7 +13,7 @@ BatchAddressRequest Fixed(uint32_t first, uint32_t mask = kMask24) {
     BatchAddressRequest request;
     request.firstIp = first;
     request.mask = mask;
-    request.gateway = 0xC0A80101;
+    request.gateway = (first & mask) + 1;  // the subnet's first host
     return request;
 }
 
@@ -63,6 +63,32 @@ TEST(BatchAddressPlan, RefusalsSayWhy) {
               std::string::npos);
     EXPECT_NE(PlanBatchAddresses(Fixed(0xC0A80100), Names(1)).fault.find("网络地址 192.168.1.0"),
               std::string::npos);
+}
+
+TEST(BatchAddressPlan, AGatewayOutsideTheNewSubnetIsRefused) {
+    struct GatewayCase {
+        uint32_t gateway;
+        bool refused;
+    };
+    const GatewayCase cases[] = {
+        {0x0A6F0001, true},               // 10.111.0.1 for 192.168.10.50/24
+        {0xC0A80B01, true},               // the next subnet's first host
+        {0xC0A80A01, false},              // its own first host
+        {0xC0A80AFE, false}, {0, false},  // none
+    };
+    for (const GatewayCase& gateway : cases) {
+        BatchAddressRequest request = Fixed(0xC0A80A32);
+        request.gateway = gateway.gateway;
+        const BatchAddressPlan plan = PlanBatchAddresses(request, Names(3));
+        EXPECT_EQ(!plan.fault.empty(), gateway.refused) << std::hex << gateway.gateway;
+        EXPECT_EQ(plan.assignments.empty(), gateway.refused);
+    }
+    BatchAddressRequest request = Fixed(0xC0A80A32);
+    request.gateway = 0x0A6F0001;
+    EXPECT_EQ(PlanBatchAddresses(request, Names(1)).fault,
+              "默认网关 10.111.0.1 不在子网 192.168.10.0（子网掩码 255.255.255.0）内");
+    request.dhcp = true;
+    EXPECT_TRUE(PlanBatchAddresses(request, Names(1)).fault.empty()) << "DHCP sends no gateway";
 }
 
 TEST(BatchAddressPlan, DhcpHandsOutNoAddressAndNeedsNoRange) {

@@ -5,9 +5,10 @@
 #include "firmware/codec/firmware_image.h"
 #include "firmware/update_service.h"
 #include "protocol/module_name_rules.h"
-#include "state/shared_pointers.h"
 #include "tests/ui/device_dialog/device_dialog_fixture.h"
+#include "tests/ui/support/serving_update_dialog.h"
 #include "tools/testkit/image_builder.h"
+#include "ui/shared_pointers.h"
 
 namespace {
 
@@ -218,15 +219,13 @@ TEST_F(DeviceDialogTest, ABrowserThatCannotStartIsReportedInAMessageBox) {
 // The update button reads the two shared pointers as the dialog opens.
 class FirmwareButton : public DeviceDialogTest {
 protected:
-    void TearDown() override {
-        delete g_pUpdateService;
-        g_pUpdateService = nullptr;
+    void TearDown() override { EndServing(); }
+    // The service runs on the image it was started with, and no image is loaded any more.
+    void Service() {
+        StartServing();
+        ASSERT_NE(g_pUpdateService, nullptr);
         delete g_pFirmwareImage;
         g_pFirmwareImage = nullptr;
-    }
-    void Service() {
-        g_pUpdateService = new CUpdateService;
-        g_pUpdateService->boundPort = 40123;  // only carried in the command
     }
     void Image() { g_pFirmwareImage = new FirmwareImage_tag; }
     bool EnabledAtOpen() {
@@ -266,7 +265,7 @@ TEST_F(FirmwareButton, SendsTheAddressesShownEvenForDhcpAndTheServicePort) {
     EXPECT_EQ(command.ip, NetworkOrder(192, 168, 1, 200));
     EXPECT_EQ(command.mask, device.mask);
     EXPECT_EQ(command.gateway, device.gateway);
-    EXPECT_EQ(command.port, 40123);
+    EXPECT_EQ(command.port, g_pUpdateService->boundPort);
 }
 
 TEST_F(FirmwareButton, ValidatesTheModeAsApplyDoes) {

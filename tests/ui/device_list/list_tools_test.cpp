@@ -8,15 +8,21 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
+#include "platform/dialog/ip_address_field.h"
 #include "platform/dialog/list_control.h"
 #include "protocol/device_sink.h"
+#include "res/resource_ids.h"
 #include "tests/ui/device_dialog/device_dialog_fixture.h"
 #include "tests/ui/support/idle_main_window.h"
 #include "ui/batch_address_dlg.h"
@@ -212,6 +218,47 @@ TEST(SuggestedExportName, CarriesTheDateAndTime) {
     EXPECT_EQ(SuggestedExportName(moment), QStringLiteral("设备列表_20260307_090504.csv"));
 }
 
+TEST_F(ListTools, CtrlFFiltersOnEveryCellAndCopyTakesOnlyTheRowsShown) {
+    const auto pane = [&](int id) { return window->GetDlgItem<QLabel>(id)->text(); };
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return pane(IDC_STC_SHOWN) == QStringLiteral("显示 12 / 12"); }));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    window->m_list->setFocus();
+    QTest::keyClick(window.get(), Qt::Key_F, Qt::ControlModifier);
+    auto* filter = window->GetDlgItem<QLineEdit>(IDC_EDIT_FILTER);
+    ASSERT_TRUE(filter->hasFocus());
+    QTest::keyClicks(filter, QStringLiteral("4d:0a"));  // the MAC column, in any case
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return pane(IDC_STC_SHOWN) == QStringLiteral("显示 1 / 12");
+    })) << pane(IDC_STC_SHOWN).toStdString();
+    filter->setText(QStringLiteral("10.0.0.9"));  // matches 10.0.0.9, .91, .93, .95, .97, .99
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return pane(IDC_STC_SHOWN) == QStringLiteral("显示 6 / 12");
+    })) << pane(IDC_STC_SHOWN).toStdString();
+    QTest::keyClick(filter, Qt::Key_Return);
+    EXPECT_TRUE(window->isVisible()) << "Enter in the filter box does not end the program";
+    EXPECT_TRUE(window->m_list->hasFocus());
+    window->m_list->selectAll();
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return pane(IDC_STC_SELECTED) == QStringLiteral("已选择:6");
+    })) << pane(IDC_STC_SELECTED).toStdString();
+    QTest::keyClick(window->m_list, Qt::Key_C, Qt::ControlModifier);
+    const QStringList lines = QApplication::clipboard()->text().split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 7);
+    for (const QString& line : lines.mid(1)) {
+        EXPECT_TRUE(line.section(u'\t', 5, 5).startsWith(QStringLiteral("10.0.0.9")))
+            << line.toStdString();
+    }
+    EXPECT_EQ(window->m_list->ShownItems().size(), 6u) << "export writes the rows shown";
+    filter->setFocus();
+    QTest::keyClick(filter, Qt::Key_Escape);
+    EXPECT_TRUE(window->isVisible()) << "Esc in a filled filter box clears it";
+    EXPECT_TRUE(filter->text().isEmpty());
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return pane(IDC_STC_SHOWN) == QStringLiteral("显示 12 / 12"); }));
+}
+
 TEST_F(ListTools, TheContextMenuOffersCopyExportAndBatchAddresses) {
     SelectShown({0, 3});
     QMenu menu;
@@ -242,5 +289,114 @@ TEST_F(ListTools, BatchAddressesListTheSelectedModulesInTheShownOrder) {
     EXPECT_EQ(macs, Texts({"00:1A:2B:3C:4D:00", "00:1A:2B:3C:4D:02", "00:1A:2B:3C:4D:04"}));
     EXPECT_TRUE(capture.Take().empty()) << "cancelled";
 }
+
+}  // namespace
+
+namespace {
+
+// Addresses are entered as the fields hold them: the first octet highest.
+constexpr uint32_t HostOrder(uint8_t a, uint8_t b, uint8_t c, uint8_t d) {
+    return uint32_t{a} << 24 | uint32_t{b} << 16 | uint32_t{c} << 8 | d;
+}
+
+TEST_F(ListTools, BatchRefusesAGatewayOutsideTheNewSubnetAndMarksAddressesInUse) {
+    ClickHeader(kIp);
+    SelectShown({0, 1, 2});  // 10.0.0.9, .11, .13; 10.0.0.15 is listed but not in the batch
+    QStringList summaries;
+    QStringList tips;
+    std::vector<bool> red;
+    MessageBoxRecorder boxes;
+    WhenModal<CBatchAddressDlg>([&](CBatchAddressDlg* dialog) {
+        const auto address = [&](int id, uint32_t value) {
+            dialog->GetDlgItem<CIPAddressCtrl>(id)->SetAddress(value);
+        };
+        auto* summary = dialog->GetDlgItem<QLabel>(IDC_BATCH_SUMMARY);
+        address(IDC_BATCH_FIRST_IP, HostOrder(10, 0, 0, 14));
+        const QAbstractItemModel* rows = dialog->GetDlgItem<CListCtrl>(IDC_BATCH_LIST)->model();
+        for (int row = 0; row < rows->rowCount(); ++row) {
+            red.push_back(rows->index(row, 3).data(Qt::ForegroundRole).isValid());
+            tips.append(rows->index(row, 3).data(Qt::ToolTipRole).toString());
+        }
+        summaries.append(summary->text());
+        address(IDC_BATCH_GATEWAY, HostOrder(10, 111, 0, 1));
+        summaries.append(summary->text());
+        dialog->GetDlgItem<QPushButton>(IDOK)->click();
+        summaries.append(dialog->isVisible() ? QStringLiteral("open") : QStringLiteral("closed"));
+        dialog->EndDialog(IDCANCEL);
+    });
+    PickFromContextMenu("批量设置地址…");
+    // 10.0.0.14, .15, .16: .15 belongs to a module outside the batch; .13 is the batch's own
+    EXPECT_EQ(red, (std::vector<bool>{false, true, false}));
+    EXPECT_EQ(tips.value(1), QStringLiteral("IP地址冲突：与 00:1A:2B:3C:4D:06 相同"));
+    ASSERT_EQ(summaries.size(), 3);
+    EXPECT_EQ(summaries[0], QStringLiteral("共 3 个模块，1 个新地址已被其他模块使用"));
+    EXPECT_EQ(summaries[1],
+              QStringLiteral("默认网关 10.111.0.1 不在子网 10.0.0.0（子网掩码 255.255.255.0）内"));
+    EXPECT_EQ(summaries[2], QStringLiteral("open"));
+    EXPECT_EQ(boxes.Texts(), QStringList{summaries[1]});
+    EXPECT_TRUE(capture.Take().empty());
+}
+
+struct SettingsQuestion {
+    const char* name;
+    uint32_t ip;
+    uint32_t gateway;
+    const char* question;  // empty: sent without one
+};
+
+const SettingsQuestion kQuestions[] = {
+    {"AnAddressAnotherModuleReports", HostOrder(10, 0, 0, 15), HostOrder(10, 0, 0, 1),
+     "IP地址 10.0.0.15 已被模块 00:1A:2B:3C:4D:06 使用，确定要修改吗？"},
+    {"AGatewayOutsideTheSubnet", HostOrder(192, 168, 10, 50), HostOrder(10, 111, 0, 1),
+     "默认网关 10.111.0.1 不在 IP地址 192.168.10.50（子网掩码 255.255.255.0）的网段内，"
+     "确定要修改吗？"},
+    {"ItsOwnAddressAndAGatewayInside", HostOrder(10, 0, 0, 9), HostOrder(10, 0, 0, 1), ""},
+};
+
+class SettingsQuestions : public ListTools, public testing::WithParamInterface<SettingsQuestion> {
+protected:
+    // Opens the settings of the row 10.0.0.9, enters the address, applies, answers the question.
+    std::vector<QString> Apply(QMessageBox::StandardButton answer) {
+        ClickHeader(kIp);
+        SelectShown({0});
+        std::vector<QString> asked;
+        WhenModal<CDeviceDlg>([&](CDeviceDlg* dialog) {
+            dialog->GetDlgItem<QRadioButton>(IDC_RADIO_STATIC)->setChecked(true);
+            dialog->GetDlgItem<CIPAddressCtrl>(IDC_IPADDRESS)->SetAddress(GetParam().ip);
+            dialog->GetDlgItem<CIPAddressCtrl>(IDC_GATEWAY)->SetAddress(GetParam().gateway);
+            dialog->GetDlgItem<QLineEdit>(IDC_EDIT_MODULE_NAME)->setText(QStringLiteral("Dev_01"));
+            WhenModal<QMessageBox>([&](QMessageBox* box) {
+                asked.push_back(box->text());
+                box->button(answer)->click();
+            });
+            dialog->GetDlgItem<QPushButton>(IDC_BTN_APPLY_NETWORK)->click();
+            if (dialog->isVisible()) {
+                dialog->EndDialog(IDCANCEL);
+            }
+        });
+        QTest::mouseDClick(
+            window->m_list->viewport(), Qt::LeftButton, Qt::NoModifier,
+            window->m_list->visualRect(window->m_list->model()->index(0, 1)).center());
+        return asked;
+    }
+};
+
+TEST_P(SettingsQuestions, NoSendsNothingAndYesSends) {
+    const QString question = QString::fromUtf8(GetParam().question);
+    const std::vector<QString> asked = Apply(QMessageBox::No);
+    const std::vector<DeviceCommand> sent = SentCommands(capture);
+    if (question.isEmpty()) {
+        EXPECT_TRUE(asked.empty());
+        EXPECT_EQ(sent.size(), 1u);
+        return;
+    }
+    EXPECT_EQ(asked, std::vector<QString>{question});
+    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(Apply(QMessageBox::Yes), std::vector<QString>{question});
+    EXPECT_EQ(SentCommands(capture).size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SettingsQuestions, testing::ValuesIn(kQuestions),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -36,7 +36,7 @@ TEST_F(MainWindowTest, AboutBoxOpensFromTheMenuOnTheEmptyArea) {
         button = ok->text();
         ok->click();
     });
-    const QPoint empty = window->DialogUnitsToPixels(QRect(250, 10, 1, 1)).topLeft();
+    const QPoint empty = window->DialogUnitsToPixels(QRect(250, 2, 1, 1)).topLeft();
     ASSERT_EQ(window->childAt(empty), nullptr);
     QContextMenuEvent event(QContextMenuEvent::Mouse, empty, window->mapToGlobal(empty));
     QApplication::sendEvent(window.get(), &event);

@@ -9,11 +9,12 @@
 #include "firmware/update_service.h"
 #include "platform/dialog/list_control.h"
 #include "protocol/codec/command_decoder.h"
-#include "state/shared_pointers.h"
 #include "tests/support/modal_helpers.h"
 #include "tests/ui/main_window/main_window_fixture.h"
 #include "tests/ui/support/device_test_support.h"
+#include "tests/ui/support/serving_update_dialog.h"
 #include "ui/device_dlg.h"
+#include "ui/shared_pointers.h"
 #include "ui/update_dlg.h"
 #include "ui/update_selected.h"
 
@@ -35,12 +36,7 @@ protected:
     }
     void TearDown() override {
         CancelPendingWatchers();
-        delete g_pUpdateDlg;
-        g_pUpdateDlg = nullptr;
-        delete g_pUpdateService;
-        g_pUpdateService = nullptr;
-        delete g_pFirmwareImage;
-        g_pFirmwareImage = nullptr;
+        EndServing();
     }
 
     void Select(std::initializer_list<int> rows) {
@@ -51,12 +47,9 @@ protected:
                 QItemSelectionModel::Select | QItemSelectionModel::Rows);
         }
     }
-    // The image loaded, the service running and the update dialog made, as its buttons leave them.
     void Serving() {
-        g_pFirmwareImage = new FirmwareImage_tag;
-        g_pUpdateService = new CUpdateService;
-        g_pUpdateService->boundPort = 40123;
-        g_pUpdateDlg = new CUpdateDlg;
+        StartServing(window.get());
+        ASSERT_NE(g_pUpdateService, nullptr);
     }
     // Answers the next question with `answer`; the questions asked so far.
     void Answer(QMessageBox::StandardButton answer) {
@@ -96,7 +89,7 @@ TEST_F(ClosingTest, WithNothingFetchingEnterWithoutOneRowAndEscEndTheWindowAtOnc
 
 TEST_F(ClosingTest, WhileAModuleFetchesEveryWayOfClosingAsksAndNoKeepsTheWindow) {
     Serving();
-    g_pUpdateDlg->m_report.AddUpdateOne(window->m_devices[0]);
+    g_pUpdateDlg->m_job.TellOne(window->m_devices[0]);
     const std::vector<std::function<void()>> ways = {
         [&] { QTest::keyClick(window.get(), Qt::Key_Escape); },
         [&] { QTest::keyClick(window->m_list, Qt::Key_Enter); },
@@ -140,11 +133,11 @@ TEST_F(ClosingTest, UpdateSelectedSendsUpdateOneToEachAndReportsThem) {
     std::vector<uint8_t> told;
     for (const DeviceCommand& command : SentCommands(capture)) {
         const auto& one = std::get<UpdateOneCommand>(command);
-        EXPECT_EQ(one.port, 40123);
+        EXPECT_EQ(one.port, g_pUpdateService->boundPort);
         told.push_back(one.mac[5]);
     }
     EXPECT_EQ(told, (std::vector<uint8_t>{0x01, 0x03}));
-    const CUpdateTracking& report = g_pUpdateDlg->m_report.Tracking();
+    const CUpdateTracking& report = g_pUpdateDlg->m_job.Tracking();
     ASSERT_EQ(report.Count(), 2u);
     EXPECT_EQ(report.Target(1).mac[5], 0x03);
     EXPECT_EQ(report.Outcome(1).result, UpdateResult::Updating);

@@ -20,7 +20,11 @@ const Placement kControls[] = {
     {IDC_BTN_REFRESH, "刷新", {116, 6, 50, 14}},
     {IDC_BTN_FIRMWARE_SERVICE, "固件更新服务", {358, 6, 55, 14}},
     {IDC_LIST_DEVICES, nullptr, {2, 22, 411, 142}},
-    {IDC_STC_SERVICE, nullptr, {2, 165, 231, 9}},
+    {IDC_EDIT_FILTER, nullptr, {172, 6, 96, 14}},
+    {IDC_STC_SHOWN, nullptr, {272, 9, 82, 9}},
+    {IDC_STC_SERVICE, nullptr, {2, 165, 127, 9}},
+    {IDC_STC_SELECTED, nullptr, {131, 165, 50, 9}},
+    {IDC_STC_SILENT, nullptr, {183, 165, 50, 9}},
     {IDC_STC_SCAN, nullptr, {235, 165, 73, 9}},
     {IDC_STC_FOUND, nullptr, {310, 165, 103, 9}},
 };
@@ -68,7 +72,8 @@ TEST_F(MainWindowTest, HasTheTitleIconControlsAndTextsOfItsTemplate) {
                       QString::fromUtf8(placement.text));
         }
     }
-    for (int id : {IDC_STC_SERVICE, IDC_STC_SCAN, IDC_STC_FOUND}) {
+    for (int id :
+         {IDC_STC_SERVICE, IDC_STC_SELECTED, IDC_STC_SILENT, IDC_STC_SCAN, IDC_STC_FOUND}) {
         EXPECT_EQ(window->GetDlgItem<QLabel>(id)->frameShadow(), QFrame::Sunken) << id;
     }
 }

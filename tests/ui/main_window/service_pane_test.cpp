@@ -8,7 +8,8 @@ namespace {
 TEST_F(MainWindowTest, ServicePaneShowsTheLatestLineAtTheScreensPaceNotPerLine) {
     for (int percent = 0; percent <= 100; ++percent) {
         const std::string line = "设备[10.0.0.5]升级中 " + std::to_string(percent);
-        ShowServiceStatus(line);  // through the service's seam, as the service writes
+        // through the seam an update job writes its service's lines to
+        static_cast<IServiceStatusSink&>(*window).ShowServiceStatus(line);
     }
     EXPECT_EQ(window->ServiceStatusText(), QStringLiteral("设备[10.0.0.5]升级中 100"));
     EXPECT_TRUE(PaneText(IDC_STC_SERVICE).isEmpty()) << "no repaint per line";

@@ -11,15 +11,16 @@
 #include <memory>
 
 #include "firmware/codec/firmware_image.h"
+#include "firmware/codec/sha256.h"
 #include "firmware/update_service.h"
 #include "res/resource_ids.h"
-#include "state/shared_pointers.h"
 #include "tests/support/modal_helpers.h"
 #include "tests/ui/support/device_test_support.h"
 #include "tests/ui/support/idle_main_window.h"
 #include "tests/ui/support/loopback_capture.h"
 #include "tools/testkit/image_builder.h"
 #include "ui/main_wnd.h"
+#include "ui/shared_pointers.h"
 #include "ui/update_dlg.h"
 
 namespace {
@@ -46,18 +47,17 @@ constexpr EnableStates kServing{false, false, true, true};
 class UpdateDialog : public testing::Test {
 protected:
     void SetUp() override {
-        SetPreferredServicePort(0);
         window = NewIdleMainWindow();
         window->m_sockets.m_sockets.push_back(capture.NewDeviceSocket());
         window->m_sockets.m_sockets.push_back(capture.NewDeviceSocket());
-        goodImage =
-            Write("good.bin", testkit::ImageBuilder()
-                                  .Description("\xB2\xE2\xCA\xD4\xB9\xCC\xBC\xFE")  // 测试固件
-                                  .Version(1, 2, 3)
-                                  .HeaderBlock(std::vector<uint8_t>(128, 0x11))
-                                  .Firmware(std::vector<uint8_t>(3000, 0x22))
-                                  .ApplicableModel("M100")
-                                  .Build());
+        goodImageBytes = testkit::ImageBuilder()
+                             .Description("\xB2\xE2\xCA\xD4\xB9\xCC\xBC\xFE")  // 测试固件
+                             .Version(1, 2, 3)
+                             .HeaderBlock(std::vector<uint8_t>(128, 0x11))
+                             .Firmware(std::vector<uint8_t>(3000, 0x22))
+                             .ApplicableModel("M100")
+                             .Build();
+        goodImage = Write("good.bin", goodImageBytes);
         badImage = Write(
             "bad.bin", testkit::ImageBuilder()
                            .Version(4, 5, 6)
@@ -66,9 +66,9 @@ protected:
     }
 
     void TearDown() override {
-        StopUpdateService();
         delete g_pUpdateDlg;
         g_pUpdateDlg = nullptr;
+        g_pUpdateService = nullptr;
         delete g_pFirmwareImage;
         g_pFirmwareImage = nullptr;
         window.reset();
@@ -86,6 +86,7 @@ protected:
     void Open(const std::function<void(CUpdateDlg&)>& act) {
         stayedOpen = false;
         WhenModal<CUpdateDlg>([&](CUpdateDlg* shown) {
+            shown->SetPreferredServicePort(0);  // off the host's fixed port
             act(*shown);
             if (shown->isVisible()) {
                 stayedOpen = true;
@@ -115,6 +116,7 @@ protected:
     std::vector<DeviceCommand> Sent() { return SentCommands(capture); }
 
     QTemporaryDir files;
+    std::vector<uint8_t> goodImageBytes;
     QString goodImage;
     QString badImage;
     LoopbackCapture capture;
@@ -160,11 +162,13 @@ TEST_F(UpdateDialog, BrowseOpensTheFileDialogForBinFilesAndLoadsTheChosenOne) {
 }
 
 TEST_F(UpdateDialog, ServiceWithoutAnImageStillAllowsOnlyStopAndUpdateAll) {
-    g_pUpdateService = new CUpdateService;
+    CUpdateJob job;
+    ASSERT_TRUE(
+        job.ServeOnEventLoop(FirmwareImage_tag{}, 0));  // serves its own copy; no image is loaded
+    g_pUpdateService = job.EventLoopService();
     EnableStates seen{};
     Open([&](CUpdateDlg& dialog) { seen = States(dialog); });
     EXPECT_EQ(seen, kServing);
-    delete g_pUpdateService;
     g_pUpdateService = nullptr;
 }
 
@@ -179,6 +183,9 @@ TEST_F(UpdateDialog, LoadingShowsThePathAndTheDecodedInfo) {
     EXPECT_EQ(path, goodImage);
     EXPECT_TRUE(info.contains(QStringLiteral("测试固件"))) << info.toStdString();
     EXPECT_TRUE(info.contains(QStringLiteral("软件版本:1.2.3"))) << info.toStdString();
+    EXPECT_TRUE(info.endsWith(
+        QStringLiteral("\nSHA-256: %1\n").arg(QString::fromStdString(Sha256Hex(goodImageBytes)))))
+        << info.toStdString();
     EXPECT_FALSE(info.contains(QLatin1Char('\r')));
     ASSERT_NE(g_pFirmwareImage, nullptr);
     EXPECT_TRUE(g_pFirmwareImage->firmware.present);

@@ -8,11 +8,11 @@
 #include "platform/dialog/list_control.h"
 #include "protocol/codec/device_info_text.h"
 #include "res/resource_ids.h"
-#include "state/shared_pointers.h"
 #include "tests/e2e/firmware/firmware_lab_test.h"
 #include "tests/support/modal_helpers.h"
 #include "tools/devsim/module_identity.h"
 #include "ui/main_wnd.h"
+#include "ui/shared_pointers.h"
 #include "ui/update_dlg.h"
 
 namespace {
@@ -33,6 +33,9 @@ protected:
         CancelPendingWatchers();
         delete g_pUpdateDlg;
         g_pUpdateDlg = nullptr;
+        g_pUpdateService = nullptr;
+        delete g_pFirmwareImage;
+        g_pFirmwareImage = nullptr;
         m_window.reset();  // its sockets close inside the lab
         FirmwareInTheLab::TearDown();
     }
@@ -62,9 +65,9 @@ protected:
 
     // The update dialog with the image loaded and the service started, as its buttons do.
     CUpdateDlg& Serve(const std::string& image, CUpdateTracking::Timeouts timeouts = {}) {
-        g_pUpdateDlg = new CUpdateDlg();
+        g_pUpdateDlg = new CUpdateDlg(m_window.get());
         g_pUpdateDlg->SetFileChooser([image] { return QString::fromStdString(image); });
-        g_pUpdateDlg->m_report.SetTimeouts(timeouts);
+        g_pUpdateDlg->m_job.SetTimeouts(timeouts);
         g_pUpdateDlg->OnBrowse();
         g_pUpdateDlg->OnStartService();
         EXPECT_NE(g_pUpdateService, nullptr);
@@ -151,8 +154,12 @@ TEST_F(WindowUpdateInTheLab, ModuleStoppedHalfwayShowsFailedWhileTheOthersShowDo
 
     dialog.OnStopService();
     EXPECT_EQ(ResultOf(MakeModule(0, 76), "lan2"), QStringLiteral("升级失败"));
-    QTest::qWait(500);
+    // The rows stay after the service stops, until the next update begins: starting and stopping
+    // the service again redraws them with the same results.
+    dialog.OnStartService();
+    dialog.OnStopService();
     EXPECT_EQ(Report().GetItemCount(), 3) << "the rows stay after the service stops";
+    EXPECT_EQ(ResultOf(MakeModule(0, 76), "lan2"), QStringLiteral("升级失败"));
     EXPECT_EQ(ResultOf(MakeModule(1, 75), "lan1"), QStringLiteral("升级完成"));
 }
 

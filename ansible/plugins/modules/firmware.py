@@ -1,0 +1,214 @@
+#!/usr/bin/python
+# -*- coding: utf-8 -*-
+
+from __future__ import absolute_import, division, print_function
+
+__metaclass__ = type
+
+DOCUMENTATION = r"""
+---
+module: firmware
+short_description: Update the firmware of the site's modules from an image on the site PC
+version_added: "2.0.0"
+description:
+  - Runs C(vemo-cli update --image IMAGE --all --json) on the site PC. A scan finds the modules,
+    the PC's firmware service hands out the image, and each module of the image's model is told
+    to fetch it; the task ends when every module's outcome is known.
+  - Modules of another model than the image's are left alone (C(not-applicable)).
+options:
+  image:
+    description:
+      - The firmware image (C(*.bin)) on the site PC.
+    type: path
+    required: true
+  max_parallel:
+    description:
+      - At most this many modules fetch at once; the next is told as one ends
+        (vemo-cli's C(--max-parallel)).
+    type: int
+  max_fail:
+    description:
+      - Stop telling new modules once this many failed or timed out, a count (C(3)) or a share of
+        the modules (C(10%)); the untold are C(skipped) (vemo-cli's C(--max-fail)).
+    type: str
+  retry:
+    description:
+      - Tell failed and timed-out modules again up to this many times (vemo-cli's C(--retry)).
+    type: int
+  reinstall:
+    description:
+      - Also update modules that already report the image's version (vemo-cli's C(--reinstall)).
+    type: bool
+    default: false
+  expect_sha256:
+    description:
+      - The image's SHA-256 in hex; any other file is refused and nothing is sent
+        (vemo-cli's C(--expect-sha256)).
+    type: str
+  timeout:
+    description:
+      - Give up after this many seconds (vemo-cli's C(--timeout)); vemo-cli's default when not
+        given.
+    type: int
+  stall_timeout:
+    description:
+      - A module that asks nothing for this many seconds has timed out (vemo-cli's
+        C(--stall-timeout)); vemo-cli's default when not given.
+    type: int
+  seconds:
+    description:
+      - Length of the scan cycle before the update, in one-second ticks (vemo-cli's
+        C(--seconds)).
+    type: int
+  interface:
+    description:
+      - Scan and update only on the interface with this name (vemo-cli's C(--interface)).
+    type: str
+  executable:
+    description:
+      - The vemo-cli to run on the site PC, a path or a name looked up on C(PATH).
+    type: str
+    default: vemo-cli
+attributes:
+  check_mode:
+    support: none
+  diff_mode:
+    support: none
+notes:
+  - In check mode the task is skipped and nothing is sent.
+  - C(changed) is true only when a module was updated.
+  - The task fails, naming the modules, when a module failed or timed out (vemo-cli's exit status
+    1), and also when the image cannot be used or does not match C(expect_sha256) (status 3),
+    no module to update was found (status 4), on invalid options (status 2), when the firmware
+    service cannot get its port (status 5), and on any other status, with vemo-cli's message.
+  - With C(serial) and C(max_fail_percentage) in the play, a site whose update fails stops the
+    roll before the next site is told.
+author:
+  - vemo developers (@vemo)
+"""
+
+EXAMPLES = r"""
+- name: Update every module, eight at a time, stopping after two failures, each retried once
+  vemo.plant.firmware:
+    image: /var/lib/vemo/VM100-2.1.0.bin
+    expect_sha256: "{{ image_sha256 }}"
+    max_parallel: 8
+    max_fail: 2
+    retry: 1
+  register: update
+
+- name: Name the modules that were updated
+  ansible.builtin.debug:
+    msg: "{{ update.modules | selectattr('result', 'eq', 'updated') | map(attribute='mac') | list }}"
+"""
+
+RETURN = r"""
+modules:
+  description: Each module's outcome, as vemo-cli reports it, in the order the outcomes became known.
+  returned: when vemo-cli ran the update
+  type: list
+  elements: dict
+  contains:
+    interface:
+      description: The PC's interface the module answered on.
+      type: str
+      sample: lan1
+    ifIndex:
+      description: Index of that interface.
+      type: int
+    mac:
+      description: The module's MAC address.
+      type: str
+      sample: "02:00:01:00:00:01"
+    ip:
+      description: The address the module reported.
+      type: str
+    model:
+      description: The module's model.
+      type: str
+    result:
+      description:
+        - C(updated), C(failed), C(timeout), C(not-applicable) or C(interrupted).
+      type: str
+      sample: updated
+    percent:
+      description: How much of the image the module fetched.
+      type: int
+    seconds:
+      description: How long the module's update took.
+      type: float
+summary:
+  description: How many modules had each result.
+  returned: when vemo-cli ran the update
+  type: dict
+  sample: {"updated": 12, "not-applicable": 1}
+failed_modules:
+  description: The modules that failed, timed out or were interrupted, by name.
+  returned: when vemo-cli ran the update
+  type: list
+  elements: str
+  sample: ["02:00:01:00:00:07 on lan1"]
+"""
+
+from ansible.module_utils.basic import AnsibleModule
+from ansible_collections.vemo.plant.plugins.module_utils.vemo_cli import (
+    COMMON_ARGUMENT_SPEC,
+    EXIT_NOT_ALL,
+    EXIT_OK,
+    VemoCliRun,
+    count_by,
+    module_name,
+    option_arguments,
+)
+
+_FLAGS = {
+    "max_parallel": ("--max-parallel", "value"),
+    "max_fail": ("--max-fail", "value"),
+    "retry": ("--retry", "value"),
+    "reinstall": ("--reinstall", "switch"),
+    "expect_sha256": ("--expect-sha256", "value"),
+    "timeout": ("--timeout", "value"),
+    "stall_timeout": ("--stall-timeout", "value"),
+    "seconds": ("--seconds", "value"),
+    "interface": ("--interface", "value"),
+}
+
+# Results of a module that should have been updated and was not.
+_FAILED_RESULTS = ("failed", "timeout", "interrupted")
+
+
+def main():
+    argument_spec = dict(
+        image=dict(type="path", required=True),
+        max_parallel=dict(type="int"),
+        max_fail=dict(type="str"),
+        retry=dict(type="int"),
+        reinstall=dict(type="bool", default=False),
+        expect_sha256=dict(type="str"),
+        timeout=dict(type="int"),
+        stall_timeout=dict(type="int"),
+        seconds=dict(type="int"),
+        interface=dict(type="str"),
+        **COMMON_ARGUMENT_SPEC
+    )
+    module = AnsibleModule(argument_spec=argument_spec)
+    arguments = ["update", "--image", module.params["image"], "--all", "--json"]
+    run = VemoCliRun(module, arguments + option_arguments(module.params, _FLAGS))
+    if run.rc not in (EXIT_OK, EXIT_NOT_ALL):
+        run.fail_on_status()
+    records = run.json_lines()
+    summary = count_by(records, "result")
+    result = dict(
+        changed=summary.get("updated", 0) > 0,
+        modules=records,
+        summary=summary,
+        failed_modules=[module_name(r) for r in records if r.get("result") in _FAILED_RESULTS],
+    )
+    if run.rc != EXIT_OK:
+        named = ", ".join(result["failed_modules"]) or run.failure_message()
+        run.fail("not every module was updated: %s" % named, **result)
+    module.exit_json(**result)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,43 @@
+#include "firmware/answer_requests.h"
+
+#include "firmware/codec/service_datagram.h"
+
+namespace {
+
+FetchEventKind KindOf(const ServiceAnswer& answer) {
+    if (answer.kind == ServiceRequestKind::Header) {
+        return FetchEventKind::Header;
+    }
+    return answer.pastEnd ? FetchEventKind::PastEnd : FetchEventKind::Piece;
+}
+
+FetchEvent EventOf(const ServiceAnswer& answer, const Datagram_tag& request) {
+    FetchEvent event;
+    event.ifIndex = request.arrivalIfIndex;
+    event.ip = request.from.sin_addr.s_addr;
+    event.port = ntohs(request.from.sin_port);
+    event.kind = KindOf(answer);
+    event.percent = answer.kind == ServiceRequestKind::Piece ? answer.percent : 0;
+    return event;
+}
+
+}  // namespace
+
+size_t AnswerRequests(const CDatagramBatch& requests, int count, const FirmwareImage_tag& image,
+                      CReplyBatch& replies, std::span<FetchEvent> events) {
+    size_t answered = 0;
+    for (int i = 0; i < count && answered < events.size(); ++i) {
+        const Datagram_tag& request = requests[static_cast<size_t>(i)];
+        if (request.length <= 0) {
+            continue;  // longer than any request, or nothing
+        }
+        const ServiceAnswer answer = AnswerServiceRequest(
+            request.data, static_cast<size_t>(request.length), &image, replies.Next());
+        if (answer.replySize == 0) {
+            continue;
+        }
+        replies.Queue(answer.replySize, request.from);
+        events[answered++] = EventOf(answer, request);
+    }
+    return answered;
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QTimer>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "firmware/codec/firmware_image.h"
+#include "firmware/fetch_event.h"
+#include "firmware/service_pool.h"
+#include "firmware/service_status_sink.h"
+#include "firmware/update_tracking.h"
+
+class CDeviceSocketList;
+class CUpdateService;
+struct DeviceInfo_tag;
+
+// Whether an update of this image waits for the module: update-all makes a module of another
+// model skip the command, unless the operator asked to wait for every model.
+bool WaitsForRecord(const FirmwareImage_tag& image, const DeviceInfo_tag& record, bool anyModel);
+
+// One firmware update: the image it serves, the service that serves it, the targets it tells and
+// their tracking. Both front ends make one and read it: the window one for its update dialog,
+// whose service it starts and stops; vemo-cli one per command. Everything runs on the thread that
+// made the job; the threaded service hands its events over to that thread.
+//
+// The road of an update through the job: ServeOn... starts the service over the job's own copy
+// of the image; TellAll / TellOne choose the targets, enter them into the tracking and send the
+// update command; every answered request reaches OnFetchEvents, which feeds the tracking and the
+// progress lines; a tick applies the tracking's timeouts while the service runs; Finish stops the
+// service and settles every outcome.
+class CUpdateJob : public IFetchEventSink {
+public:
+    // status: where the service's lines and per-device progress go; null: nowhere.
+    explicit CUpdateJob(IServiceStatusSink* status = nullptr,
+                        CUpdateTracking::Timeouts timeouts = {});
+    ~CUpdateJob() override;  // stops the service
+    CUpdateJob(const CUpdateJob&) = delete;
+    CUpdateJob& operator=(const CUpdateJob&) = delete;
+
+    // --- Serving: one service at a time, over a copy of the image that the job keeps.
+    // The window's service on the event loop: preferredPort, else a port the system chooses.
+    // Writes "固件更新服务已启动" or "固件更新服务启动失败" to the status sink.
+    bool ServeOnEventLoop(const FirmwareImage_tag& image, uint16_t preferredPort);
+    // vemo-cli's service on `threads` threads of its own.
+    bool ServeOnThreads(FirmwareImage_tag image, const ServicePortChoice& choice, unsigned threads);
+    // Stops the service (every answered request has reached the tracking when it returns), then
+    // settles every outcome: targets still updating end as `open`.
+    void Finish(UpdateResult open);
+    bool Serving() const;
+    uint16_t ServicePort() const;  // 0 unless serving
+    // The window's service while it runs, for the window's shared pointer; null otherwise.
+    CUpdateService* EventLoopService() const { return m_loopService.get(); }
+    const CServicePool* ThreadedService() const { return m_pool.get(); }
+    // The image being served; null unless serving.
+    const FirmwareImage_tag* Image() const { return Serving() ? m_image.get() : nullptr; }
+
+    // --- Choosing and telling (only while serving; otherwise nothing is sent or entered).
+    // A new update of every record; a record of another model than the image's is not waited
+    // for (it skips the command) unless anyModel. update-all goes out through every socket.
+    void TellAll(CDeviceSocketList& sockets, const std::vector<DeviceInfo_tag>& records,
+                 bool anyModel);
+    // update-one through the record's socket: whatever its model, the module fetches. It joins
+    // the update still running, or begins a new one once nothing updates any more. `command` is
+    // what the command carries (the settings dialog sends the addresses its fields show);
+    // `reported` is the module as the scan found it, which is what fetches.
+    void TellOne(const DeviceInfo_tag& reported, const DeviceInfo_tag& command);
+    void TellOne(const DeviceInfo_tag& record) { TellOne(record, record); }
+
+    // --- The bookkeeping.
+    const CUpdateTracking& Tracking() const { return m_tracking; }
+    int64_t Now() const;
+    // The tracking's timeouts, from the next update on (tests make them short).
+    void SetTimeouts(CUpdateTracking::Timeouts timeouts) { m_timeouts = timeouts; }
+    // What ending the program now would cut short; 0 unless serving.
+    size_t ActiveCount() const;
+    void OnFetchEvents(std::span<const FetchEvent> events) override;
+    // Called after the targets change, at every tick while serving (fetch events show at the
+    // tick's pace) and at the end.
+    void OnChanged(std::function<void()> handler) { m_onChanged = std::move(handler); }
+
+private:
+    // Enters one chosen record into the tracking.
+    void AddTarget(const DeviceInfo_tag& record, bool applicable);
+    void BeginUpdate();
+    void Tick();
+    void Changed();
+
+    IServiceStatusSink* m_status;
+    CUpdateTracking::Timeouts m_timeouts;
+    CUpdateTracking m_tracking;
+    std::unique_ptr<FirmwareImage_tag> m_image;
+    std::unique_ptr<CUpdateService> m_loopService;
+    std::unique_ptr<CServicePool> m_pool;
+    QElapsedTimer m_clock;
+    QTimer m_tick;
+    std::function<void()> m_onChanged;
+};

@@ -1,0 +1,67 @@
+#include "firmware/wave_schedule.h"
+
+#include <algorithm>
+
+size_t FailLimit::Threshold(size_t targets) const {
+    if (!percent) {
+        return value;
+    }
+    const size_t share = (static_cast<size_t>(value) * targets + 99) / 100;
+    return std::max<size_t>(share, 1);
+}
+
+CWaveSchedule::CWaveSchedule(size_t targets, WaveLimits limits)
+    : m_limits(limits),
+      m_failThreshold(limits.failLimited ? limits.maxFail.Threshold(targets) : targets + 1),
+      m_states(targets, State::Waiting),
+      m_attempts(targets, 0),
+      m_failedOnce(targets, false) {
+    for (size_t i = 0; i < targets; ++i) {
+        m_line.push_back(i);
+    }
+}
+
+std::vector<size_t> CWaveSchedule::TakeToTell() {
+    std::vector<size_t> told;
+    const size_t room = m_limits.maxParallel == 0 ? m_line.size() : m_limits.maxParallel;
+    while (!m_stopped && !m_line.empty() && m_fetching < room) {
+        const size_t target = m_line.front();
+        m_line.pop_front();
+        m_states[target] = State::Fetching;
+        m_failedOnce[target] = false;
+        ++m_attempts[target];
+        ++m_fetching;
+        told.push_back(target);
+    }
+    return told;
+}
+
+void CWaveSchedule::OnEnded(size_t target, bool succeeded) {
+    if (m_states[target] != State::Fetching) {
+        return;
+    }
+    --m_fetching;
+    if (succeeded) {
+        m_states[target] = State::Succeeded;
+        return;
+    }
+    m_states[target] = State::Failed;
+    if (m_attempts[target] <= m_limits.retries) {
+        m_failedOnce[target] = true;
+        m_line.push_back(target);
+        return;
+    }
+    if (++m_failed >= m_failThreshold) {
+        Stop();
+    }
+}
+
+void CWaveSchedule::Stop() {
+    m_stopped = true;
+    for (const size_t target : m_line) {
+        if (!m_failedOnce[target]) {
+            m_states[target] = State::Skipped;
+        }
+    }
+    m_line.clear();
+}

@@ -1,0 +1,3 @@
+#include "history/history_logging.h"
+
+Q_LOGGING_CATEGORY(lcHistory, "vemo.history", QtWarningMsg)

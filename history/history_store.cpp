@@ -1,0 +1,237 @@
+#include "history/history_store.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QThread>
+#include <QVariant>
+#include <atomic>
+#include <functional>
+
+#include "history/history_location.h"
+#include "history/history_logging.h"
+
+namespace {
+
+// Another writer holds the file for the few milliseconds of its entry; wait for it rather than
+// lose ours.
+constexpr int kBusyTimeoutMs = 5000;
+constexpr int kLockedTries = 100;
+constexpr unsigned long kLockedPauseMs = 20;
+
+constexpr const char* kColumns[] = {"time_ms", "front_end", "user",   "interface",
+                                    "mac",     "address",   "model",  "action",
+                                    "before",  "after",     "result", "image_sha256"};
+
+QString NewConnectionName() {
+    static std::atomic<unsigned> count{0};
+    return QStringLiteral("vemo-history-%1").arg(count.fetch_add(1));
+}
+
+QString Text(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+std::string Text(const QVariant& value) {
+    return value.toString().toStdString();
+}
+
+QString ColumnList() {
+    QStringList names;
+    for (const char* name : kColumns) {
+        names << QLatin1String(name);
+    }
+    return names.join(QStringLiteral(", "));
+}
+
+// SQLite's busy and locked codes.
+bool Busy(const QSqlError& error) {
+    return error.nativeErrorCode() == QLatin1String("5") ||
+           error.nativeErrorCode() == QLatin1String("6");
+}
+
+// Runs the query, trying again for a while when another connection holds the file: the busy
+// timeout does not cover every case, such as two programs setting up a new file at once.
+bool ExecPatiently(QSqlQuery& query, const std::function<bool(QSqlQuery&)>& exec, QString& reason) {
+    for (int tries = 0; tries < kLockedTries; ++tries) {
+        if (exec(query)) {
+            return true;
+        }
+        if (!Busy(query.lastError())) {
+            break;
+        }
+        QThread::msleep(kLockedPauseMs);
+    }
+    reason = query.lastError().text();
+    return false;
+}
+
+bool Run(QSqlDatabase& db, const QString& statement, QString& reason) {
+    QSqlQuery query(db);
+    return ExecPatiently(
+        query, [&statement](QSqlQuery& q) { return q.exec(statement); }, reason);
+}
+
+// The file is made by us, for this user alone, before SQLite opens it: its journal files take
+// the same permissions.
+bool CreatePrivateFile(const QString& path, QString& reason) {
+    QFile file(path);
+    if (file.exists()) {
+        return true;
+    }
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                   QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
+        !file.exists()) {
+        reason = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+CHistoryStore::CHistoryStore(QString path, std::string frontEnd, std::string user,
+                             ProblemSink onProblem)
+    : m_path(std::move(path)),
+      m_frontEnd(std::move(frontEnd)),
+      m_user(std::move(user)),
+      m_onProblem(std::move(onProblem)),
+      m_connection(NewConnectionName()) {}
+
+CHistoryStore::~CHistoryStore() {
+    if (QSqlDatabase::contains(m_connection)) {
+        QSqlDatabase::database(m_connection, false).close();
+        QSqlDatabase::removeDatabase(m_connection);
+    }
+}
+
+bool CHistoryStore::Open(QString& reason) {
+    if (m_open) {
+        return true;
+    }
+    const QString folder = QFileInfo(m_path).path();
+    if (!PrepareHistoryFolder(folder)) {
+        reason =
+            QStringLiteral("the folder %1 cannot be made, or is not this user's alone").arg(folder);
+        return false;
+    }
+    if (!CreatePrivateFile(m_path, reason)) {
+        return false;
+    }
+    if (!QSqlDatabase::contains(m_connection)) {
+        QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+    }
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    if (!db.isValid()) {
+        reason = QStringLiteral("Qt's SQLite driver is missing");
+        return false;
+    }
+    db.setDatabaseName(m_path);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
+    if (!db.open()) {
+        reason = db.lastError().text();
+        return false;
+    }
+    // WAL lets readers and writers of both programs work at once; NORMAL keeps every committed
+    // entry through a crash of the program (only a power loss may take the last ones).
+    const bool ready =
+        Run(db, QStringLiteral("PRAGMA journal_mode=WAL"), reason) &&
+        Run(db, QStringLiteral("PRAGMA synchronous=NORMAL"), reason) &&
+        Run(db,
+            QStringLiteral("CREATE TABLE IF NOT EXISTS entries (id INTEGER PRIMARY KEY "
+                           "AUTOINCREMENT, time_ms INTEGER NOT NULL, front_end TEXT, user TEXT, "
+                           "interface TEXT, mac TEXT, address TEXT, model TEXT, action TEXT, "
+                           "before TEXT, after TEXT, result TEXT, image_sha256 TEXT)"),
+            reason) &&
+        Run(db, QStringLiteral("CREATE INDEX IF NOT EXISTS entries_by_mac ON entries (mac)"),
+            reason);
+    if (!ready) {
+        db.close();
+        return false;
+    }
+    m_open = true;
+    return true;
+}
+
+void CHistoryStore::SayOnce(const QString& reason) {
+    qCInfo(lcHistory, "history %s not written: %s", qUtf8Printable(m_path), qUtf8Printable(reason));
+    if (!m_said && m_onProblem) {
+        m_said = true;
+        m_onProblem(reason);
+    }
+}
+
+void CHistoryStore::Write(const HistoryEntry& entry) {
+    QString reason;
+    if (!Open(reason)) {
+        SayOnce(reason);
+        return;
+    }
+    QSqlQuery insert(QSqlDatabase::database(m_connection, false));
+    QStringList marks;
+    for (size_t i = 0; i < std::size(kColumns); ++i) {
+        marks << QStringLiteral("?");
+    }
+    insert.prepare(QStringLiteral("INSERT INTO entries (%1) VALUES (%2)")
+                       .arg(ColumnList(), marks.join(QStringLiteral(", "))));
+    const int64_t time = entry.timeMs != 0 ? entry.timeMs : QDateTime::currentMSecsSinceEpoch();
+    insert.addBindValue(static_cast<qint64>(time));
+    insert.addBindValue(Text(entry.frontEnd.empty() ? m_frontEnd : entry.frontEnd));
+    insert.addBindValue(Text(entry.user.empty() ? m_user : entry.user));
+    for (const std::string* text :
+         {&entry.interface, &entry.mac, &entry.address, &entry.model, &entry.action, &entry.before,
+          &entry.after, &entry.result, &entry.imageSha256}) {
+        insert.addBindValue(Text(*text));
+    }
+    if (!ExecPatiently(
+            insert, [](QSqlQuery& q) { return q.exec(); }, reason)) {
+        SayOnce(reason);
+    }
+}
+
+bool CHistoryStore::Read(const HistoryFilter& filter, std::vector<HistoryEntry>& out,
+                         QString& reason) {
+    if (!m_open && !QFileInfo::exists(m_path)) {
+        return true;  // nothing written yet; reading makes no file
+    }
+    if (!Open(reason)) {
+        return false;
+    }
+    QStringList conditions;
+    if (filter.mac) {
+        conditions << QStringLiteral("mac = ?");
+    }
+    if (filter.sinceMs) {
+        conditions << QStringLiteral("time_ms >= ?");
+    }
+    const QString where =
+        conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conditions.join(u" AND ");
+    QSqlQuery select(QSqlDatabase::database(m_connection, false));
+    select.setForwardOnly(true);
+    select.prepare(QStringLiteral("SELECT %1 FROM entries%2 ORDER BY id").arg(ColumnList(), where));
+    if (filter.mac) {
+        select.addBindValue(Text(*filter.mac));
+    }
+    if (filter.sinceMs) {
+        select.addBindValue(static_cast<qint64>(*filter.sinceMs));
+    }
+    if (!select.exec()) {
+        reason = select.lastError().text();
+        return false;
+    }
+    while (select.next()) {
+        HistoryEntry entry;
+        entry.timeMs = select.value(0).toLongLong();
+        std::string* texts[] = {&entry.frontEnd, &entry.user,   &entry.interface,  &entry.mac,
+                                &entry.address,  &entry.model,  &entry.action,     &entry.before,
+                                &entry.after,    &entry.result, &entry.imageSha256};
+        for (size_t i = 0; i < std::size(texts); ++i) {
+            *texts[i] = Text(select.value(static_cast<int>(i + 1)));
+        }
+        out.push_back(std::move(entry));
+    }
+    return true;
+}

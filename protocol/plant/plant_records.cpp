@@ -1,0 +1,39 @@
+#include "protocol/plant/plant_records.h"
+
+#include <algorithm>
+
+#include "platform/text/code_page.h"
+#include "protocol/codec/device_info_text.h"
+
+PlantModule PlantModuleOf(const DeviceInfo_tag& record, std::string interface) {
+    std::string name = TextField(record.name);
+    // Most names are ASCII, which reads the same in code page 936, and need no converter.
+    if (!std::all_of(name.begin(), name.end(), [](char c) { return (c & 0x80) == 0; })) {
+        name = FromCodePage936(std::span(name)).toStdString();
+    }
+    return {record.mac,  std::move(interface), record.ipMode,  record.ip,
+            record.mask, record.gateway,       std::move(name)};
+}
+
+std::vector<PlantModule> PlantModulesOf(
+    const std::vector<DeviceInfo_tag>& records,
+    const std::function<std::string(const DeviceInfo_tag&)>& interfaceName) {
+    std::vector<PlantModule> modules;
+    modules.reserve(records.size());
+    for (const DeviceInfo_tag& record : records) {
+        modules.push_back(PlantModuleOf(record, interfaceName(record)));
+    }
+    return modules;
+}
+
+DeviceInfo_tag CommandRecord(const DeviceInfo_tag& found, const PlantSettings& settings) {
+    DeviceInfo_tag record = found;
+    record.ipMode = settings.ipMode;
+    record.ip = settings.ip;
+    record.mask = settings.mask;
+    record.gateway = settings.gateway;
+    record.name.fill(0);
+    const size_t length = std::min(settings.name.size(), record.name.size() - 1);
+    std::copy_n(settings.name.begin(), length, record.name.begin());
+    return record;
+}

@@ -1,0 +1,291 @@
+#!/usr/bin/python3
+"""The collection's example playbook, run by the real ansible-core against two lab sites: each
+site a PC namespace with simulated modules, each host's vemo-cli a wrapper that runs it in that
+namespace. Check mode sends nothing; the first apply changes exactly the edited modules and the
+second none; the firmware roll updates every site's modules one site after the other (seen in
+the modules' own logs); a site with a failing module stops the roll before the next is told.
+
+Usage: sites_test.py COLLECTION_DIR PROJECT_VERSION VEMO_CLI LAB WRITE_TEST_IMAGE
+Exit status 77 (skipped) when not run as root, which the lab needs.
+"""
+
+import csv
+import io
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+from ansible_run import Failures, ansible_environment, install_collection
+from lab_site import LabSite
+
+SCAN_SECONDS = 2
+IMAGE_VERSION = "20.0.0"  # newer than every simulated module's
+MODEL = "VM100"
+APPLY_TASK = "Apply the plant file"
+UPDATE_TASK = "Update the modules that need it"
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+class Run:
+    """One ansible-playbook run: its exit status, output, and each task's result per host."""
+
+    def __init__(self, env, results_log, arguments):
+        if os.path.exists(results_log):
+            os.remove(results_log)
+        started = time.monotonic()
+        done = subprocess.run(
+            ["ansible-playbook"] + arguments,
+            env=dict(
+                env,
+                ANSIBLE_CALLBACK_PLUGINS=os.path.join(HERE, "callback_plugins"),
+                ANSIBLE_CALLBACKS_ENABLED="results_log",
+                VEMO_RESULTS_LOG=results_log,
+            ),
+            capture_output=True,
+            text=True,
+        )
+        self.seconds = time.monotonic() - started
+        self.rc = done.returncode
+        self.output = done.stdout + done.stderr
+        self.results = {}
+        if os.path.exists(results_log):
+            with open(results_log) as log:
+                for line in log:
+                    entry = json.loads(line)
+                    result = dict(entry["result"], status=entry["status"])
+                    self.results[(entry["task"], entry["host"])] = result
+
+    def result(self, task, host):
+        return self.results.get((task, host))
+
+    def changed_macs(self, host):
+        result = self.result(APPLY_TASK, host) or {}
+        return {m["mac"] for m in result.get("modules", []) if m.get("changed")}
+
+    def describe(self):
+        return "ansible-playbook exited %d:\n%s" % (self.rc, self.output[-6000:])
+
+
+def module_options(link):
+    """One module of the image's model on the link, reporting the address it fetches from."""
+    return ["--count", "1", "--model", MODEL, "--address", "10.77.%d.2" % link]
+
+
+def edited_plant(site, renames):
+    """The site's list as vemo-cli scan --csv exports it, with some modules renamed; the MACs
+    whose lines differ, and how many modules the list holds."""
+    rows = list(csv.DictReader(io.StringIO(site.cli("scan", "--csv", "--quiet", "--seconds", "2"))))
+    edited = set()
+    for row, name in zip(rows, renames):
+        row["name"] = name
+        edited.add(row["mac"])
+    path = os.path.join(site.folder, "plant-control.csv")
+    with open(path, "w", newline="") as out:
+        writer = csv.DictWriter(out, fieldnames=list(rows[0].keys()))
+        writer.writeheader()
+        writer.writerows(rows)
+    return path, edited, len(rows)
+
+
+def overlay_inventory(path, sites, plants, image, report):
+    """Host variables that put the example's hosts on the lab sites; they outrank the example's
+    group_vars."""
+    hosts = {}
+    for site in sites:
+        hosts[site.name] = dict(
+            ansible_connection="local",
+            ansible_python_interpreter="/usr/bin/python3",
+            vemo_executable=site.executable,
+            vemo_scan_seconds=SCAN_SECONDS,
+            vemo_plant_src=plants[site.name],
+            vemo_plant_path=os.path.join(site.folder, "plant.csv"),
+            vemo_apply_timeout=20,
+            vemo_image=image,
+            vemo_image_path=os.path.join(site.folder, "firmware.bin"),
+            vemo_stall_timeout=5,
+            vemo_update_timeout=120,
+            vemo_report=report,
+        )
+    with open(path, "w") as out:
+        json.dump({"sites": {"hosts": hosts}}, out, indent=1)
+
+
+def check_check_mode(failures, run, sites, edited):
+    failures.check(run.rc == 0, "check mode: " + run.describe())
+    for site in sites:
+        failures.check(
+            run.changed_macs(site.name) == edited[site.name],
+            "check mode at %s names %s as changing, the edit changed %s"
+            % (site.name, run.changed_macs(site.name), edited[site.name]),
+        )
+        diffs = (run.result(APPLY_TASK, site.name) or {}).get("diff", [])
+        failures.check(
+            len(diffs) == len(edited[site.name]),
+            "check and diff mode at %s show %d diffs for %d edited modules"
+            % (site.name, len(diffs), len(edited[site.name])),
+        )
+        sent = site.events("set-network", "update-one", "update-all", "update-start")
+        failures.check(not sent, "check mode sent commands at %s: %s" % (site.name, sent))
+
+
+def check_first_apply(failures, run, sites, edited):
+    for site in sites:
+        failures.check(
+            run.changed_macs(site.name) == edited[site.name],
+            "the first apply at %s changed %s, the edit was %s"
+            % (site.name, run.changed_macs(site.name), edited[site.name]),
+        )
+        told = {e["mac"] for e in site.events("set-network")}
+        failures.check(
+            told == edited[site.name],
+            "at %s set-network went to %s, the edit was %s" % (site.name, told, edited[site.name]),
+        )
+
+
+def check_roll(failures, run, sites, counts):
+    """Every module of every site updated, each site's after the one before had finished."""
+    failures.check(run.rc == 0, "the firmware roll: " + run.describe())
+    previous_end = None
+    for site in sites:
+        update = run.result(UPDATE_TASK, site.name) or {}
+        failures.check(
+            update.get("changed") and update.get("summary", {}).get("updated") == counts[site.name],
+            "at %s the firmware task reported %s for %d modules"
+            % (site.name, update.get("summary"), counts[site.name]),
+        )
+        done = site.events("update-done")
+        started = site.events("update-start")
+        failures.check(
+            len({e["mac"] for e in done}) == counts[site.name],
+            "at %s %d of %d modules logged update-done" % (site.name, len(done), counts[site.name]),
+        )
+        if started and previous_end is not None:
+            failures.check(
+                started[0]["wall"] > previous_end,
+                "%s began fetching %.2f s before the site before it had finished"
+                % (site.name, previous_end - started[0]["wall"]),
+            )
+        previous_end = max((e["wall"] for e in done), default=None)
+
+
+def check_stopped_roll(failures, run, sites, faulty_mac, report):
+    first, second = sites
+    failures.check(run.rc != 0, "a failing module did not fail the roll: " + run.describe())
+    update = run.result(UPDATE_TASK, first.name) or {}
+    failures.check(
+        update.get("status") == "failed"
+        and any(faulty_mac in m for m in update.get("failed_modules", [])),
+        "the failed update at %s does not name %s: %s"
+        % (first.name, faulty_mac, {k: update.get(k) for k in ("status", "failed_modules", "msg")}),
+    )
+    failures.check(
+        run.result(UPDATE_TASK, second.name) is None,
+        "the roll went on to %s after %s failed" % (second.name, first.name),
+    )
+    with open(report) as written:
+        sites_reported = json.load(written)["sites"]
+    failures.check(
+        sites_reported[first.name].get("firmware", {}).get("failed")
+        and "firmware" not in sites_reported[second.name],
+        "the run report does not show the roll stopped at %s: %s" % (first.name, sites_reported),
+    )
+
+
+def main():
+    if os.geteuid() != 0:
+        print("sites: skipped, the lab's namespaces need root")
+        return 77
+    version = sys.argv[2]
+    source, vemo_cli, lab, write_image = map(os.path.abspath, sys.argv[1:2] + sys.argv[3:6])
+    failures = Failures()
+    started = time.monotonic()
+    with tempfile.TemporaryDirectory(prefix="vemo-ansible-sites-") as scratch:
+        collections = install_collection(source, scratch, version, failures)
+        env = ansible_environment(scratch, collections)
+        examples = os.path.join(collections, "ansible_collections/vemo/plant/examples")
+        tag = "an%d" % os.getpid()
+        sites = []
+        try:
+            # One module per link, each fetching from the address it reports, as real modules
+            # do; hall-a's last link is left for a failing module.
+            sites.append(LabSite("hall-a", tag + "a-", 4, lab, vemo_cli, scratch + "/hall-a"))
+            sites.append(LabSite("hall-b", tag + "b-", 2, lab, vemo_cli, scratch + "/hall-b"))
+            for site, seeds in ((sites[0], (31, 32, 33)), (sites[1], (41, 42))):
+                for link, seed in enumerate(seeds, start=1):
+                    site.start_modules(link, "--seed", str(seed), *module_options(link))
+            plants, edited, counts = {}, {}, {}
+            for site, renames in ((sites[0], ["Press_01", "Press_02"]), (sites[1], ["Oven_01"])):
+                plants[site.name], edited[site.name], counts[site.name] = edited_plant(
+                    site, renames
+                )
+            image = os.path.join(scratch, "firmware.bin")
+            subprocess.run([write_image, image, IMAGE_VERSION, MODEL, "30000"], check=True)
+            report = os.path.join(scratch, "report.json")
+            overlay = os.path.join(scratch, "lab-inventory.json")
+            overlay_inventory(overlay, sites, plants, image, report)
+            results = os.path.join(scratch, "results.jsonl")
+            playbook = [
+                "-i", os.path.join(examples, "inventory.yml"),
+                "-i", overlay,
+                os.path.join(examples, "site.yml"),
+            ]
+
+            check = Run(env, results, playbook + ["--check", "--diff"])
+            check_check_mode(failures, check, sites, edited)
+
+            first = Run(env, results, playbook)
+            failures.check(first.rc == 0, "the first run: " + first.describe())
+            check_first_apply(failures, first, sites, edited)
+            check_roll(failures, first, sites, counts)
+
+            told_before = [len(s.events("set-network")) for s in sites]
+            second = Run(env, results, playbook + ["--tags", "plant"])
+            failures.check(second.rc == 0, "the second apply: " + second.describe())
+            for site, before in zip(sites, told_before):
+                failures.check(
+                    not (second.result(APPLY_TASK, site.name) or {}).get("changed", True)
+                    and len(site.events("set-network")) == before,
+                    "the second apply at %s changed something" % site.name,
+                )
+
+            faulty = sites[0].start_modules(
+                4, "--seed", "34", "--fault", "pause-at=4096:120000", *module_options(4)
+            )
+            faulty_mac = json.loads(
+                sites[0].cli("scan", "--json", "--quiet", "--seconds", "2", "--interface", "lan4")
+            )[0]["mac"]
+            fetches_before = len(sites[1].events("update-start"))
+            stopped = Run(env, results, playbook + ["--tags", "firmware"])
+            check_stopped_roll(failures, stopped, sites, faulty_mac, report)
+            failures.check(
+                len(sites[1].events("update-start")) == fetches_before,
+                "modules of %s fetched after the roll stopped at %s" % (sites[1].name, sites[0].name),
+            )
+            failures.check(faulty.events("update-pause"), "the faulty module never stalled")
+
+            print(
+                "sites: 2 sites, %d modules (+1 failing); apply changed %s then %s; runs of "
+                "%.0f s (check), %.0f s (apply + roll), %.0f s (apply again), %.0f s (stopped "
+                "roll); %.0f s in all"
+                % (
+                    sum(counts.values()),
+                    {s.name: len(first.changed_macs(s.name)) for s in sites},
+                    {s.name: len(second.changed_macs(s.name)) for s in sites},
+                    check.seconds,
+                    first.seconds,
+                    second.seconds,
+                    stopped.seconds,
+                    time.monotonic() - started,
+                )
+            )
+        finally:
+            for site in sites:
+                site.down()
+    return failures.finish("sites")
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,217 @@
+// Who a campaign tells, in which order, and whom its service answers.
+#include <gtest/gtest.h>
+
+#include "firmware/requester_filter.h"
+#include "firmware/version_standing.h"
+#include "firmware/wave_schedule.h"
+#include "tools/testkit/image_builder.h"
+
+namespace {
+
+using Version = std::array<uint8_t, 3>;
+
+TEST(VersionStanding, ComparesMajorMinorPatchAsUnsignedNumbers) {
+    struct Case {
+        Version module;
+        VersionStanding standing;
+    };
+    const Version image{2, 10, 5};
+    const Case cases[] = {
+        {{2, 10, 5}, VersionStanding::Current}, {{2, 10, 4}, VersionStanding::Older},
+        {{2, 9, 200}, VersionStanding::Older},  {{1, 255, 255}, VersionStanding::Older},
+        {{2, 10, 6}, VersionStanding::Newer},   {{2, 11, 0}, VersionStanding::Newer},
+        {{200, 0, 0}, VersionStanding::Newer},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(StandingOf(c.module, image), c.standing)
+            << int(c.module[0]) << '.' << int(c.module[1]) << '.' << int(c.module[2]);
+    }
+}
+
+TEST(VersionStanding, OnlyOlderModulesAreToldUnlessTheRulesSay) {
+    struct Case {
+        VersionRules rules;
+        bool older, current, newer;
+    };
+    const Case cases[] = {
+        {{}, true, false, false},
+        {{.reinstall = true}, true, true, false},
+        {{.allowDowngrade = true}, true, false, true},
+        {{.reinstall = true, .allowDowngrade = true}, true, true, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsTold(VersionStanding::Older, c.rules), c.older);
+        EXPECT_EQ(IsTold(VersionStanding::Current, c.rules), c.current);
+        EXPECT_EQ(IsTold(VersionStanding::Newer, c.rules), c.newer);
+    }
+}
+
+TEST(VersionStanding, AnImageVersionIsThreeBytesOrNone) {
+    const auto versionOf = [](std::vector<uint8_t> payload) {
+        testkit::ImageContents contents;
+        contents.firmware = testkit::SampleFirmware(10);
+        auto builder = testkit::ValidImage(contents).Section(testkit::kVersionSection, payload);
+        FirmwareImage_tag image;
+        std::string info;
+        EXPECT_TRUE(LoadFirmwareImageFromBytes(builder.Build(), image, info));
+        return ImageVersion(image);
+    };
+    EXPECT_EQ(versionOf({3, 4, 5}), (Version{3, 4, 5}));
+    EXPECT_EQ(versionOf({3, 4}), std::nullopt);
+    EXPECT_EQ(versionOf({3, 4, 5, 6}), std::nullopt);
+}
+
+using State = CWaveSchedule::State;
+
+WaveLimits Limits(size_t maxParallel, uint32_t retries = 0, std::optional<FailLimit> maxFail = {}) {
+    WaveLimits limits;
+    limits.maxParallel = maxParallel;
+    limits.retries = retries;
+    limits.failLimited = maxFail.has_value();
+    limits.maxFail = maxFail.value_or(FailLimit{});
+    return limits;
+}
+
+TEST(WaveSchedule, NeverMoreThanMaxParallelFetchAndTheNextFollowsAsOneEnds) {
+    CWaveSchedule waves(5, Limits(2));
+    EXPECT_EQ(waves.TakeToTell(), (std::vector<size_t>{0, 1}));
+    EXPECT_TRUE(waves.TakeToTell().empty()) << "two are fetching";
+    waves.OnEnded(1, true);
+    EXPECT_EQ(waves.TakeToTell(), (std::vector<size_t>{2}));
+    waves.OnEnded(0, true);
+    waves.OnEnded(2, true);
+    EXPECT_EQ(waves.TakeToTell(), (std::vector<size_t>{3, 4}));
+    waves.OnEnded(3, true);
+    waves.OnEnded(4, true);
+    EXPECT_TRUE(waves.Finished());
+    EXPECT_EQ(waves.StateOf(4), State::Succeeded);
+}
+
+TEST(WaveSchedule, WithoutLimitsEveryModuleIsToldAtOnce) {
+    CWaveSchedule waves(3, Limits(0));
+    EXPECT_EQ(waves.TakeToTell(), (std::vector<size_t>{0, 1, 2}));
+    waves.OnEnded(0, false);
+    waves.OnEnded(1, false);
+    waves.OnEnded(2, true);
+    EXPECT_TRUE(waves.Finished());
+    EXPECT_EQ(waves.StateOf(0), State::Failed);
+    EXPECT_EQ(waves.Attempts(0), 1u);
+}
+
+TEST(WaveSchedule, MaxFailStopsTellingAndTheUntoldAreSkipped) {
+    CWaveSchedule waves(6, Limits(2, 0, FailLimit{2, false}));
+    EXPECT_EQ(waves.TakeToTell(), (std::vector<size_t>{0, 1}));
+    waves.OnEnded(0, false);
+    EXPECT_EQ(waves.TakeToTell(), (std::vector<size_t>{2}));
+    waves.OnEnded(2, false);  // the second failure
+    EXPECT_TRUE(waves.Stopped());
+    EXPECT_TRUE(waves.TakeToTell().empty());
+    EXPECT_FALSE(waves.Finished()) << "module 1 is still fetching";
+    waves.OnEnded(1, true);
+    EXPECT_TRUE(waves.Finished());
+    const std::vector<State> expected = {State::Failed,  State::Succeeded, State::Failed,
+                                         State::Skipped, State::Skipped,   State::Skipped};
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(waves.StateOf(i), expected[i]) << i;
+        EXPECT_EQ(waves.Attempts(i), i < 3 ? 1u : 0u) << i;
+    }
+}
+
+TEST(WaveSchedule, AFailedModuleIsRetriedAtTheBackUntilItsAttemptsAreSpent) {
+    CWaveSchedule waves(3, Limits(1, 2));
+    EXPECT_EQ(waves.TakeToTell(), (std::vector<size_t>{0}));
+    waves.OnEnded(0, false);
+    EXPECT_EQ(waves.TakeToTell(), (std::vector<size_t>{1}));
+    waves.OnEnded(1, true);
+    EXPECT_EQ(waves.TakeToTell(), (std::vector<size_t>{2}));
+    waves.OnEnded(2, true);
+    EXPECT_EQ(waves.TakeToTell(), (std::vector<size_t>{0})) << "the retry";
+    waves.OnEnded(0, false);
+    EXPECT_EQ(waves.TakeToTell(), (std::vector<size_t>{0}));
+    waves.OnEnded(0, false);
+    EXPECT_TRUE(waves.TakeToTell().empty()) << "three attempts: the first and two retries";
+    EXPECT_TRUE(waves.Finished());
+    EXPECT_EQ(waves.Attempts(0), 3u);
+    EXPECT_EQ(waves.StateOf(0), State::Failed);
+}
+
+// A module that succeeds on a retry never counts toward the limit; one waiting for its retry
+// when the campaign stops keeps its failure instead of passing for untold.
+TEST(WaveSchedule, OnlyFinalFailuresCountAndAStopLeavesPendingRetriesFailed) {
+    CWaveSchedule waves(
+        4, {.maxParallel = 2, .failLimited = true, .maxFail = {1, false}, .retries = 1});
+    EXPECT_EQ(waves.TakeToTell(), (std::vector<size_t>{0, 1}));
+    waves.OnEnded(0, false);
+    EXPECT_FALSE(waves.Stopped());
+    EXPECT_EQ(waves.TakeToTell(), (std::vector<size_t>{2}));
+    waves.OnEnded(1, false);
+    waves.OnEnded(2, false);
+    EXPECT_EQ(waves.TakeToTell(), (std::vector<size_t>{3, 0}));
+    waves.OnEnded(0, true);
+    EXPECT_EQ(waves.TakeToTell(), (std::vector<size_t>{1}));
+    waves.OnEnded(1, false);  // out of attempts: the one failure allowed
+    EXPECT_TRUE(waves.Stopped());
+    waves.OnEnded(3, true);
+    EXPECT_TRUE(waves.Finished());
+    EXPECT_EQ(waves.StateOf(0), State::Succeeded);
+    EXPECT_EQ(waves.StateOf(1), State::Failed);
+    EXPECT_EQ(waves.StateOf(2), State::Failed) << "its retry never came";
+    EXPECT_EQ(waves.Attempts(2), 1u);
+}
+
+TEST(FailLimit, AShareRoundsUpAndIsAtLeastOne) {
+    struct Case {
+        FailLimit limit;
+        size_t targets;
+        size_t threshold;
+    };
+    const Case cases[] = {
+        {{3, false}, 100, 3}, {{10, true}, 25, 3}, {{10, true}, 20, 2},
+        {{1, true}, 10, 1},   {{100, true}, 7, 7}, {{5, true}, 0, 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.limit.Threshold(c.targets), c.threshold)
+            << c.limit.value << (c.limit.percent ? "%" : "") << " of " << c.targets;
+    }
+}
+
+constexpr uint32_t Ip(uint8_t a, uint8_t b, uint8_t c, uint8_t d) {
+    return uint32_t{a} | uint32_t{b} << 8 | uint32_t{c} << 16 | uint32_t{d} << 24;
+}
+
+TEST(RequesterFilter, AnswersTargetsOnTheirInterfaceAndTheNetworksAllowed) {
+    CRequesterFilter everyone;
+    EXPECT_TRUE(everyone.AnswersEveryone());
+    EXPECT_TRUE(everyone.Allows(7, Ip(203, 0, 113, 9)));
+
+    CRequesterFilter filter;
+    filter.AllowTarget(3, Ip(10, 0, 0, 5));
+    filter.AllowNetwork(Ip(192, 168, 4, 0), 22);
+    struct Case {
+        uint32_t ifIndex;
+        uint32_t ip;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {3, Ip(10, 0, 0, 5), true},
+        {4, Ip(10, 0, 0, 5), false},  // the same address on another interface
+        {0, Ip(10, 0, 0, 5), true},   // arrival interface unknown
+        {3, Ip(10, 0, 0, 6), false},
+        {9, Ip(192, 168, 7, 255), true},
+        {9, Ip(192, 168, 8, 0), false},
+        {9, Ip(192, 168, 3, 255), false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(filter.Allows(c.ifIndex, c.ip), c.allowed)
+            << c.ifIndex << " " << std::hex << c.ip;
+    }
+    CRequesterFilter all;
+    all.AllowNetwork(Ip(1, 2, 3, 4), 0);
+    EXPECT_TRUE(all.Allows(1, Ip(203, 0, 113, 9)));
+    CRequesterFilter one;
+    one.AllowNetwork(Ip(10, 1, 1, 1), 32);
+    EXPECT_TRUE(one.Allows(1, Ip(10, 1, 1, 1)));
+    EXPECT_FALSE(one.Allows(1, Ip(10, 1, 1, 2)));
+}
+
+}  // namespace

@@ -1,0 +1,23 @@
+#include "firmware/progress_line.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/firmware/service_fixture.h"
+
+namespace {
+
+// Progress is made from fetch events in one place: a line and a per-device report for every
+// answered piece request, none for a header request.
+TEST(FetchProgress, EachPieceGivesItsLineAndProgressAndTheHeaderNone) {
+    RecordingStatusSink sink;
+    const FetchEvent events[] = {{2, 0x0100000A, 4000, FetchEventKind::Header, 0},
+                                 {2, 0x0100000A, 4000, FetchEventKind::Piece, 37},
+                                 {2, 0x0200000A, 4001, FetchEventKind::PastEnd, 100}};
+    ReportFetchProgress(events, sink);
+    EXPECT_EQ(sink.lines,
+              (std::vector<std::string>{"设备[10.0.0.1]升级中 37", "设备[10.0.0.2]升级完成"}));
+    EXPECT_EQ(sink.progress, (std::vector<RecordingStatusSink::Progress>{{0x0100000A, 4000, 37},
+                                                                         {0x0200000A, 4001, 100}}));
+}
+
+}  // namespace

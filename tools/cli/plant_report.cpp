@@ -1,0 +1,134 @@
+#include "tools/cli/plant_report.h"
+
+#include <QStringList>
+#include <algorithm>
+#include <array>
+
+#include "protocol/codec/device_info_text.h"
+#include "tools/cli/display_text.h"
+#include "tools/cli/json_object.h"
+
+namespace {
+
+constexpr int kColumnGap = 2;
+
+QString Utf8(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString JsonLine(const PlantLine& line) {
+    CJsonObject changes;
+    for (const PlantChange& change : line.changes) {
+        changes.Object(PlantFieldKey(change.field),
+                       CJsonObject().Text("old", change.from).Text("new", change.to));
+    }
+    return CJsonObject()
+        .Text("mac", line.mac)
+        .Text("interface", line.interface)
+        .Text("action", line.action)
+        .Object("changes", changes)
+        .Boolean("changed", line.changed)
+        .Text("msg", line.msg)
+        .ToLine();
+}
+
+// "ip 10.0.0.11 -> 10.0.0.21, name A -> B (msg)", made visible for a terminal.
+QString Details(const PlantLine& line) {
+    QStringList parts;
+    for (const PlantChange& change : line.changes) {
+        parts << QStringLiteral("%1 %2 -> %3")
+                     .arg(QLatin1String(PlantFieldKey(change.field)), Utf8(change.from),
+                          Utf8(change.to));
+    }
+    QString details = parts.join(QStringLiteral(", "));
+    if (!line.msg.isEmpty()) {
+        details += (details.isEmpty() ? QString() : QStringLiteral(" ")) + u'(' + line.msg + u')';
+    }
+    return VisibleText(details);
+}
+
+}  // namespace
+
+void CPlantReport::Add(PlantLine line) {
+    const auto counted = std::find_if(m_counts.begin(), m_counts.end(), [&](const auto& count) {
+        return count.first == line.action;
+    });
+    if (counted == m_counts.end()) {
+        m_counts.emplace_back(line.action, 1);
+    } else {
+        ++counted->second;
+    }
+    if (m_json) {
+        m_out.Write(JsonLine(line));
+    } else {
+        m_tableLines.push_back(std::move(line));
+    }
+}
+
+void CPlantReport::End() {
+    if (m_json || m_tableLines.empty()) {
+        return;
+    }
+    const auto cells = [](const PlantLine& line) {
+        return std::array<QString, 4>{line.mac, VisibleText(line.interface), line.action,
+                                      Details(line)};
+    };
+    const std::array<QString, 4> header = {QStringLiteral("mac"), QStringLiteral("interface"),
+                                           QStringLiteral("action"), QStringLiteral("changes")};
+    std::array<int, 4> widths{};
+    const auto widen = [&widths](const std::array<QString, 4>& row) {
+        for (size_t c = 0; c < row.size(); ++c) {
+            widths[c] = std::max(widths[c], DisplayWidth(row[c]));
+        }
+    };
+    widen(header);
+    for (const PlantLine& line : m_tableLines) {
+        widen(cells(line));
+    }
+    const auto write = [&](const std::array<QString, 4>& row) {
+        QString text;
+        for (size_t c = 0; c + 1 < row.size(); ++c) {
+            text += row[c] + QString(widths[c] - DisplayWidth(row[c]) + kColumnGap, u' ');
+        }
+        m_out.Write((text + row.back()).trimmed() + u'\n');
+    };
+    write(header);
+    for (const PlantLine& line : m_tableLines) {
+        write(cells(line));
+    }
+}
+
+QString CPlantReport::Summary() const {
+    QStringList parts;
+    for (const auto& [action, count] : m_counts) {
+        parts << QStringLiteral("%1 %2").arg(count).arg(action);
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
+PlantLine LineOfStep(const PlantStep& step, const std::vector<PlantRow>& rows,
+                     const std::vector<PlantModule>& modules) {
+    PlantLine line;
+    line.action = QLatin1String(PlantActionKey(step.action));
+    if (step.module >= 0) {
+        const PlantModule& module = modules[static_cast<size_t>(step.module)];
+        line.mac = QString::fromStdString(FormatMac(module.mac));
+        line.interface = Utf8(module.interface);
+    } else {
+        const PlantRow& row = rows[static_cast<size_t>(step.row)];
+        line.mac = QString::fromStdString(FormatMac(row.mac));
+        line.interface = Utf8(row.interface);
+        line.msg = QStringLiteral("line %1: not found").arg(row.line);
+    }
+    line.changes = step.changes;
+    line.changed = step.action == PlantAction::kChange;
+    if (step.gatewayOutsideSubnet) {
+        const PlantRow& row = rows[static_cast<size_t>(step.row)];
+        line.msg = QStringLiteral("line %1: warning: gateway %2 is outside the subnet of %3/%4")
+                       .arg(row.line)
+                       .arg(QString::fromStdString(FormatIp(row.gateway)),
+                            QString::fromStdString(FormatIp(row.ip)),
+                            QString::fromStdString(FormatIp(row.mask)));
+    }
+    return line;
+}
