@@ -8,6 +8,7 @@ constexpr int IDD_VEMO_DIALOG = 102;
 constexpr int IDD_DEVICE_DIALOG = 130;
 constexpr int IDD_UPDATE_DIALOG = 132;
 constexpr int IDD_BATCH_ADDRESS_DIALOG = 134;
+constexpr int IDD_HISTORY_DIALOG = 140;
 
 // Strings
 constexpr int IDS_ABOUTBOX = 101;
@@ -61,6 +62,10 @@ constexpr int IDC_BATCH_NAME_TEMPLATE = 1035;
 constexpr int IDC_BATCH_FIRST_NUMBER = 1036;
 constexpr int IDC_BATCH_LIST = 1037;
 constexpr int IDC_BATCH_SUMMARY = 1038;
+
+// History dialog
+constexpr int IDC_HISTORY_LIST = 1080;
+constexpr int IDC_HISTORY_SUMMARY = 1081;
 
 // Window menu
 constexpr unsigned IDM_ABOUTBOX = 0x0010;
