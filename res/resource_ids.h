@@ -50,7 +50,6 @@ constexpr int IDC_EDIT_FILE_INFO = 1024;
 constexpr int IDC_BTN_START_SERVICE = 1025;
 constexpr int IDC_BTN_STOP_SERVICE = 1026;
 constexpr int IDC_BTN_UPDATE_ALL = 1027;
-constexpr int IDC_LIST_UPDATE_REPORT = 1029;
 
 // Batch address dialog
 constexpr int IDC_BATCH_RADIO_DHCP = 1030;
