@@ -37,6 +37,13 @@ struct FetchKey {
     friend auto operator<=>(const FetchKey&, const FetchKey&) = default;
 };
 
+// A fetch that no target claims, as it stands now.
+struct UnclaimedFetch {
+    FetchKey key;
+    uint32_t percent = 0;
+    UpdateResult result = UpdateResult::Updating;  // Timeout while it asks nothing for too long
+};
+
 // The bookkeeping of an update: which fetch belongs to which target, and each target's outcome.
 // Fetches are matched to targets by (interface, address); targets that share one address on one
 // interface are told apart only by count. So a finished fetch makes a target updated only once
@@ -72,6 +79,8 @@ public:
     size_t ActiveCount(int64_t nowMs) const;
     // Fetches that finished from an (interface, address) no target has.
     std::vector<FetchKey> UnclaimedFinishers() const;
+    // Every fetch from an (interface, address) no target has, in the order they began.
+    std::vector<UnclaimedFetch> Unclaimed(int64_t nowMs) const;
 
 private:
     enum class FetchState : uint8_t { Running, Finished, Failed };
