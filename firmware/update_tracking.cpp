@@ -319,6 +319,30 @@ size_t CUpdateTracking::ActiveCount(int64_t nowMs) const {
     return UpdatingCount() + static_cast<size_t>(going);
 }
 
+std::vector<UnclaimedFetch> CUpdateTracking::Unclaimed(int64_t nowMs) const {
+    std::vector<UnclaimedFetch> unclaimed;
+    for (const size_t index : m_unclaimed) {
+        const Fetch& fetch = m_fetches[index];
+        UnclaimedFetch shown{fetch.key, fetch.percent, UpdateResult::Updating};
+        switch (fetch.state) {
+            case FetchState::Done:
+                shown.result = UpdateResult::Updated;
+                break;
+            case FetchState::Failed:
+                shown.result = UpdateResult::Failed;
+                break;
+            case FetchState::Ending:  // complete only once its dally time has passed
+                break;
+            case FetchState::Running:
+                shown.result =
+                    Stalled(fetch, nowMs) ? UpdateResult::Timeout : UpdateResult::Updating;
+                break;
+        }
+        unclaimed.push_back(shown);
+    }
+    return unclaimed;
+}
+
 std::vector<FetchKey> CUpdateTracking::UnclaimedFinishers() const {
     std::vector<FetchKey> finishers;
     for (const size_t fetch : m_unclaimed) {

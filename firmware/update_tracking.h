@@ -37,6 +37,13 @@ struct FetchKey {
     friend auto operator<=>(const FetchKey&, const FetchKey&) = default;
 };
 
+// A fetch that no target claims, as it stands now.
+struct UnclaimedFetch {
+    FetchKey key;
+    uint32_t percent = 0;
+    UpdateResult result = UpdateResult::Updating;  // Timeout while it asks nothing for too long
+};
+
 // The bookkeeping of an update: which fetch belongs to which target, and each target's outcome.
 // A fetch is done once its end reply (the answer to the request at the end of the firmware) has
 // gone unrepeated for the dally time: a module whose end reply was lost asks again, and must
@@ -81,6 +88,8 @@ public:
     std::vector<FetchKey> UnclaimedFinishers() const;
     // Every fetch, claimed or not, that became done since the last call, in the order it did.
     std::vector<FetchKey> TakeDoneFetches();
+    // Every fetch from an (interface, address) no target has, in the order they began.
+    std::vector<UnclaimedFetch> Unclaimed(int64_t nowMs) const;
 
 private:
     // Running: asking for the header or pieces. Ending: its end reply went out, and the dally

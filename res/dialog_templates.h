@@ -7,3 +7,4 @@ extern const DialogTemplate kMainWindowTemplate;    // 102
 extern const DialogTemplate kDeviceDialogTemplate;  // 130
 extern const DialogTemplate kUpdateDialogTemplate;  // 132
 extern const DialogTemplate kBatchAddressTemplate;  // 134
+extern const DialogTemplate kHistoryTemplate;       // 140

@@ -424,6 +424,15 @@ void CMainWnd::ApplyFilter() {
     ShowCounts();
 }
 
+QString CMainWnd::InterfaceNameOfIndex(uint32_t ifIndex) const {
+    for (size_t i = 0; i < m_networks.size(); ++i) {
+        if (m_networks[i].ifIndex == ifIndex && i < m_interfaceNames.size()) {
+            return m_interfaceNames[i];
+        }
+    }
+    return {};
+}
+
 const NetworkInfo_tag* CMainWnd::NetworkOf(const CDeviceSocket* socket) const {
     const std::vector<CDeviceSocket*>& sockets = m_sockets.m_sockets;
     const auto found = std::find(sockets.begin(), sockets.end(), socket);
@@ -489,10 +498,19 @@ void CMainWnd::FillDeviceListMenu(QMenu& menu) {
     menu.addAction(QStringLiteral("批量设置地址…"), this, &CMainWnd::OnBatchAddress)
         ->setEnabled(selected);
     AddUpdateSelectedItem(menu, *this);
+    // The report window, once closed, comes back from here.
+    QAction* report = menu.addAction(QStringLiteral("升级报告…"), this, [] {
+        if (g_pUpdateDlg != nullptr) {
+            g_pUpdateDlg->m_reportWnd.show();
+            g_pUpdateDlg->m_reportWnd.raise();
+        }
+    });
+    report->setEnabled(g_pUpdateDlg != nullptr &&
+                       g_pUpdateDlg->m_reportWnd.List()->GetItemCount() > 0);
 }
 
 void CMainWnd::OnExportList() {
-    const QString path = ChooseExportPath();
+    const QString path = ChooseExportPath(QStringLiteral("导出列表"), QStringLiteral("设备列表"));
     if (path.isEmpty()) {
         return;
     }

@@ -59,10 +59,12 @@ TEST_F(ReceiveFixture, AnOverLongDatagramIsNotParsedAndTheNextReplyIs) {
     longReply.resize(1025, 0);  // a valid frame would follow only if read past 1024 bytes
     Send(longReply);
     Send(EncodeReply(SampleDevice(9), 4));
-    ASSERT_TRUE(PumpUntil([&] { return m_sink.devices.size() == 1; }));
-    PumpFor(50);
-    ASSERT_EQ(m_sink.devices.size(), 1u);
+    // A later reply that does arrive: everything sent before it has been handled by then.
+    Send(EncodeReply(SampleDevice(10), 5));
+    ASSERT_TRUE(PumpUntil([&] { return m_sink.devices.size() >= 2; }));
+    ASSERT_EQ(m_sink.devices.size(), 2u);
     EXPECT_EQ(m_sink.devices[0].mac, SampleDevice(9).mac);
+    EXPECT_EQ(m_sink.devices[1].mac, SampleDevice(10).mac);
 }
 
 TEST_F(ReceiveFixture, EveryReplyOfABurstSentBeforeTheLoopRunsIsParsed) {

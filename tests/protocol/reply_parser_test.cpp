@@ -42,11 +42,21 @@ TEST(ParseReply, BadFramesIncompleteRepliesAndEmptyCountsReachNothing) {
     EXPECT_TRUE(sink.devices.empty());
 }
 
+// A reply parsed while no sink is installed is decoded and dropped: neither the sink removed
+// before it nor one installed after it gets it, and the next reply reaches the new sink.
 TEST(ParseReply, WithoutASinkTheRecordIsDropped) {
     std::vector<uint8_t> reply = EncodeReply(SampleDevice(3), 1);
-    ParseReply(reply.data(), static_cast<int>(reply.size()), kSocket);  // must not crash
-    RecordingSink sink;
-    EXPECT_TRUE(sink.devices.empty());
+    RecordingSink removed;
+    SetDeviceSink(nullptr);
+    EXPECT_EQ(ParseReply(reply.data(), static_cast<int>(reply.size()), kSocket), ReplyFault::kNone);
+    RecordingSink later;
+    EXPECT_TRUE(removed.devices.empty());
+    EXPECT_TRUE(later.devices.empty());
+    reply = EncodeReply(SampleDevice(4), 2);
+    EXPECT_EQ(ParseReply(reply.data(), static_cast<int>(reply.size()), kSocket), ReplyFault::kNone);
+    ASSERT_EQ(later.devices.size(), 1u);
+    EXPECT_EQ(later.devices[0].mac, SampleDevice(4).mac);
+    EXPECT_TRUE(removed.devices.empty());
 }
 
 }  // namespace

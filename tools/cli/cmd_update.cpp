@@ -43,6 +43,7 @@ struct UpdateArguments {
     bool json = false;
     bool anyModel = false;
     bool force = false;
+    bool check = false;
     ServicePortChoice port;  // without --port: 55357, or any free port when that one is taken
     unsigned threads = 1;
     ScanOptions scan;
@@ -71,6 +72,7 @@ void AddUpdateOptions(QCommandLineParser& parser) {
     add("json", "One JSON object per module on standard output.");
     add("any-model", "With --all: wait for modules of every model.");
     add("force", "With --mac: update a module of another model.");
+    add("check", "Send nothing: print which modules would be updated.");
     AddExpectSha256Option(parser);
     AddServicePortOption(parser);
     AddThreadsOption(parser);
@@ -95,6 +97,7 @@ bool ReadUpdateArguments(const QStringList& arguments, UpdateArguments& out) {
     out.json = parser.isSet(QStringLiteral("json"));
     out.anyModel = parser.isSet(QStringLiteral("any-model"));
     out.force = parser.isSet(QStringLiteral("force"));
+    out.check = parser.isSet(QStringLiteral("check"));
     const bool one = parser.isSet(QStringLiteral("mac"));
     if (out.image.isEmpty() || out.all == one || !parser.positionalArguments().isEmpty()) {
         PrintError(
@@ -243,6 +246,23 @@ int ReportNothingApplicable(const std::vector<DeviceInfo_tag>& records,
     return kExitNothingFound;
 }
 
+// --check: each module's line as the update would treat it; nothing sent, no service started.
+// --mac tells its module whatever the model; --all waits for those the job would wait for.
+int ReportWouldUpdate(const std::vector<DeviceInfo_tag>& records, const FirmwareImage_tag& image,
+                      const UpdateArguments& options) {
+    size_t told = 0;
+    for (const DeviceInfo_tag& record : records) {
+        const bool tells = !options.all || WaitsForRecord(image, record, options.anyModel);
+        told += tells ? 1 : 0;
+        PrintOut(options.json ? CheckJsonLine(TargetOfRecord(record), tells)
+                              : CheckPlainLine(TargetOfRecord(record), tells));
+    }
+    Say(options, QStringLiteral("%1 of %2 module(s) would be updated; nothing sent\n")
+                     .arg(told)
+                     .arg(records.size()));
+    return kExitOk;
+}
+
 bool AnyApplicable(const std::vector<DeviceInfo_tag>& records, const FirmwareImage_tag& image,
                    const UpdateArguments& options) {
     return !options.all || std::any_of(records.begin(), records.end(), [&](const auto& record) {
@@ -317,6 +337,9 @@ int RunUpdate(const QStringList& arguments) {
     if (!AnyApplicable(records, image, options)) {
         return ReportNothingApplicable(records, options);
     }
+    if (options.check) {
+        return ReportWouldUpdate(records, image, options);
+    }
     Say(options, QStringLiteral("%1 module(s) to update\n").arg(records.size()));
 
     const bool terminal = !options.json && isatty(fileno(stdout));
@@ -336,7 +359,7 @@ int RunUpdate(const QStringList& arguments) {
 extern const CliCommand kUpdateCommand = {
     "update",
     "--image FILE [--expect-sha256 HEX] (--all [--any-model] | --mac MAC [--force]) [--json]\n"
-    "      [--timeout S] [--stall-timeout S] [--port N] [--threads N] [--seconds N]\n"
+    "      [--check] [--timeout S] [--stall-timeout S] [--port N] [--threads N] [--seconds N]\n"
     "      [--interface NAME]",
     "Scans, starts the firmware service and tells the modules to update; waits for each.",
     "Every record the scan found is one target: a MAC seen on two interfaces is two targets.\n"
@@ -351,6 +374,9 @@ extern const CliCommand kUpdateCommand = {
     "--json             one JSON object per target on standard output, each once its outcome\n"
     "                   is known: interface ifIndex mac ip model result percent seconds;\n"
     "                   result is updated, failed, timeout, not-applicable or interrupted\n"
+    "--check            send nothing and start no service: after the scan, one line per\n"
+    "                   target (with --json: interface ifIndex mac ip model result) whose\n"
+    "                   result is would-update or not-applicable; exit 0, or 4 as without it\n"
     "--timeout S        give up after S seconds (default 300)\n"
     "--stall-timeout S  a module that asks nothing for S seconds has timed out (default 30;\n"
     "                   one told that never asks times out after 60)\n"

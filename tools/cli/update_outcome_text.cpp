@@ -14,6 +14,27 @@ double Seconds(const TargetOutcome& outcome) {
     return static_cast<double>(outcome.elapsedMs) / 1000.0;
 }
 
+const char* CheckResultName(bool told) {
+    return told ? "would-update" : ResultName(UpdateResult::NotApplicable);
+}
+
+CJsonObject TargetJson(const UpdateTarget_tag& target) {
+    CJsonObject object;
+    object.Text("interface", target.interfaceName)
+        .Integer("ifIndex", target.ifIndex)
+        .Text("mac", FormatMac(target.mac))
+        .Text("ip", FormatIp(target.ip))
+        .Text("model", ModelText(target.model));
+    return object;
+}
+
+QString TargetPlain(const UpdateTarget_tag& target) {
+    return QStringLiteral("%1 %2 %3 %4")
+        .arg(QString::fromStdString(FormatMac(target.mac)),
+             QString::fromStdString(target.interfaceName),
+             QString::fromStdString(FormatIp(target.ip)), ModelText(target.model));
+}
+
 }  // namespace
 
 QString ModelText(std::span<const uint8_t> model) {
@@ -39,12 +60,7 @@ const char* ResultName(UpdateResult result) {
 }
 
 QString OutcomeJsonLine(const UpdateTarget_tag& target, const TargetOutcome& outcome) {
-    return CJsonObject()
-        .Text("interface", target.interfaceName)
-        .Integer("ifIndex", target.ifIndex)
-        .Text("mac", FormatMac(target.mac))
-        .Text("ip", FormatIp(target.ip))
-        .Text("model", ModelText(target.model))
+    return TargetJson(target)
         .Text("result", ResultName(outcome.result))
         .Integer("percent", outcome.percent)
         .Decimal("seconds", Seconds(outcome))
@@ -52,11 +68,16 @@ QString OutcomeJsonLine(const UpdateTarget_tag& target, const TargetOutcome& out
 }
 
 QString OutcomePlainLine(const UpdateTarget_tag& target, const TargetOutcome& outcome) {
-    return QStringLiteral("%1 %2 %3 %4 %5 %6% %7 s\n")
-        .arg(QString::fromStdString(FormatMac(target.mac)),
-             QString::fromStdString(target.interfaceName),
-             QString::fromStdString(FormatIp(target.ip)), ModelText(target.model),
-             QLatin1String(ResultName(outcome.result)))
+    return QStringLiteral("%1 %2 %3% %4 s\n")
+        .arg(TargetPlain(target), QLatin1String(ResultName(outcome.result)))
         .arg(outcome.percent)
         .arg(Seconds(outcome), 0, 'f', 1);
+}
+
+QString CheckJsonLine(const UpdateTarget_tag& target, bool told) {
+    return TargetJson(target).Text("result", CheckResultName(told)).ToLine();
+}
+
+QString CheckPlainLine(const UpdateTarget_tag& target, bool told) {
+    return TargetPlain(target) + u' ' + QLatin1String(CheckResultName(told)) + u'\n';
 }

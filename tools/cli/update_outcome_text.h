@@ -14,3 +14,7 @@ const char* ResultName(UpdateResult result);  // "updated", "not-applicable", ..
 QString ModelText(std::span<const uint8_t> model);
 QString OutcomeJsonLine(const UpdateTarget_tag& target, const TargetOutcome& outcome);
 QString OutcomePlainLine(const UpdateTarget_tag& target, const TargetOutcome& outcome);
+// With --check: what update would do to the module, "would-update" or "not-applicable", in the
+// outcome lines' shape without their progress fields.
+QString CheckJsonLine(const UpdateTarget_tag& target, bool told);
+QString CheckPlainLine(const UpdateTarget_tag& target, bool told);

@@ -31,8 +31,16 @@ options:
   timeout:
     description:
       - Seconds to wait for the changed modules to show their planned state (vemo-cli's
-        C(--timeout)); vemo-cli's default when not given.
+        C(--timeout)); vemo-cli's default (30) when not given.
     type: int
+  seconds:
+    description:
+      - Length of the first scan cycle in one-second ticks (vemo-cli's C(--seconds)).
+    type: int
+  interface:
+    description:
+      - Scan and send only on the interface with this name (vemo-cli's C(--interface)).
+    type: str
   executable:
     description:
       - The vemo-cli to run on the site PC, a path or a name looked up on C(PATH).
@@ -133,6 +141,8 @@ from ansible_collections.vemo.plant.plugins.module_utils.plan_records import (
 
 _FLAGS = {
     "timeout": ("--timeout", "value"),
+    "seconds": ("--seconds", "value"),
+    "interface": ("--interface", "value"),
 }
 
 
@@ -140,6 +150,8 @@ def main():
     argument_spec = dict(
         path=dict(type="path", required=True),
         timeout=dict(type="int"),
+        seconds=dict(type="int"),
+        interface=dict(type="str"),
         **COMMON_ARGUMENT_SPEC
     )
     module = AnsibleModule(argument_spec=argument_spec, supports_check_mode=True)

@@ -15,6 +15,8 @@ description:
     the PC's firmware service hands out the image, and each module of the image's model is told
     to fetch it; the task ends when every module's outcome is known.
   - Modules of another model than the image's are left alone (C(not-applicable)).
+  - In check mode runs the same with C(--check), which sends nothing and starts no service,
+    and returns each module with the result C(would-update) or C(not-applicable).
 options:
   image:
     description:
@@ -71,12 +73,11 @@ options:
     default: vemo-cli
 attributes:
   check_mode:
-    support: none
+    support: full
   diff_mode:
     support: none
 notes:
-  - In check mode the task is skipped and nothing is sent.
-  - C(changed) is true only when a module was updated.
+  - C(changed) is true only when a module was updated (in check mode, when one would be).
   - The task fails, naming the modules, when a module failed or timed out (vemo-cli's exit status
     1), and also when the image cannot be used or does not match C(expect_sha256) (status 3),
     no module to update was found (status 4), on invalid options (status 2), when the firmware
@@ -129,6 +130,7 @@ modules:
     result:
       description:
         - C(updated), C(failed), C(timeout), C(not-applicable) or C(interrupted).
+        - In check mode C(would-update) or C(not-applicable), and no C(percent) or C(seconds).
       type: str
       sample: updated
     percent:
@@ -191,15 +193,17 @@ def main():
         interface=dict(type="str"),
         **COMMON_ARGUMENT_SPEC
     )
-    module = AnsibleModule(argument_spec=argument_spec)
+    module = AnsibleModule(argument_spec=argument_spec, supports_check_mode=True)
     arguments = ["update", "--image", module.params["image"], "--all", "--json"]
+    if module.check_mode:
+        arguments.append("--check")
     run = VemoCliRun(module, arguments + option_arguments(module.params, _FLAGS))
     if run.rc not in (EXIT_OK, EXIT_NOT_ALL):
         run.fail_on_status()
     records = run.json_lines()
     summary = count_by(records, "result")
     result = dict(
-        changed=summary.get("updated", 0) > 0,
+        changed=summary.get("would-update" if module.check_mode else "updated", 0) > 0,
         modules=records,
         summary=summary,
         failed_modules=[module_name(r) for r in records if r.get("result") in _FAILED_RESULTS],

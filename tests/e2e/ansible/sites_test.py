@@ -90,7 +90,7 @@ def edited_plant(site, renames):
     return path, edited, len(rows)
 
 
-def overlay_inventory(path, sites, plants, image, report):
+def overlay_inventory(path, sites, plants, image):
     """Host variables that put the example's hosts on the lab sites; they outrank the example's
     group_vars."""
     hosts = {}
@@ -107,13 +107,12 @@ def overlay_inventory(path, sites, plants, image, report):
             vemo_image_path=os.path.join(site.folder, "firmware.bin"),
             vemo_stall_timeout=5,
             vemo_update_timeout=120,
-            vemo_report=report,
         )
     with open(path, "w") as out:
         json.dump({"sites": {"hosts": hosts}}, out, indent=1)
 
 
-def check_check_mode(failures, run, sites, edited):
+def check_check_mode(failures, run, sites, edited, counts):
     failures.check(run.rc == 0, "check mode: " + run.describe())
     for site in sites:
         failures.check(
@@ -126,6 +125,13 @@ def check_check_mode(failures, run, sites, edited):
             len(diffs) == len(edited[site.name]),
             "check and diff mode at %s show %d diffs for %d edited modules"
             % (site.name, len(diffs), len(edited[site.name])),
+        )
+        update = run.result(UPDATE_TASK, site.name) or {}
+        failures.check(
+            update.get("changed")
+            and update.get("summary") == {"would-update": counts[site.name]},
+            "check mode at %s names %s as updating, of %d modules"
+            % (site.name, update.get("summary"), counts[site.name]),
         )
         sent = site.events("set-network", "update-one", "update-all", "update-start")
         failures.check(not sent, "check mode sent commands at %s: %s" % (site.name, sent))
@@ -146,9 +152,11 @@ def check_first_apply(failures, run, sites, edited):
 
 
 def check_roll(failures, run, sites, counts):
-    """Every module of every site updated, each site's after the one before had finished."""
+    """Every module of every site updated, each site's after the one before had finished; the
+    gaps between one site's last module done and the next site's first fetch."""
     failures.check(run.rc == 0, "the firmware roll: " + run.describe())
     previous_end = None
+    gaps = []
     for site in sites:
         update = run.result(UPDATE_TASK, site.name) or {}
         failures.check(
@@ -163,12 +171,14 @@ def check_roll(failures, run, sites, counts):
             "at %s %d of %d modules logged update-done" % (site.name, len(done), counts[site.name]),
         )
         if started and previous_end is not None:
+            gaps.append(started[0]["wall"] - previous_end)
             failures.check(
                 started[0]["wall"] > previous_end,
                 "%s began fetching %.2f s before the site before it had finished"
                 % (site.name, previous_end - started[0]["wall"]),
             )
         previous_end = max((e["wall"] for e in done), default=None)
+    return gaps
 
 
 def check_stopped_roll(failures, run, sites, faulty_mac, report):
@@ -225,21 +235,22 @@ def main():
             subprocess.run([write_image, image, IMAGE_VERSION, MODEL, "30000"], check=True)
             report = os.path.join(scratch, "report.json")
             overlay = os.path.join(scratch, "lab-inventory.json")
-            overlay_inventory(overlay, sites, plants, image, report)
+            overlay_inventory(overlay, sites, plants, image)
             results = os.path.join(scratch, "results.jsonl")
             playbook = [
                 "-i", os.path.join(examples, "inventory.yml"),
                 "-i", overlay,
                 os.path.join(examples, "site.yml"),
+                "-e", "vemo_report=" + report,
             ]
 
             check = Run(env, results, playbook + ["--check", "--diff"])
-            check_check_mode(failures, check, sites, edited)
+            check_check_mode(failures, check, sites, edited, counts)
 
             first = Run(env, results, playbook)
             failures.check(first.rc == 0, "the first run: " + first.describe())
             check_first_apply(failures, first, sites, edited)
-            check_roll(failures, first, sites, counts)
+            gaps = check_roll(failures, first, sites, counts)
 
             told_before = [len(s.events("set-network")) for s in sites]
             second = Run(env, results, playbook + ["--tags", "plant"])
@@ -267,13 +278,15 @@ def main():
             failures.check(faulty.events("update-pause"), "the faulty module never stalled")
 
             print(
-                "sites: 2 sites, %d modules (+1 failing); apply changed %s then %s; runs of "
+                "sites: 2 sites, %d modules (+1 failing); apply changed %s then %s; the roll "
+                "went on %s s after a site's last module was done; runs of "
                 "%.0f s (check), %.0f s (apply + roll), %.0f s (apply again), %.0f s (stopped "
                 "roll); %.0f s in all"
                 % (
                     sum(counts.values()),
                     {s.name: len(first.changed_macs(s.name)) for s in sites},
                     {s.name: len(second.changed_macs(s.name)) for s in sites},
+                    ", ".join("%.1f" % g for g in gaps),
                     check.seconds,
                     first.seconds,
                     second.seconds,

@@ -18,11 +18,15 @@ namespace {
 
 constexpr size_t kFirmwareBytes = 100 * 1024 + 3;
 
+using Keys = std::vector<const char*>;
+const Keys kOutcomeKeys = {"interface", "ifIndex", "mac",     "ip",
+                           "model",     "result",  "percent", "seconds"};
+const Keys kCheckKeys = {"interface", "ifIndex", "mac", "ip", "model", "result"};
+
 // Where each key of the help's order stands on the raw line; npos for one missing.
-std::vector<size_t> KeyPositions(const std::string& line) {
+std::vector<size_t> KeyPositions(const std::string& line, const Keys& keys) {
     std::vector<size_t> positions;
-    for (const char* key :
-         {"interface", "ifIndex", "mac", "ip", "model", "result", "percent", "seconds"}) {
+    for (const char* key : keys) {
         positions.push_back(line.find(std::string("\"") + key + "\": "));
     }
     return positions;
@@ -30,11 +34,11 @@ std::vector<size_t> KeyPositions(const std::string& line) {
 
 // The JSON objects of vemo-cli update --json, one per line; a line that is no object, or whose
 // keys are not in the documented order, fails.
-std::vector<QJsonObject> JsonLines(const std::string& output) {
+std::vector<QJsonObject> JsonLines(const std::string& output, const Keys& keys = kOutcomeKeys) {
     std::vector<QJsonObject> objects;
     std::istringstream in(output);
     for (std::string line; std::getline(in, line);) {
-        const std::vector<size_t> positions = KeyPositions(line);
+        const std::vector<size_t> positions = KeyPositions(line, keys);
         EXPECT_TRUE(positions.front() == 1 && std::ranges::is_sorted(positions) &&
                     positions.back() != std::string::npos)
             << line;
@@ -139,6 +143,37 @@ TEST_F(CliUpdateOutcomeTest, MixedPlantEndsOnceTheImagesModelIsDoneAndNamesTheOt
                            {{"lan2", Mac(0, 63)}, "not-applicable"},
                            {{"lan2", Mac(1, 63)}, "not-applicable"},
                        }));
+}
+
+TEST_F(CliUpdateOutcomeTest, CheckNamesWhatWouldBeUpdatedAndSendsNothing) {
+    ASSERT_TRUE(MakeLab(2));
+    SimulatorRun& ours = StartSimulator(1, ModulesOfModel(1, "2", "68", "VM100"));
+    SimulatorRun& others = StartSimulator(2, ModulesOfModel(2, "1", "69", "VM200"));
+    const std::string image = WriteImage(kFirmwareBytes);
+    std::string output;
+    ASSERT_EQ(RunCli({"update", "--image", image, "--all", "--check", "--json", "--seconds", "2"},
+                     output, 60000, true),
+              0)
+        << output;
+    EXPECT_EQ(ResultsOf(JsonLines(output, kCheckKeys)),
+              (std::map<std::pair<std::string, std::string>, std::string>{
+                  {{"lan1", Mac(0, 68)}, "would-update"},
+                  {{"lan1", Mac(1, 68)}, "would-update"},
+                  {{"lan2", Mac(0, 69)}, "not-applicable"},
+              }));
+    for (SimulatorRun* simulator : {&ours, &others}) {
+        EXPECT_TRUE(simulator->Lines("update-all").empty());
+        EXPECT_TRUE(simulator->Lines("update-one").empty());
+    }
+
+    ASSERT_EQ(RunCli({"update", "--image", image, "--mac", Mac(1, 68), "--check", "--seconds", "2"},
+                     output, 60000),
+              0)
+        << output;
+    EXPECT_NE(output.find(Mac(1, 68) + " lan1 10.77.1.2 VM100 would-update\n"), std::string::npos)
+        << output;
+    EXPECT_EQ(output.find("firmware service"), std::string::npos) << "a service was started";
+    EXPECT_TRUE(ours.Lines("update-one").empty());
 }
 
 TEST_F(CliUpdateOutcomeTest, JsonLinesMatchWhatEachModuleItselfSaw) {

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 
 #include "platform/dialog/dialog_units.h"
 #include "platform/dialog/ip_address_field.h"
@@ -166,19 +167,22 @@ protected:
         dialog.show();
     }
 
-    // Right-clicks at a client point and picks the menu's item if a menu opens.
+    // Right-clicks at a client point and picks the menu's item if the menu opens. The menu runs
+    // its own loop inside the event's handling, so whether it opened is known once the event
+    // has been handled.
     bool RightClickAndChoose(QPoint at) {
+        QMenu* menu = dialog.GetSystemMenu();
         bool opened = false;
-        WhenPopup<QMenu>(
-            [&](QMenu* menu) {
-                opened = true;
+        const QMetaObject::Connection shown = QObject::connect(menu, &QMenu::aboutToShow, [&] {
+            opened = true;
+            QTimer::singleShot(0, menu, [menu] {
                 menu->setActiveAction(menu->actions().constLast());
                 QTest::keyClick(menu, Qt::Key_Return);
-            },
-            300);
+            });
+        });
         QContextMenuEvent event(QContextMenuEvent::Mouse, at, dialog.mapToGlobal(at));
         QApplication::sendEvent(&dialog, &event);
-        QTest::qWait(350);  // lets the watcher expire when no menu came
+        QObject::disconnect(shown);
         return opened;
     }
 

@@ -93,7 +93,13 @@ TEST(CAsyncSocket, CloseStopsNotificationsAndSendsFailQuietly) {
     socket.Close();
     LoopbackUdp peer;
     peer.SendTo(port, std::vector<uint8_t>(4, 1));
-    PumpFor(50);
+    // A socket opened after the close (likely on the same descriptor number) gets its datagram:
+    // by then a notification left over from the closed one would have come.
+    RecordingSocket later;
+    ASSERT_TRUE(later.Create(0, SOCK_DGRAM, FD_READ, "127.0.0.1"));
+    peer.SendTo(PortOf(later), std::vector<uint8_t>(3, 1));
+    ASSERT_TRUE(PumpUntil([&] { return !later.received.empty(); }));
+    EXPECT_EQ(later.received, std::vector<int>{3});
     EXPECT_TRUE(socket.received.empty());
     const sockaddr_in to = peer.address();
     EXPECT_EQ(socket.SendTo("x", 1, reinterpret_cast<const sockaddr*>(&to), sizeof to), -1);

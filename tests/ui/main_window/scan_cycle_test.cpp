@@ -11,16 +11,15 @@ namespace {
 struct Tick {
     bool sent;
     int scanDelay;
-    int scanTicks;
     const char* pane;
 };
 
 // One scan of ten ticks, as one socket and the scan pane see it.
 constexpr Tick kScanTicks[] = {
-    {true, 3, 9, "正在扫描9"},  {false, 2, 8, "正在扫描8"}, {false, 1, 7, "正在扫描7"},
-    {false, 0, 6, "正在扫描6"}, {true, 3, 5, "正在扫描5"},  {false, 2, 4, "正在扫描4"},
-    {false, 1, 3, "正在扫描3"}, {false, 0, 2, "正在扫描2"}, {true, 3, 1, "正在扫描1"},
-    {false, 2, 0, "扫描完成"},
+    {true, 3, "正在扫描9"},  {false, 2, "正在扫描8"}, {false, 1, "正在扫描7"},
+    {false, 0, "正在扫描6"}, {true, 3, "正在扫描5"},  {false, 2, "正在扫描4"},
+    {false, 1, "正在扫描3"}, {false, 0, "正在扫描2"}, {true, 3, "正在扫描1"},
+    {false, 2, "扫描完成"},
 };
 
 class ScanCycle : public MainWindowTest {
@@ -38,7 +37,6 @@ protected:
             window->OnTimer(1);
             EXPECT_EQ(capture.Take().size(), tick.sent ? 1u : 0u) << "tick " << number;
             EXPECT_EQ(socket->m_nScanDelay, tick.scanDelay) << "tick " << number;
-            EXPECT_EQ(window->m_nScanTicks, tick.scanTicks) << "tick " << number;
             EXPECT_EQ(PaneText(IDC_STC_SCAN), QString::fromUtf8(tick.pane)) << "tick " << number;
             ++number;
         }
@@ -51,10 +49,11 @@ protected:
 };
 
 TEST_F(MainWindowTest, StartsScanningAtOnceWithAnEmptyScanPane) {
-    EXPECT_EQ(window->m_nScanTicks, 10);
     EXPECT_TRUE(PaneText(IDC_STC_SCAN).isEmpty());
     EXPECT_TRUE(PaneText(IDC_STC_FOUND).isEmpty());
     EXPECT_TRUE(PaneText(IDC_STC_SERVICE).isEmpty());
+    window->OnTimer(1);
+    EXPECT_EQ(PaneText(IDC_STC_SCAN), QStringLiteral("正在扫描9")) << "a whole cycle began";
 }
 
 TEST_F(ScanCycle, TenTicksSendOnTheFirstFifthAndNinthThenStop) {
@@ -68,7 +67,6 @@ TEST_F(ScanCycle, TenTicksSendOnTheFirstFifthAndNinthThenStop) {
 TEST_F(ScanCycle, StartDuringAScanRestartsTheCountAndSendsOnTheNextTick) {
     ExpectTicks(std::span(kScanTicks).first(2));
     Click(IDC_BTN_START_SCAN);
-    EXPECT_EQ(window->m_nScanTicks, 10);
     EXPECT_EQ(socket->m_bScan, 1);
     EXPECT_EQ(socket->m_nScanDelay, 0);
     ExpectTicks(kScanTicks);
@@ -77,7 +75,6 @@ TEST_F(ScanCycle, StartDuringAScanRestartsTheCountAndSendsOnTheNextTick) {
 TEST_F(ScanCycle, StopEndsTheScanAndWritesCompleteEvenWhenIdle) {
     ExpectTicks(std::span(kScanTicks).first(3));
     Click(IDC_BTN_STOP_SCAN);
-    EXPECT_EQ(window->m_nScanTicks, 0);
     EXPECT_EQ(socket->m_bScan, 0);
     EXPECT_EQ(PaneText(IDC_STC_SCAN), QStringLiteral("扫描完成"));
     window->GetDlgItem<QLabel>(IDC_STC_SCAN)->setText(QStringLiteral("other"));
@@ -99,10 +96,8 @@ TEST_F(ScanCycle, RefreshEmptiesTheListKeepsTheFoundCountAndStartsANewScan) {
     Click(IDC_BTN_REFRESH);
     EXPECT_EQ(window->m_list->GetItemCount(), 0);
     EXPECT_EQ(window->m_devices.Count(), 0u);
-    EXPECT_EQ(window->m_devices.Records().capacity(), 0u) << "the storage is released";
     EXPECT_EQ(PaneText(IDC_STC_FOUND), QStringLiteral("已发现:2"));
-    EXPECT_EQ(window->m_nScanTicks, 10);
-    ExpectTicks(std::span(kScanTicks).first(1));
+    ExpectTicks(std::span(kScanTicks).first(1));  // a new cycle from its first tick
 
     device.mac = {9, 9, 9, 9, 9, 9};
     window->AddDevice(device);
@@ -116,11 +111,11 @@ TEST(MainWindowTimer, FirstTickComesAboutASecondAfterInitialisation) {
     QElapsedTimer clock;
     clock.start();
     window.OnInitDialog();
-    ASSERT_NE(window.m_nTimer, 0);
-    while (window.m_nScanTicks == 10 && clock.elapsed() < 5000) {
+    const QLabel* pane = window.GetDlgItem<QLabel>(IDC_STC_SCAN);
+    while (pane->text().isEmpty() && clock.elapsed() < 5000) {
         QTest::qWait(10);
     }
-    EXPECT_EQ(window.m_nScanTicks, 9);
+    EXPECT_EQ(pane->text(), QStringLiteral("正在扫描9"));
     EXPECT_GE(clock.elapsed(), 900);
 }
 

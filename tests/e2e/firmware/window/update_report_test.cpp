@@ -1,7 +1,12 @@
 // The window updating a plant in the lab: every module told to update gets its row and its own
 // result, and ending the program while modules fetch asks first.
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "firmware/update_service.h"
@@ -14,6 +19,7 @@
 #include "ui/main_wnd.h"
 #include "ui/shared_pointers.h"
 #include "ui/update_dlg.h"
+#include "ui/update_report_wnd.h"
 
 namespace {
 
@@ -76,9 +82,7 @@ protected:
         return *g_pUpdateDlg;
     }
 
-    CListCtrl& Report() const {
-        return *g_pUpdateDlg->GetDlgItem<CListCtrl>(IDC_LIST_UPDATE_REPORT);
-    }
+    CListCtrl& Report() const { return *g_pUpdateDlg->m_reportWnd.List(); }
     int RowOf(const DeviceInfo_tag& module, const char* interface) const {
         for (int row = 0; row < Report().GetItemCount(); ++row) {
             if (Report().GetItemText(row, 1).toStdString() == FormatMac(module.mac) &&
@@ -164,6 +168,79 @@ TEST_F(WindowUpdateInTheLab, ModuleStoppedHalfwayShowsFailedWhileTheOthersShowDo
     EXPECT_EQ(Report().GetItemCount(), 3) << "the rows stay after the service stops";
     EXPECT_EQ(ResultOf(MakeModule(0, 76), "lan2"), QStringLiteral("升级失败"));
     EXPECT_EQ(ResultOf(MakeModule(1, 75), "lan1"), QStringLiteral("升级完成"));
+}
+
+// A mixed plant: two modules done, one stopped halfway (its simulator ends), one of another
+// model, and one that fetched without being listed (it came up after the scan).
+TEST_F(WindowUpdateInTheLab, TheReportWindowFollowsAWholeUpdateOfAMixedPlant) {
+    ASSERT_TRUE(MakeLab(4));
+    StartSimulator(1, ModulesOfModel(1, "2", "81", "VM100"));
+    SimulatorRun& stopped =
+        StartSimulator(2, Pausing(ModulesOfModel(2, "1", "82", "VM100"), "pause-at=30720:60000"));
+    StartSimulator(3, ModulesOfModel(3, "1", "83", "VM200"));
+    const std::string image = WriteImage(kFirmwareBytes);
+    ASSERT_TRUE(OpenWindowAndFind(4));
+    SimulatorRun& unlisted = StartSimulator(4, ModulesOfModel(4, "1", "84", "VM100"));
+    CUpdateDlg& dialog = Serve(image, {.stallMs = 1500, .neverAskedMs = 30000});
+    CUpdateReportWnd& report = dialog.m_reportWnd;
+    EXPECT_FALSE(report.isVisible());
+    dialog.GetDlgItem<QPushButton>(IDC_BTN_UPDATE_ALL)->click();
+    EXPECT_TRUE(report.isVisible()) << "the report opens as the update begins";
+    EXPECT_TRUE(m_window->isEnabled()) << "and the list stays usable";
+
+    ASSERT_TRUE(WaitForLog(stopped, "update-pause", 1, kFetchTimeoutMs));
+    EXPECT_TRUE(report.CountsLine()->text().contains(QStringLiteral("不适用 1")));
+    stopped.Stop();
+    const DeviceInfo_tag halfway = MakeModule(0, 82);
+    ASSERT_TRUE(WaitForResult(halfway, "lan2", QStringLiteral("超时"), 20000))
+        << ResultOf(halfway, "lan2").toStdString();
+    for (uint32_t i : {0u, 1u}) {
+        EXPECT_TRUE(WaitForResult(MakeModule(i, 81), "lan1", QStringLiteral("升级完成"), 20000));
+    }
+    ASSERT_TRUE(WaitForLog(unlisted, "update-done", 1, kFetchTimeoutMs));
+    const auto stranger = [&] {
+        for (int row = 0; row < Report().GetItemCount(); ++row) {
+            if (Report().GetItemText(row, 1) == QStringLiteral("未列出的设备")) {
+                return row;
+            }
+        }
+        return -1;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const int row = stranger();
+            return row >= 0 &&
+                   Report().GetItemText(row, kResultColumn) == QStringLiteral("升级完成");
+        },
+        5000));
+    const int row = stranger();
+    EXPECT_EQ(Report().GetItemText(row, 0), QStringLiteral("lan4"));
+    EXPECT_EQ(Report().GetItemText(row, 2), QStringLiteral("10.77.4.2"));
+    EXPECT_EQ(Report().GetItemText(row, kProgressColumn), QStringLiteral("100%"));
+    EXPECT_EQ(Report().GetItemCount(), 5);
+    EXPECT_EQ(report.CountsLine()->text(),
+              QStringLiteral("升级完成 3 · 升级中 0 · 升级失败 0 · 超时 1 · 不适用 1"));
+
+    // Its own export, through the save dialog that opens.
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("report.csv"));
+    QString title;
+    WhenModal<QFileDialog>([&](QFileDialog* files) {
+        title = files->windowTitle();
+        auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        name->setText(path);
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    report.findChild<QPushButton*>()->click();
+    EXPECT_EQ(title, QStringLiteral("导出升级报告"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+    const QStringList lines = QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 7) << "header, five rows and the empty end";
+    EXPECT_EQ(lines[0], QStringLiteral("接口,模块MAC,IP地址,型号,进度,结果"));
+    EXPECT_TRUE(lines.contains(QStringLiteral("lan4,未列出的设备,10.77.4.2,,100%,升级完成")));
 }
 
 TEST_F(WindowUpdateInTheLab, EndingTheWindowDuringAnUpdateAsksFirstAndLosesNothing) {

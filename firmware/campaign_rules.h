@@ -1,0 +1,15 @@
+#pragma once
+
+#include "firmware/version_standing.h"
+#include "firmware/wave_schedule.h"
+
+// How one update campaign goes: which modules are told by their version, in which waves, and
+// whether the service also answers modules no target names.
+struct CampaignRules {
+    VersionRules versions;
+    WaveLimits waves;
+    bool serveUnlisted = false;
+
+    // Told all at once by update-all per interface, as without any of these rules.
+    bool AllAtOnce() const { return waves.maxParallel == 0; }
+};

@@ -1,0 +1,68 @@
+#include "tools/cli/campaign_options.h"
+
+#include <algorithm>
+
+#include "tools/cli/display_text.h"
+#include "tools/cli/number_option.h"
+#include "tools/cli/scan_options.h"
+
+namespace {
+
+constexpr int kMaxParallel = 65535;
+constexpr int kMaxRetries = 100;
+constexpr uint32_t kMaxFailCount = 1000000;
+
+}  // namespace
+
+void AddCampaignOptions(QCommandLineParser& parser) {
+    const auto add = [&](const char* name, const char* help, const char* value = nullptr) {
+        parser.addOption(
+            {QLatin1String(name), QLatin1String(help), value ? QLatin1String(value) : QString()});
+    };
+    add("reinstall", "Also tell modules that already run the image's version.");
+    add("allow-downgrade", "Also tell modules that run a newer version than the image's.");
+    add("max-parallel", "At most N modules fetching at once, each told on its own.", "N");
+    add("max-fail", "Tell nobody new once N (or N% of the) modules failed.", "N|N%");
+    add("retry", "Tell a failed or timed-out module again, up to K times.", "K");
+    add("serve-unlisted", "Also answer requests from modules no target names.");
+}
+
+bool ParseFailLimit(const QString& text, FailLimit& out) {
+    const bool percent = text.endsWith(u'%');
+    const QString digits = percent ? text.chopped(1) : text;
+    const bool plain =
+        !digits.isEmpty() && digits.size() <= 7 &&
+        std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    const uint value = plain ? digits.toUInt() : 0;
+    if (!plain || value < 1 || value > (percent ? 100u : kMaxFailCount)) {
+        return false;
+    }
+    out = {value, percent};
+    return true;
+}
+
+bool ReadCampaignOptions(const QCommandLineParser& parser, CampaignRules& out) {
+    out.versions.reinstall = parser.isSet(QStringLiteral("reinstall"));
+    out.versions.allowDowngrade = parser.isSet(QStringLiteral("allow-downgrade"));
+    out.serveUnlisted = parser.isSet(QStringLiteral("serve-unlisted"));
+    int parallel = 0;
+    int retries = 0;
+    if (!ReadWholeNumberOption(parser, "update", "max-parallel", kMaxParallel, parallel) ||
+        !ReadWholeNumberOption(parser, "update", "retry", kMaxRetries, retries)) {
+        return false;
+    }
+    out.waves.maxParallel = static_cast<size_t>(parallel);
+    out.waves.retries = static_cast<uint32_t>(retries);
+    const QString maxFail = QStringLiteral("max-fail");
+    if (parser.isSet(maxFail)) {
+        out.waves.failLimited = true;
+        if (!ParseFailLimit(parser.value(maxFail), out.waves.maxFail)) {
+            PrintError(QStringLiteral("vemo-cli update: --max-fail takes a whole number from 1 "
+                                      "to %1, or a share from 1% to 100%, not '%2'\n")
+                           .arg(kMaxFailCount)
+                           .arg(VisibleText(parser.value(maxFail))));
+            return false;
+        }
+    }
+    return true;
+}
