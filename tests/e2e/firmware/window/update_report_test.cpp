@@ -29,6 +29,8 @@ constexpr size_t kFirmwareBytes = 100 * 1024 + 11;
 constexpr int kFetchTimeoutMs = 60000;
 constexpr int kResultColumn = 5;
 constexpr int kProgressColumn = 4;
+// A module shows 升级完成 once its end reply has gone unrepeated for the dally time.
+constexpr int kCompletionMs = static_cast<int>(CUpdateTracking::Timeouts{}.dallyMs) + 5000;
 
 std::vector<std::string> Pausing(std::vector<std::string> arguments, const char* pause) {
     arguments.insert(arguments.end(), {"--fault", pause});
@@ -154,7 +156,8 @@ TEST_F(WindowUpdateInTheLab, ModuleStoppedHalfwayShowsFailedWhileTheOthersShowDo
     ASSERT_TRUE(WaitForLog(whole, "update-done", 2, kFetchTimeoutMs));
     ASSERT_TRUE(WaitForLog(halfway, "update-pause", 1, kFetchTimeoutMs));
     for (uint32_t i : {0u, 1u}) {
-        EXPECT_TRUE(WaitForResult(MakeModule(i, 75), "lan1", QStringLiteral("升级完成"), 5000));
+        EXPECT_TRUE(
+            WaitForResult(MakeModule(i, 75), "lan1", QStringLiteral("升级完成"), kCompletionMs));
     }
     EXPECT_EQ(ResultOf(MakeModule(0, 76), "lan2"), QStringLiteral("升级中"));
 
@@ -274,7 +277,8 @@ TEST_F(WindowUpdateInTheLab, EndingTheWindowDuringAnUpdateAsksFirstAndLosesNothi
     ASSERT_TRUE(WaitForLog(simulator, "update-done", 2, kFetchTimeoutMs));
     ExpectEachFetchedTheImage(simulator.Lines("update-done"));
     for (uint32_t i : {0u, 1u}) {
-        EXPECT_TRUE(WaitForResult(MakeModule(i, 77), "lan1", QStringLiteral("升级完成"), 5000));
+        EXPECT_TRUE(
+            WaitForResult(MakeModule(i, 77), "lan1", QStringLiteral("升级完成"), kCompletionMs));
     }
 
     // Nothing fetching: Esc ends the window at once.
