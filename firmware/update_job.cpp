@@ -82,6 +82,7 @@ void CUpdateJob::Finish(UpdateResult open) {
     m_loopService.reset();
     m_campaign.Stop(m_tracking, Now());
     m_tracking.End(open, Now());
+    ReportDoneFetches();
     Advance();  // writes the last outcomes; the service is gone, so nobody more is told
     Changed();
 }
@@ -215,13 +216,24 @@ void CUpdateJob::OnFetchEvents(std::span<const FetchEvent> events) {
         }
     }
     m_tracking.OnFetchEvents(events, Now());
+    ReportDoneFetches();
     Advance();
 }
 
 void CUpdateJob::Tick() {
     m_tracking.OnTime(Now());
+    ReportDoneFetches();
     Advance();
     Changed();
+}
+
+// A module is complete, for the lines too, only by the tracking's rule.
+void CUpdateJob::ReportDoneFetches() {
+    for (const FetchKey& done : m_tracking.TakeDoneFetches()) {
+        if (m_status != nullptr) {
+            ReportFetchDone(done.ip, done.port, *m_status);
+        }
+    }
 }
 
 void CUpdateJob::Changed() {

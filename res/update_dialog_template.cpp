@@ -36,11 +36,9 @@ constexpr DialogControl kControls[] = {
      kTabStop,
      {}},
     {IDC_BTN_UPDATE_ALL, ControlKind::PushButton, "更新所有设备", 177, 155, 80, 14, kTabStop, {}},
-    // The report of the modules told to update, below everything the dialog had.
-    {IDC_LIST_UPDATE_REPORT, ControlKind::ListView, "", 7, 176, 250, 110, kBorder | kTabStop, {}},
 };
 }  // namespace
 
 const DialogTemplate kUpdateDialogTemplate{
-    IDD_UPDATE_DIALOG, "固件升级", 264, 293, "MS Shell Dlg", 12, kSystemMenu, kControls,
+    IDD_UPDATE_DIALOG, "固件升级", 264, 176, "MS Shell Dlg", 12, kSystemMenu, kControls,
 };

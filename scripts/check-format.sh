@@ -10,7 +10,10 @@ command -v "$format" >/dev/null || {
     echo "check-format: $format is missing; run scripts/install-deps.sh test" >&2
     exit 2
 }
-mapfile -t files < <(git ls-files --cached --others --exclude-standard -- '*.cpp' '*.h')
+# Run as root on a user's checkout (sudo, CI), git asks for the folder to be named safe.
+listed=$(git -c safe.directory="$PWD" ls-files --cached --others --exclude-standard -- '*.cpp' '*.h')
+mapfile -t files <<<"$listed"
+[ -n "$listed" ] || { echo "check-format: git lists no C++ files here" >&2; exit 2; }
 each_batch() { printf '%s\0' "${files[@]}" | xargs -0 -n 100 "$format" "$@"; }
 if [ "${1:-}" = --fix ]; then
     each_batch -i

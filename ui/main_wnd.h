@@ -49,6 +49,7 @@ public:
     void OnDblClkDeviceList();
     void OnExportList();
     void OnBatchAddress();
+    void OnImportPlan();
     void OnDeviceListMenu(const QPoint& position);
 
     // Device list: merges one record by (socket, MAC). A changed row is rewritten at once; new
@@ -60,6 +61,8 @@ public:
     // Which records report which address, for the dialogs that hand addresses out.
     const CListedAddresses& ListedAddresses() const { return m_addresses; }
     const CDevicePresence& Presence() const { return m_presence; }
+    // The name of the local interface with the system's index; empty when none has it.
+    QString InterfaceNameOfIndex(uint32_t ifIndex) const;
     // Rows shown are those holding the filter text; applied a moment after the last keystroke.
     void ApplyFilter();
     // The items of the list's context menu, in the order shown.

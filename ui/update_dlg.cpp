@@ -43,7 +43,7 @@ QString ChooseFirmwareFile() {
 CUpdateDlg::CUpdateDlg(IServiceStatusSink* serviceStatus, QWidget* parent)
     : CDialog(kUpdateDialogTemplate, parent),
       m_job(serviceStatus),
-      m_report(m_job, *GetDlgItem<CListCtrl>(IDC_LIST_UPDATE_REPORT)),
+      m_reportWnd(m_job),
       m_chooseFile(ChooseFirmwareFile) {
     MapClicked(IDC_BTN_BROWSE, &CUpdateDlg::OnBrowse);
     MapClicked(IDC_BTN_START_SERVICE, &CUpdateDlg::OnStartService);

@@ -7,7 +7,7 @@
 #include "firmware/service_status_sink.h"
 #include "firmware/update_job.h"
 #include "platform/dialog/dialog.h"
-#include "ui/update_report.h"
+#include "ui/update_report_wnd.h"
 
 class QPushButton;
 
@@ -40,8 +40,8 @@ public:
     QString filePath;
     QString fileInfo;  // the loader's info text, decoded for display
     QPushButton* m_btnUpdateAll = nullptr;
-    CUpdateJob m_job;        // the service, every module told to update, and how it went
-    CUpdateReport m_report;  // the job's report list
+    CUpdateJob m_job;              // the service, every module told to update, and how it went
+    CUpdateReportWnd m_reportWnd;  // the job's report, in a window of its own
 
 protected:
     void DoDataExchange(CDataExchange* dx) override;

@@ -1,9 +1,14 @@
 #include "ui/update_report.h"
 
+#include <map>
+#include <utility>
+
 #include "firmware/update_job.h"
 #include "platform/dialog/list_control.h"
 #include "ui/column_layout.h"
 #include "ui/device_row_text.h"
+#include "ui/main_wnd.h"
+#include "ui/shared_pointers.h"
 
 namespace {
 
@@ -12,7 +17,7 @@ constexpr ColumnLayout kColumns[] = {
     {"型号", 75, LVCFMT_CENTER}, {"进度", 50, LVCFMT_CENTER},     {"结果", 80, LVCFMT_CENTER},
 };
 
-enum Column { kInterface, kMac, kIp, kModel, kProgress, kResult };
+constexpr qsizetype kExpectedRowLength = 64;
 
 QString ResultText(UpdateResult result) {
     switch (result) {
@@ -37,6 +42,27 @@ QString ResultText(UpdateResult result) {
     return QStringLiteral("升级中");
 }
 
+void Count(UpdateResult result, CUpdateReport::Counts& counts) {
+    switch (result) {
+        case UpdateResult::Updating:
+            ++counts.updating;
+            break;
+        case UpdateResult::Updated:
+            ++counts.updated;
+            break;
+        case UpdateResult::Failed:
+        case UpdateResult::Interrupted:
+            ++counts.failed;
+            break;
+        case UpdateResult::Timeout:
+            ++counts.timedOut;
+            break;
+        case UpdateResult::NotApplicable:
+            ++counts.notApplicable;
+            break;
+    }
+}
+
 // The device texts of the list, over what the bookkeeping keeps of a record.
 DeviceInfo_tag ShownRecord(const UpdateTarget_tag& target) {
     DeviceInfo_tag shown;
@@ -44,6 +70,18 @@ DeviceInfo_tag ShownRecord(const UpdateTarget_tag& target) {
     shown.ip = target.ip;
     shown.model = target.model;
     return shown;
+}
+
+CListCtrl::Row RowOf(const QString& interfaceName, const QString& mac, uint32_t ip,
+                     const QString& model, uint32_t percent, UpdateResult result, int row) {
+    ReportListModel::RowBuilder texts(kExpectedRowLength);
+    texts.Add(interfaceName)
+        .Add(mac)
+        .Add(AddressText(ip))
+        .Add(model)
+        .Add(QStringLiteral("%1%").arg(percent))
+        .Add(ResultText(result));
+    return texts.Take(static_cast<uintptr_t>(row));
 }
 
 }  // namespace
@@ -54,24 +92,81 @@ CUpdateReport::CUpdateReport(CUpdateJob& job, CListCtrl& list, QObject* parent)
     m_job.OnChanged([this] { ShowRows(); });
 }
 
+QString CUpdateReport::CountsText(const Counts& counts) {
+    return QStringLiteral("升级完成 %1 · 升级中 %2 · 升级失败 %3 · 超时 %4 · 不适用 %5")
+        .arg(counts.updated)
+        .arg(counts.updating)
+        .arg(counts.failed)
+        .arg(counts.timedOut)
+        .arg(counts.notApplicable);
+}
+
 void CUpdateReport::ShowRows() {
     const CUpdateTracking& tracking = m_job.Tracking();
-    const int rows = static_cast<int>(tracking.Count());
-    if (m_list.GetItemCount() > rows) {
+    const size_t targets = tracking.Count();
+    const bool wasUpdating = m_counts.updating > 0;
+    const size_t before = m_targetsShown;
+    if (targets < m_targetsShown) {
         m_list.DeleteAllItems();  // a new update began
     }
-    for (int row = 0; row < rows; ++row) {
-        const UpdateTarget_tag& target = tracking.Target(static_cast<size_t>(row));
-        const TargetOutcome& outcome = tracking.Outcome(static_cast<size_t>(row));
+    m_targetsShown = targets;
+    m_counts = {};
+    for (size_t i = 0; i < targets; ++i) {
+        const UpdateTarget_tag& target = tracking.Target(i);
+        const TargetOutcome& outcome = tracking.Outcome(i);
         const DeviceInfo_tag shown = ShownRecord(target);
-        if (row >= m_list.GetItemCount()) {
-            m_list.InsertItem(row, QString());
+        Count(outcome.result, m_counts);
+        CListCtrl::Row row =
+            RowOf(QString::fromStdString(target.interfaceName), MacText(shown), shown.ip,
+                  ModelText(shown), outcome.percent, outcome.result, static_cast<int>(i));
+        if (static_cast<int>(i) < m_list.GetItemCount()) {
+            m_list.SetItemRow(static_cast<int>(i), std::move(row));
+        } else {
+            std::vector<CListCtrl::Row> one;
+            one.push_back(std::move(row));
+            m_list.InsertItems(static_cast<int>(i), std::move(one));
         }
-        m_list.SetItemText(row, kInterface, QString::fromStdString(target.interfaceName));
-        m_list.SetItemText(row, kMac, MacText(shown));
-        m_list.SetItemText(row, kIp, AddressText(shown.ip));
-        m_list.SetItemText(row, kModel, ModelText(shown));
-        m_list.SetItemText(row, kProgress, QStringLiteral("%1%").arg(outcome.percent));
-        m_list.SetItemText(row, kResult, ResultText(outcome.result));
+    }
+    ShowUnlistedFetchers(static_cast<int>(targets), m_job.Now());
+    emit Changed(targets != before || (!wasUpdating && m_counts.updating > 0));
+}
+
+// One row per (interface, address), with its latest fetch; the interface is named as the
+// targets on it are, or as the main window's sockets know it.
+void CUpdateReport::ShowUnlistedFetchers(int firstRow, int64_t nowMs) {
+    const CUpdateTracking& tracking = m_job.Tracking();
+    std::map<uint32_t, QString> interfaceNames;
+    for (size_t i = 0; i < tracking.Count(); ++i) {
+        interfaceNames.emplace(tracking.Target(i).ifIndex,
+                               QString::fromStdString(tracking.Target(i).interfaceName));
+    }
+    std::vector<std::pair<uint32_t, uint32_t>> order;  // interface, address
+    std::map<std::pair<uint32_t, uint32_t>, UnclaimedFetch> latest;
+    for (const UnclaimedFetch& fetch : tracking.Unclaimed(nowMs)) {
+        const std::pair<uint32_t, uint32_t> key{fetch.key.ifIndex, fetch.key.ip};
+        if (latest.insert_or_assign(key, fetch).second) {
+            order.push_back(key);
+        }
+    }
+    int row = firstRow;
+    for (const auto& key : order) {
+        const UnclaimedFetch& fetch = latest.at(key);
+        const auto named = interfaceNames.find(key.first);
+        QString name = named != interfaceNames.end() ? named->second : QString();
+        if (name.isEmpty() && g_pMainWnd != nullptr) {
+            name = g_pMainWnd->InterfaceNameOfIndex(key.first);
+        }
+        Count(fetch.result, m_counts);
+        CListCtrl::Row texts = RowOf(name.isEmpty() ? QString::number(key.first) : name,
+                                     QStringLiteral("未列出的设备"), key.second, QString(),
+                                     fetch.percent, fetch.result, row);
+        if (row < m_list.GetItemCount()) {
+            m_list.SetItemRow(row, std::move(texts));
+        } else {
+            std::vector<CListCtrl::Row> one;
+            one.push_back(std::move(texts));
+            m_list.InsertItems(row, std::move(one));
+        }
+        ++row;
     }
 }

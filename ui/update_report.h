@@ -1,20 +1,43 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
+#include <cstddef>
 
 class CListCtrl;
 class CUpdateJob;
 
 // The report list of the window's update job: one row per module told to update, with its
-// interface, MAC, address, model, progress and result, shown each time the job changes. The
-// rows stay after the service stops, until the next update begins.
+// interface, MAC, address, model, progress and result, and one more for each (interface,
+// address) that fetched the image without being one of them ("未列出的设备"), rewritten each
+// time the job changes. The rows stay after the service stops, until the next update begins.
 class CUpdateReport : public QObject {
     Q_OBJECT
 public:
+    struct Counts {
+        size_t updated = 0;
+        size_t updating = 0;
+        size_t failed = 0;
+        size_t timedOut = 0;
+        size_t notApplicable = 0;
+    };
+
     CUpdateReport(CUpdateJob& job, CListCtrl& list, QObject* parent = nullptr);
     void ShowRows();
+    const Counts& CountsShown() const { return m_counts; }
+    // "升级完成 %1 · 升级中 %2 · 升级失败 %3 · 超时 %4 · 不适用 %5"
+    static QString CountsText(const Counts& counts);
+
+signals:
+    // The rows were rewritten; begun: an update began or took in more modules since the last
+    // time.
+    void Changed(bool begun);
 
 private:
+    void ShowUnlistedFetchers(int firstRow, int64_t nowMs);
+
     CUpdateJob& m_job;
     CListCtrl& m_list;
+    Counts m_counts;
+    size_t m_targetsShown = 0;
 };

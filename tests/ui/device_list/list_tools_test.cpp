@@ -215,7 +215,8 @@ TEST_F(ListTools, ExportFromTheMenuWritesEveryRowAsCsvWithAByteOrderMarkAndNoFor
 
 TEST(SuggestedExportName, CarriesTheDateAndTime) {
     const QDateTime moment(QDate(2026, 3, 7), QTime(9, 5, 4));
-    EXPECT_EQ(SuggestedExportName(moment), QStringLiteral("设备列表_20260307_090504.csv"));
+    EXPECT_EQ(SuggestedExportName(QStringLiteral("设备列表"), moment),
+              QStringLiteral("设备列表_20260307_090504.csv"));
 }
 
 TEST_F(ListTools, CtrlFFiltersOnEveryCellAndCopyTakesOnlyTheRowsShown) {

@@ -1,7 +1,14 @@
 // The window updating a plant in the lab: every module told to update gets its row and its own
 // result, and ending the program while modules fetch asks first.
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "firmware/update_service.h"
@@ -14,6 +21,7 @@
 #include "ui/main_wnd.h"
 #include "ui/shared_pointers.h"
 #include "ui/update_dlg.h"
+#include "ui/update_report_wnd.h"
 
 namespace {
 
@@ -21,6 +29,8 @@ constexpr size_t kFirmwareBytes = 100 * 1024 + 11;
 constexpr int kFetchTimeoutMs = 60000;
 constexpr int kResultColumn = 5;
 constexpr int kProgressColumn = 4;
+// A module shows 升级完成 once its end reply has gone unrepeated for the dally time.
+constexpr int kCompletionMs = static_cast<int>(CUpdateTracking::Timeouts{}.dallyMs) + 5000;
 
 std::vector<std::string> Pausing(std::vector<std::string> arguments, const char* pause) {
     arguments.insert(arguments.end(), {"--fault", pause});
@@ -74,9 +84,7 @@ protected:
         return *g_pUpdateDlg;
     }
 
-    CListCtrl& Report() const {
-        return *g_pUpdateDlg->GetDlgItem<CListCtrl>(IDC_LIST_UPDATE_REPORT);
-    }
+    CListCtrl& Report() const { return *g_pUpdateDlg->m_reportWnd.List(); }
     int RowOf(const DeviceInfo_tag& module, const char* interface) const {
         for (int row = 0; row < Report().GetItemCount(); ++row) {
             if (Report().GetItemText(row, 1).toStdString() == FormatMac(module.mac) &&
@@ -148,7 +156,8 @@ TEST_F(WindowUpdateInTheLab, ModuleStoppedHalfwayShowsFailedWhileTheOthersShowDo
     ASSERT_TRUE(WaitForLog(whole, "update-done", 2, kFetchTimeoutMs));
     ASSERT_TRUE(WaitForLog(halfway, "update-pause", 1, kFetchTimeoutMs));
     for (uint32_t i : {0u, 1u}) {
-        EXPECT_TRUE(WaitForResult(MakeModule(i, 75), "lan1", QStringLiteral("升级完成"), 5000));
+        EXPECT_TRUE(
+            WaitForResult(MakeModule(i, 75), "lan1", QStringLiteral("升级完成"), kCompletionMs));
     }
     EXPECT_EQ(ResultOf(MakeModule(0, 76), "lan2"), QStringLiteral("升级中"));
 
@@ -161,6 +170,79 @@ TEST_F(WindowUpdateInTheLab, ModuleStoppedHalfwayShowsFailedWhileTheOthersShowDo
     EXPECT_EQ(Report().GetItemCount(), 3) << "the rows stay after the service stops";
     EXPECT_EQ(ResultOf(MakeModule(0, 76), "lan2"), QStringLiteral("升级失败"));
     EXPECT_EQ(ResultOf(MakeModule(1, 75), "lan1"), QStringLiteral("升级完成"));
+}
+
+// A mixed plant: two modules done, one stopped halfway (its simulator ends), one of another
+// model, and one that fetched without being listed (it came up after the scan).
+TEST_F(WindowUpdateInTheLab, TheReportWindowFollowsAWholeUpdateOfAMixedPlant) {
+    ASSERT_TRUE(MakeLab(4));
+    StartSimulator(1, ModulesOfModel(1, "2", "81", "VM100"));
+    SimulatorRun& stopped =
+        StartSimulator(2, Pausing(ModulesOfModel(2, "1", "82", "VM100"), "pause-at=30720:60000"));
+    StartSimulator(3, ModulesOfModel(3, "1", "83", "VM200"));
+    const std::string image = WriteImage(kFirmwareBytes);
+    ASSERT_TRUE(OpenWindowAndFind(4));
+    SimulatorRun& unlisted = StartSimulator(4, ModulesOfModel(4, "1", "84", "VM100"));
+    CUpdateDlg& dialog = Serve(image, {.stallMs = 1500, .neverAskedMs = 30000});
+    CUpdateReportWnd& report = dialog.m_reportWnd;
+    EXPECT_FALSE(report.isVisible());
+    dialog.GetDlgItem<QPushButton>(IDC_BTN_UPDATE_ALL)->click();
+    EXPECT_TRUE(report.isVisible()) << "the report opens as the update begins";
+    EXPECT_TRUE(m_window->isEnabled()) << "and the list stays usable";
+
+    ASSERT_TRUE(WaitForLog(stopped, "update-pause", 1, kFetchTimeoutMs));
+    EXPECT_TRUE(report.CountsLine()->text().contains(QStringLiteral("不适用 1")));
+    stopped.Stop();
+    const DeviceInfo_tag halfway = MakeModule(0, 82);
+    ASSERT_TRUE(WaitForResult(halfway, "lan2", QStringLiteral("超时"), 20000))
+        << ResultOf(halfway, "lan2").toStdString();
+    for (uint32_t i : {0u, 1u}) {
+        EXPECT_TRUE(WaitForResult(MakeModule(i, 81), "lan1", QStringLiteral("升级完成"), 20000));
+    }
+    ASSERT_TRUE(WaitForLog(unlisted, "update-done", 1, kFetchTimeoutMs));
+    const auto stranger = [&] {
+        for (int row = 0; row < Report().GetItemCount(); ++row) {
+            if (Report().GetItemText(row, 1) == QStringLiteral("未列出的设备")) {
+                return row;
+            }
+        }
+        return -1;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const int row = stranger();
+            return row >= 0 &&
+                   Report().GetItemText(row, kResultColumn) == QStringLiteral("升级完成");
+        },
+        5000));
+    const int row = stranger();
+    EXPECT_EQ(Report().GetItemText(row, 0), QStringLiteral("lan4"));
+    EXPECT_EQ(Report().GetItemText(row, 2), QStringLiteral("10.77.4.2"));
+    EXPECT_EQ(Report().GetItemText(row, kProgressColumn), QStringLiteral("100%"));
+    EXPECT_EQ(Report().GetItemCount(), 5);
+    EXPECT_EQ(report.CountsLine()->text(),
+              QStringLiteral("升级完成 3 · 升级中 0 · 升级失败 0 · 超时 1 · 不适用 1"));
+
+    // Its own export, through the save dialog that opens.
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("report.csv"));
+    QString title;
+    WhenModal<QFileDialog>([&](QFileDialog* files) {
+        title = files->windowTitle();
+        auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        name->setText(path);
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    report.findChild<QPushButton*>()->click();
+    EXPECT_EQ(title, QStringLiteral("导出升级报告"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+    const QStringList lines = QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 7) << "header, five rows and the empty end";
+    EXPECT_EQ(lines[0], QStringLiteral("接口,模块MAC,IP地址,型号,进度,结果"));
+    EXPECT_TRUE(lines.contains(QStringLiteral("lan4,未列出的设备,10.77.4.2,,100%,升级完成")));
 }
 
 TEST_F(WindowUpdateInTheLab, EndingTheWindowDuringAnUpdateAsksFirstAndLosesNothing) {
@@ -195,7 +277,8 @@ TEST_F(WindowUpdateInTheLab, EndingTheWindowDuringAnUpdateAsksFirstAndLosesNothi
     ASSERT_TRUE(WaitForLog(simulator, "update-done", 2, kFetchTimeoutMs));
     ExpectEachFetchedTheImage(simulator.Lines("update-done"));
     for (uint32_t i : {0u, 1u}) {
-        EXPECT_TRUE(WaitForResult(MakeModule(i, 77), "lan1", QStringLiteral("升级完成"), 5000));
+        EXPECT_TRUE(
+            WaitForResult(MakeModule(i, 77), "lan1", QStringLiteral("升级完成"), kCompletionMs));
     }
 
     // Nothing fetching: Esc ends the window at once.
@@ -203,6 +286,40 @@ TEST_F(WindowUpdateInTheLab, EndingTheWindowDuringAnUpdateAsksFirstAndLosesNothi
     QTest::keyClick(m_window.get(), Qt::Key_Escape);
     EXPECT_TRUE(boxes.Boxes().empty());
     EXPECT_FALSE(m_window->isVisible());
+}
+
+// The README's picture of the report window mid-update beside the list; run by hand on a
+// display (see the README).
+TEST_F(WindowUpdateInTheLab, Screenshot) {
+    const QString folder = qEnvironmentVariable("VEMO_SCREENSHOT_DIR");
+    if (folder.isEmpty() || QGuiApplication::platformName() == QStringLiteral("offscreen")) {
+        GTEST_SKIP() << "set VEMO_SCREENSHOT_DIR and run on a display";
+    }
+    ASSERT_TRUE(MakeLab(3));
+    StartSimulator(1, ModulesOfModel(1, "4", "91", "VM100"));
+    SimulatorRun& paused =
+        StartSimulator(2, Pausing(ModulesOfModel(2, "3", "92", "VM100"), "pause-at=61440:60000"));
+    StartSimulator(3, ModulesOfModel(3, "2", "93", "VM200"));
+    const std::string image = WriteImage(kFirmwareBytes);
+    ASSERT_TRUE(OpenWindowAndFind(9));
+    m_window->move(0, 0);
+    m_window->resize(m_window->width(), 620);
+    CUpdateDlg& dialog = Serve(image);
+    dialog.GetDlgItem<QPushButton>(IDC_BTN_UPDATE_ALL)->click();
+    CUpdateReportWnd& report = dialog.m_reportWnd;
+    report.move(330, 230);
+    ASSERT_TRUE(WaitForLog(paused, "update-pause", 3, kFetchTimeoutMs));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return report.CountsLine()->text().startsWith(QStringLiteral("升级完成 4")); },
+        kFetchTimeoutMs));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&report));
+    for (int round = 0; round < 5; ++round) {
+        QApplication::processEvents();
+    }
+    const QRect area = m_window->frameGeometry().united(report.frameGeometry());
+    EXPECT_TRUE(QGuiApplication::primaryScreen()
+                    ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                    .save(QDir(folder).filePath(QStringLiteral("update-report.png"))));
 }
 
 }  // namespace

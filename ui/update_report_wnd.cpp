@@ -1,0 +1,61 @@
+#include "ui/update_report_wnd.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QVBoxLayout>
+
+#include "platform/dialog/list_control.h"
+#include "platform/dialog/list_text.h"
+#include "platform/dialog/message_box.h"
+#include "ui/export_path.h"
+
+namespace {
+constexpr int kInitialWidth = 560;
+constexpr int kInitialHeight = 360;
+}  // namespace
+
+CUpdateReportWnd::CUpdateReportWnd(CUpdateJob& job, QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      m_list(new CListCtrl(this)),
+      m_counts(new QLabel(this)),
+      m_buttons(new QHBoxLayout),
+      m_export(new QPushButton(QStringLiteral("导出报告…"), this)),
+      m_report(job, *m_list) {
+    setWindowTitle(QStringLiteral("升级报告"));
+    m_list->SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+    m_list->EnableHeaderSort();
+    m_counts->setText(CUpdateReport::CountsText({}));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_counts);
+    layout->addWidget(m_list, 1);
+    m_buttons->addWidget(m_export);
+    m_buttons->addStretch(1);
+    layout->addLayout(m_buttons);
+    resize(kInitialWidth, kInitialHeight);
+    connect(m_export, &QPushButton::clicked, this, &CUpdateReportWnd::OnExport);
+    connect(&m_report, &CUpdateReport::Changed, this, &CUpdateReportWnd::OnChanged);
+}
+
+void CUpdateReportWnd::OnChanged(bool begun) {
+    m_counts->setText(CUpdateReport::CountsText(m_report.CountsShown()));
+    m_export->setEnabled(m_list->GetItemCount() > 0);
+    if (begun) {
+        show();
+        raise();
+    }
+}
+
+void CUpdateReportWnd::OnExport() {
+    const QString path =
+        ChooseExportPath(QStringLiteral("导出升级报告"), QStringLiteral("升级报告"));
+    if (path.isEmpty()) {
+        return;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(RowsAsCsv(*m_list, m_list->ShownItems())) < 0 || !file.commit()) {
+        AfxMessageBox(QStringLiteral("无法写入文件 %1").arg(path));
+    }
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QWidget>
+
+#include "ui/update_report.h"
+
+class CListCtrl;
+class CUpdateJob;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+
+// The update report in a window of its own beside the main window, so that an update can be
+// watched while the list stays usable: the line of counts, the report list and its CSV export.
+// It opens by itself when an update begins or takes in more modules; closing it only hides it.
+class CUpdateReportWnd : public QWidget {
+    Q_OBJECT
+public:
+    explicit CUpdateReportWnd(CUpdateJob& job, QWidget* parent = nullptr);
+
+    void OnExport();
+    CListCtrl* List() const { return m_list; }
+    QLabel* CountsLine() const { return m_counts; }
+    // The row of buttons under the list, the export first; further actions on the report go
+    // here, before the stretch that keeps them to the left.
+    QHBoxLayout* Buttons() const { return m_buttons; }
+
+private:
+    void OnChanged(bool begun);
+
+    CListCtrl* m_list;
+    QLabel* m_counts;
+    QHBoxLayout* m_buttons;
+    QPushButton* m_export;
+    CUpdateReport m_report;
+};
