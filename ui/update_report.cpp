@@ -60,6 +60,13 @@ void Count(UpdateResult result, CUpdateReport::Counts& counts) {
         case UpdateResult::NotApplicable:
             ++counts.notApplicable;
             break;
+        case UpdateResult::Current:
+        case UpdateResult::Newer:
+            ++counts.current;
+            break;
+        case UpdateResult::Skipped:
+            ++counts.skipped;
+            break;
     }
 }
 
@@ -93,12 +100,20 @@ CUpdateReport::CUpdateReport(CUpdateJob& job, CListCtrl& list, QObject* parent)
 }
 
 QString CUpdateReport::CountsText(const Counts& counts) {
-    return QStringLiteral("升级完成 %1 · 升级中 %2 · 升级失败 %3 · 超时 %4 · 不适用 %5")
-        .arg(counts.updated)
-        .arg(counts.updating)
-        .arg(counts.failed)
-        .arg(counts.timedOut)
-        .arg(counts.notApplicable);
+    QString text = QStringLiteral("升级完成 %1 · 升级中 %2 · 升级失败 %3 · 超时 %4 · 不适用 %5")
+                       .arg(counts.updated)
+                       .arg(counts.updating)
+                       .arg(counts.failed)
+                       .arg(counts.timedOut)
+                       .arg(counts.notApplicable);
+    // A campaign's own outcomes, when it has them.
+    if (counts.current > 0) {
+        text += QStringLiteral(" · 无需升级 %1").arg(counts.current);
+    }
+    if (counts.skipped > 0) {
+        text += QStringLiteral(" · 已跳过 %1").arg(counts.skipped);
+    }
+    return text;
 }
 
 void CUpdateReport::ShowRows() {
@@ -165,6 +180,29 @@ void CUpdateReport::ShowUnlistedFetchers(int firstRow, int64_t nowMs) {
         } else {
             std::vector<CListCtrl::Row> one;
             one.push_back(std::move(texts));
+            m_list.InsertItems(row, std::move(one));
+        }
+        ++row;
+    }
+    // Those the service did not answer: no target reported their address on that interface.
+    for (const CUpdateJob::UnservedRequester& requester : m_job.Unserved()) {
+        QString name =
+            interfaceNames.count(requester.ifIndex) != 0
+                ? interfaceNames.at(requester.ifIndex)
+                : (g_pMainWnd != nullptr ? g_pMainWnd->InterfaceNameOfIndex(requester.ifIndex)
+                                         : QString());
+        ReportListModel::RowBuilder texts(kExpectedRowLength);
+        texts.Add(name.isEmpty() ? QString::number(requester.ifIndex) : name)
+            .Add(QStringLiteral("未列出的设备"))
+            .Add(AddressText(requester.ip))
+            .Add(QString())
+            .Add(QString())
+            .Add(QStringLiteral("未提供"));
+        std::vector<CListCtrl::Row> one;
+        one.push_back(texts.Take(static_cast<uintptr_t>(row)));
+        if (row < m_list.GetItemCount()) {
+            m_list.SetItemRow(row, std::move(one.front()));
+        } else {
             m_list.InsertItems(row, std::move(one));
         }
         ++row;
