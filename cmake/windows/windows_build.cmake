@@ -1,7 +1,7 @@
 # The Windows build (cross-compiled with cmake/windows/mingw64.cmake): vemo.exe, vemo-cli.exe and
 # the tests that can run under Wine. The simulator, the lab, the benchmarks and the Linux tests
 # stay Linux programs.
-find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Network)
+find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Network Sql)
 set(CMAKE_AUTOMOC ON)
 set(CMAKE_AUTORCC ON)
 add_compile_definitions(QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII

@@ -26,9 +26,9 @@ cmake --build "$build" -j6
 
 dist=$build/vemo-windows
 rm -rf "$dist" "$build/vemo-windows.zip"
-mkdir -p "$dist/platforms" "$dist/styles" "$dist/fonts"
+mkdir -p "$dist/platforms" "$dist/styles" "$dist/sqldrivers" "$dist/fonts"
 cp "$build/app/vemo.exe" "$build/tools/cli/vemo-cli.exe" "$dist/"
-for module in Core Gui Widgets Network; do
+for module in Core Gui Widgets Network Sql; do
     cp "$VEMO_WINDOWS_QT/bin/Qt6$module.dll" "$dist/"
 done
 # The history's database: Qt SQL and its SQLite driver, when the cached Qt has them.
@@ -38,6 +38,8 @@ if [ -f "$VEMO_WINDOWS_QT/bin/Qt6Sql.dll" ]; then
     cp "$VEMO_WINDOWS_QT/plugins/sqldrivers/qsqlite.dll" "$dist/sqldrivers/"
 fi
 cp "$VEMO_WINDOWS_QT/plugins/platforms/qwindows.dll" "$dist/platforms/"
+# The history's database driver (SQLite linked in).
+cp "$VEMO_WINDOWS_QT/plugins/sqldrivers/qsqlite.dll" "$dist/sqldrivers/"
 cp "$VEMO_WINDOWS_QT/plugins/styles/qwindowsvistastyle.dll" "$dist/styles/" 2>/dev/null || rmdir "$dist/styles"
 # The MinGW runtime the programs and Qt were linked against.
 for runtime in libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll; do

@@ -4,8 +4,9 @@
 VEMO_WINDOWS_QT_VERSION=6.4.2
 VEMO_WINDOWS_CACHE=${VEMO_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/vemo-windows}
 VEMO_WINDOWS_QT=${VEMO_WINDOWS_QT:-$VEMO_WINDOWS_CACHE/qt-$VEMO_WINDOWS_QT_VERSION}
-# Written last by build-qt.sh: a Qt folder without it is a build that did not finish.
-VEMO_WINDOWS_QT_STAMP=$VEMO_WINDOWS_QT/.vemo-built
+# Written last by build-qt.sh: a Qt folder without it is a build that did not finish. Its number
+# goes up when the modules that build-qt.sh builds change, so that an older build is made again.
+VEMO_WINDOWS_QT_STAMP=$VEMO_WINDOWS_QT/.vemo-built-2
 VEMO_WINDOWS_TOOLCHAIN=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/cmake/windows/mingw64.cmake
 
 windows_qt_ready() {

@@ -115,3 +115,12 @@ done_line=$(grep '"event":"update-done"' "$work/modules.log" | head -n1)
 echo "$done_line" | grep -q "\"sha256\":\"$expected\"" ||
     fail "the module fetched other bytes: $done_line (expected $expected)"
 echo "smoke: vemo-cli.exe updated $mac byte-exact"
+
+# The history, a SQLite database under Wine: the name that set sent is its entry.
+$lab pc wine "$dist/vemo-cli.exe" set "$mac" --name wine_smoke --wait >"$work/set.out" 2>&1 ||
+    fail "vemo-cli.exe set failed: $(cat "$work/set.out")"
+$lab pc wine "$dist/vemo-cli.exe" history --json --mac "$mac" >"$work/history.json" 2>"$work/history.err" ||
+    fail "vemo-cli.exe history failed: $(cat "$work/history.err")"
+grep -q '"after":.*wine_smoke' "$work/history.json" ||
+    fail "the history holds no entry of the set: $(cat "$work/history.json" "$work/history.err")"
+echo "smoke: vemo-cli.exe named $mac wine_smoke and its history holds that"

@@ -13,7 +13,7 @@ if ! windows_qt_ready; then
     exit 0
 fi
 build=${VEMO_WINDOWS_BUILD:-build-windows}
-lab="tools/lab/lab --prefix vt$$-"
+lab="tools/lab/lab --prefix wu$$-"
 WINEPREFIX=$(mktemp -d /tmp/vemo-wine.XXXXXX)
 export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 build_log=$(mktemp /tmp/vemo-windows-build.XXXXXX)
