@@ -8,6 +8,7 @@ constexpr int IDD_VEMO_DIALOG = 102;
 constexpr int IDD_DEVICE_DIALOG = 130;
 constexpr int IDD_UPDATE_DIALOG = 132;
 constexpr int IDD_BATCH_ADDRESS_DIALOG = 134;
+constexpr int IDD_PLANT_DIALOG = 136;
 constexpr int IDD_HISTORY_DIALOG = 140;
 
 // Strings
@@ -61,6 +62,10 @@ constexpr int IDC_BATCH_NAME_TEMPLATE = 1035;
 constexpr int IDC_BATCH_FIRST_NUMBER = 1036;
 constexpr int IDC_BATCH_LIST = 1037;
 constexpr int IDC_BATCH_SUMMARY = 1038;
+
+// Plan dialog
+constexpr int IDC_PLANT_LIST = 1040;
+constexpr int IDC_PLANT_SUMMARY = 1041;
 
 // History dialog
 constexpr int IDC_HISTORY_LIST = 1080;

@@ -31,6 +31,7 @@
 #include "ui/device_dlg.h"
 #include "ui/device_row_text.h"
 #include "ui/export_path.h"
+#include "ui/plant_import.h"
 #include "ui/shared_pointers.h"
 #include "ui/ui_logging.h"
 #include "ui/update_dlg.h"
@@ -497,6 +498,7 @@ void CMainWnd::FillDeviceListMenu(QMenu& menu) {
         ->setEnabled(m_list->GetItemCount() > 0);
     menu.addAction(QStringLiteral("批量设置地址…"), this, &CMainWnd::OnBatchAddress)
         ->setEnabled(selected);
+    menu.addAction(QStringLiteral("导入计划…"), this, &CMainWnd::OnImportPlan);
     AddUpdateSelectedItem(menu, *this);
     // The report window, once closed, comes back from here.
     QAction* report = menu.addAction(QStringLiteral("升级报告…"), this, [] {
@@ -519,6 +521,27 @@ void CMainWnd::OnExportList() {
         file.write(RowsAsCsv(*m_list, m_list->ShownItems())) < 0 || !file.commit()) {
         AfxMessageBox(QStringLiteral("无法写入文件 %1").arg(path));
     }
+}
+
+void CMainWnd::OnImportPlan() {
+    const QString path = ChoosePlantPath();
+    if (path.isEmpty()) {
+        return;
+    }
+    PlantImport plant;
+    QString problem;
+    const auto interfaceName = [this](const DeviceInfo_tag& device) {
+        return InterfaceName(device.socket).toStdString();
+    };
+    if (!LoadPlantImport(path, m_devices, interfaceName, plant, problem)) {
+        AfxMessageBox(problem);
+        return;
+    }
+    CPlantDlg dialog(std::move(plant));
+    dialog.SetHistory(&m_history);
+    dialog.SetVerification(
+        &m_devices, [this] { OnStartScan(); }, [this] { return m_nScanTicks > 0; });
+    dialog.DoModal();
 }
 
 void CMainWnd::OnBatchAddress() {

@@ -49,6 +49,7 @@ public:
     void OnDblClkDeviceList();
     void OnExportList();
     void OnBatchAddress();
+    void OnImportPlan();
     void OnDeviceListMenu(const QPoint& position);
 
     // Device list: merges one record by (socket, MAC). A changed row is rewritten at once; new

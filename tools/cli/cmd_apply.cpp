@@ -3,7 +3,9 @@
 #include "protocol/codec/device_info_text.h"
 #include "protocol/device_socket.h"
 #include "protocol/plant/plant_records.h"
+#include "protocol/set_network_entry.h"
 #include "tools/cli/checked_output.h"
+#include "tools/cli/cli_history.h"
 #include "tools/cli/command.h"
 #include "tools/cli/number_option.h"
 #include "tools/cli/plant_input.h"
@@ -94,12 +96,15 @@ std::string InterfaceName(const CScanSession& session, const DeviceInfo_tag& rec
     return network != nullptr ? network->name : std::string();
 }
 
-// Sends each change through the socket its module answered on.
+// Sends each change through the socket its module answered on, and writes it to the history.
 void SendChanges(const PlantStart& start, const CScanSession& session) {
+    CCliHistory history("apply");
     for (const PlantStep& step : start.plan.steps) {
         if (step.action == PlantAction::kChange) {
             const DeviceInfo_tag& found = session.Devices()[static_cast<size_t>(step.module)];
-            found.socket->SendSetNetwork(CommandRecord(found, step.settings));
+            const DeviceInfo_tag sent = CommandRecord(found, step.settings);
+            found.socket->SendSetNetwork(sent);
+            history.Write(SetNetworkEntry(found, sent, InterfaceName(session, found)));
         }
     }
 }
@@ -189,7 +194,7 @@ extern const CliCommand kApplyCommand = {
     "interface it answered on; then apply scans until each shows its plan or --timeout\n"
     "passes, and reports each module: unchanged, changed, failed (not seen in its planned\n"
     "state; msg says what it shows), missing or unlisted. A second apply of the same file\n"
-    "sends nothing.\n"
+    "sends nothing. Each command sent is written to the history (see vemo-cli history).\n"
     "--check          send nothing; print the plan as plan does (action change for what\n"
     "                 would be sent)\n"
     "--json           one object per line with the keys mac, interface, action, changes,\n"

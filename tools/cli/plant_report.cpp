@@ -99,9 +99,16 @@ void CPlantReport::End() {
 }
 
 QString CPlantReport::Summary() const {
+    static const char* const kOrder[] = {"unchanged", "change",   "changed", "failed",
+                                         "missing",   "unlisted", "refused", "invalid"};
     QStringList parts;
-    for (const auto& [action, count] : m_counts) {
-        parts << QStringLiteral("%1 %2").arg(count).arg(action);
+    for (const char* action : kOrder) {
+        const auto counted = std::find_if(m_counts.begin(), m_counts.end(), [&](const auto& count) {
+            return count.first == QLatin1String(action);
+        });
+        if (counted != m_counts.end()) {
+            parts << QStringLiteral("%1 %2").arg(counted->second).arg(counted->first);
+        }
     }
     return parts.join(QStringLiteral(", "));
 }

@@ -27,7 +27,8 @@ public:
     // JSON lines are written at once; table lines at End, which sizes the columns.
     void Add(PlantLine line);
     void End();
-    // "3 unchanged, 1 change, 2 unlisted": how many lines of each action, in the order first added.
+    // "3 unchanged, 1 change, 2 unlisted": how many lines of each action, in the order of a
+    // module's life (unchanged, change, changed, failed, missing, unlisted, refused, invalid).
     QString Summary() const;
 
 private:

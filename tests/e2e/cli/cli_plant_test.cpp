@@ -5,6 +5,8 @@
 #include <QJsonObject>
 #include <fstream>
 
+#include "history/history_location.h"
+#include "history/history_store.h"
 #include "protocol/codec/device_info_text.h"
 #include "tests/e2e/cli/cli_run.h"
 #include "tests/e2e/discovery/spreadsheet.h"
@@ -13,6 +15,9 @@
 namespace {
 
 constexpr uint32_t kSeed = 71;  // addresses 10.171.0.x/16; module i has ipMode i % 3
+// Two requests (ticks 1 and 5), so that a loaded machine that loses or delays one answer still
+// sees every module.
+constexpr const char* kScanSeconds = "5";
 
 std::string MacOf(uint32_t index) {
     return FormatMac(MakeModule(index, kSeed).mac);
@@ -51,7 +56,7 @@ protected:
     }
 
     Spreadsheet Exported() {
-        const CliRun scan = RunCli({"scan", "--seconds", "3", "--csv", "--quiet"});
+        const CliRun scan = RunCli({"scan", "--seconds", kScanSeconds, "--csv", "--quiet"});
         EXPECT_EQ(scan.status, 0) << scan.err;
         return Spreadsheet(scan.out);
     }
@@ -76,7 +81,7 @@ TEST_F(CliPlantInTheLab, AnEditedListChangesExactlyItsEditsAndASecondApplySendsN
     const std::string withMark = WriteFile("plant-bom.csv", sheet.Saved(';', "\r\n", true));
     const std::string withoutMark = WriteFile("plant.csv", sheet.Saved(';', "\r\n", false));
 
-    const CliRun plan = RunCli({"plan", withoutMark, "--seconds", "2", "--json"});
+    const CliRun plan = RunCli({"plan", withoutMark, "--seconds", kScanSeconds, "--json"});
     EXPECT_EQ(plan.status, 1) << plan.err;
     const auto planned = LinesByModule(plan.out);
     EXPECT_EQ(planned.size(), 5u) << plan.out;
@@ -97,13 +102,13 @@ TEST_F(CliPlantInTheLab, AnEditedListChangesExactlyItsEditsAndASecondApplySendsN
               std::string::npos)
         << "keys in the documented order: " << plan.out;
 
-    const CliRun check = RunCli({"apply", withMark, "--check", "--seconds", "2", "--json"});
+    const CliRun check = RunCli({"apply", withMark, "--check", "--seconds", kScanSeconds, "--json"});
     EXPECT_EQ(check.status, 1) << check.err;
     EXPECT_EQ(LinesByModule(check.out), planned) << "check mode prints the plan";
     SettleLink(simulator);
     EXPECT_TRUE(simulator.Lines("set-network").empty()) << "check mode sent something";
 
-    const CliRun apply = RunCli({"apply", withMark, "--seconds", "2", "--json"});
+    const CliRun apply = RunCli({"apply", withMark, "--seconds", kScanSeconds, "--json"});
     EXPECT_EQ(apply.status, 0) << apply.err;
     const auto applied = LinesByModule(apply.out);
     EXPECT_EQ(Action(applied, MacOf(1) + " lan1"), "changed");
@@ -118,13 +123,23 @@ TEST_F(CliPlantInTheLab, AnEditedListChangesExactlyItsEditsAndASecondApplySendsN
     EXPECT_EQ(LogText(sent[1], "mac"), MacOf(3));
     EXPECT_EQ(LogText(sent[1], "name"), "Line_4");
     EXPECT_EQ(LogField(sent[1], "ipMode").toInt(), 0) << "the DHCP module stays on DHCP";
+    std::vector<HistoryEntry> history;
+    QString reason;
+    ASSERT_TRUE(CHistoryStore(HistoryPath(), "", "", {}).Read({}, history, reason));
+    ASSERT_EQ(history.size(), 2u);
+    EXPECT_EQ(history[0].mac, MacOf(1));
+    EXPECT_EQ(history[0].after, "static 10.171.0.77 mask 255.255.0.0 gateway 10.171.0.1, name " +
+                                    TextField(MakeModule(1, kSeed).name));
+    EXPECT_EQ(history[1].mac, MacOf(3));
+    EXPECT_EQ(history[1].after, "dhcp, name Line_4");
+    EXPECT_EQ(history[1].interface, "lan1");
 
-    const CliRun again = RunCli({"apply", withoutMark, "--seconds", "2"});
+    const CliRun again = RunCli({"apply", withoutMark, "--seconds", kScanSeconds});
     EXPECT_EQ(again.status, 0) << again.err;
     EXPECT_EQ(again.err, "4 unchanged, 1 unlisted\n");
     SettleLink(simulator);
     EXPECT_EQ(simulator.Lines("set-network").size(), 2u) << "the second apply sent something";
-    EXPECT_EQ(RunCli({"plan", withMark, "--seconds", "2"}).status, 0) << "the plant matches";
+    EXPECT_EQ(RunCli({"plan", withMark, "--seconds", kScanSeconds}).status, 0) << "the plant matches";
 }
 
 TEST_F(CliPlantInTheLab, AModuleThatIgnoresItsCommandFailsAndEachLinkGetsItsOwnCommand) {
@@ -138,7 +153,7 @@ TEST_F(CliPlantInTheLab, AModuleThatIgnoresItsCommandFailsAndEachLinkGetsItsOwnC
     sheet.Cell(sheet.Row("mac", MacOf(1), "interface", "lan2"), "ip") = "10.171.0.78";
     const std::string path = WriteFile("plant.csv", sheet.Saved(',', "\n", false));
 
-    const CliRun apply = RunCli({"apply", path, "--seconds", "3", "--timeout", "5", "--json"});
+    const CliRun apply = RunCli({"apply", path, "--seconds", kScanSeconds, "--timeout", "5", "--json"});
     EXPECT_EQ(apply.status, 1) << apply.err;
     const auto lines = LinesByModule(apply.out);
     EXPECT_EQ(Action(lines, MacOf(1) + " lan1"), "changed");
@@ -155,7 +170,7 @@ TEST_F(CliPlantInTheLab, AModuleThatIgnoresItsCommandFailsAndEachLinkGetsItsOwnC
 
     sheet.RemoveColumn("interface");
     const std::string without = WriteFile("no-interface.csv", sheet.Saved(',', "\n", false));
-    const CliRun refused = RunCli({"plan", without, "--seconds", "2"});
+    const CliRun refused = RunCli({"plan", without, "--seconds", kScanSeconds});
     EXPECT_EQ(refused.status, 2);
     EXPECT_NE(refused.err.find("line 2: " + MacOf(0) +
                                " answered on lan1, lan2; name one in the interface column\n"),
@@ -176,7 +191,7 @@ TEST_F(CliPlantInTheLab, TheWindowsListInAnotherShapeReadsAsTheSamePlant) {
                   FormatIp(module.mask) + "," + FormatIp(module.gateway) + ",\"" +
                   TextField(module.name) + "\"\r\n";
     }
-    const CliRun plan = RunCli({"plan", WriteFile("window.csv", window), "--seconds", "2"});
+    const CliRun plan = RunCli({"plan", WriteFile("window.csv", window), "--seconds", kScanSeconds});
     EXPECT_EQ(plan.status, 0) << plan.out << plan.err;
     EXPECT_EQ(plan.err, "3 unchanged\n") << "mode 2 reads as the window's 静态设置";
 }
@@ -204,7 +219,7 @@ TEST_F(CliPlantInTheLab, ABadFileOrAnUnsoundPlanSendsNothing) {
     const std::string shared = WriteFile(
         "shared.csv", "mac,ip,mask,gateway,ipMode\n" + MacOf(0) + ",10.171.0.9,255.255.0.0,,1\n" +
                           MacOf(1) + ",10.171.0.9,255.255.0.0,,1\n");
-    const CliRun unsound = RunCli({"apply", shared, "--seconds", "2", "--json"});
+    const CliRun unsound = RunCli({"apply", shared, "--seconds", kScanSeconds, "--json"});
     EXPECT_EQ(unsound.status, 2);
     EXPECT_EQ(Action(LinesByModule(unsound.out), MacOf(1) + " "), "refused") << unsound.out;
     EXPECT_NE(unsound.err.find("line 3: " + MacOf(1) + " would share 10.171.0.9 with line 2\n"),

@@ -1,0 +1,15 @@
+#include "res/dialog_templates.h"
+#include "res/resource_ids.h"
+
+namespace {
+constexpr DialogControl kControls[] = {
+    {IDC_PLANT_LIST, ControlKind::ListView, "", 7, 7, 456, 190, kBorder | kTabStop, {}},
+    {IDC_PLANT_SUMMARY, ControlKind::Label, "", 7, 202, 340, 40, kNoStyle, {}},
+    {IDOK, ControlKind::PushButton, "确定", 356, 228, 50, 14, kDefaultButton | kTabStop, {}},
+    {IDCANCEL, ControlKind::PushButton, "取消", 413, 228, 50, 14, kTabStop, {}},
+};
+}  // namespace
+
+const DialogTemplate kPlantTemplate{
+    IDD_PLANT_DIALOG, "导入计划", 470, 249, "MS Shell Dlg", 12, kSystemMenu, kControls,
+};

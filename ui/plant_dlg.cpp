@@ -1,0 +1,221 @@
+#include "ui/plant_dlg.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+#include "platform/dialog/data_exchange.h"
+#include "platform/dialog/list_control.h"
+#include "protocol/codec/device_info_text.h"
+#include "protocol/device_socket.h"
+#include "protocol/plant/plant_records.h"
+#include "protocol/set_network_entry.h"
+#include "res/dialog_templates.h"
+#include "res/resource_ids.h"
+#include "ui/column_layout.h"
+
+namespace {
+
+enum PlantColumn { kMac, kInterface, kCurrent, kPlanned, kAction };
+
+constexpr ColumnLayout kColumns[] = {
+    {"模块MAC", 130, LVCFMT_CENTER}, {"接口", 60, LVCFMT_CENTER}, {"当前", 250, LVCFMT_LEFT},
+    {"计划", 250, LVCFMT_LEFT},      {"操作", 70, LVCFMT_CENTER},
+};
+
+constexpr int kVerifyMs = 200;
+constexpr size_t kRefusalsShown = 4;
+
+QString Utf8(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString Ip(uint32_t address) {
+    return QString::fromStdString(FormatIp(address));
+}
+
+// "Press_1，静态设置 10.0.0.5 / 255.255.255.0 / 10.0.0.1", or "Press_1，自动获取".
+QString SettingsText(const std::string& name, uint8_t ipMode, uint32_t ip, uint32_t mask,
+                     uint32_t gateway) {
+    const QString prefix = Utf8(name) + QStringLiteral("，");
+    if (ipMode == 0) {
+        return prefix + QStringLiteral("自动获取");
+    }
+    return prefix + QStringLiteral("静态设置 %1 / %2 / %3").arg(Ip(ip), Ip(mask), Ip(gateway));
+}
+
+QString ModuleText(const PlantModule& module) {
+    return SettingsText(module.name, module.ipMode, module.ip, module.mask, module.gateway);
+}
+
+QString ActionText(PlantAction action) {
+    switch (action) {
+        case PlantAction::kUnchanged:
+            return QStringLiteral("不变");
+        case PlantAction::kChange:
+            return QStringLiteral("修改");
+        case PlantAction::kMissing:
+            return QStringLiteral("缺失");
+        case PlantAction::kUnlisted:
+            break;
+    }
+    return QStringLiteral("未列出");
+}
+
+}  // namespace
+
+CPlantDlg::CPlantDlg(PlantImport plant, QWidget* parent)
+    : CDialog(kPlantTemplate, parent), m_plant(std::move(plant)) {
+    m_verify.setInterval(kVerifyMs);
+    connect(&m_verify, &QTimer::timeout, this, &CPlantDlg::Verify);
+}
+
+void CPlantDlg::SetVerification(const CDeviceTable* devices, std::function<void()> startScan,
+                                std::function<bool()> scanning) {
+    m_devices = devices;
+    m_startScan = std::move(startScan);
+    m_scanning = std::move(scanning);
+}
+
+void CPlantDlg::DoDataExchange(CDataExchange* dx) {
+    CDialog::DoDataExchange(dx);
+    DDX_Control(dx, IDC_PLANT_LIST, m_list);
+    DDX_Control(dx, IDC_PLANT_SUMMARY, m_stcSummary);
+}
+
+bool CPlantDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+    LayOutReportColumns(*m_list, kColumns);
+    m_stcSummary->setWordWrap(true);
+    ShowRows();
+    ShowSummary();
+    GetDlgItem<QPushButton>(IDOK)->setEnabled(m_plant.plan.Sound() && !m_plant.plan.Matches());
+    return true;
+}
+
+void CPlantDlg::ShowRows() {
+    std::vector<CListCtrl::Row> rows;
+    for (size_t s = 0; s < m_plant.plan.steps.size(); ++s) {
+        const PlantStep& step = m_plant.plan.steps[s];
+        QString texts[std::size(kColumns)];
+        if (step.module >= 0) {
+            const PlantModule& module = m_plant.modules[static_cast<size_t>(step.module)];
+            texts[kMac] = QString::fromStdString(FormatMac(module.mac));
+            texts[kInterface] = Utf8(module.interface);
+            texts[kCurrent] = ModuleText(module);
+        }
+        if (step.row >= 0) {
+            const PlantRow& row = m_plant.rows[static_cast<size_t>(step.row)];
+            texts[kMac] = QString::fromStdString(FormatMac(row.mac));
+            texts[kInterface] =
+                texts[kInterface].isEmpty() ? Utf8(row.interface) : texts[kInterface];
+            const std::string name =
+                step.module >= 0
+                    ? row.name.value_or(m_plant.modules[static_cast<size_t>(step.module)].name)
+                    : row.name.value_or("");
+            texts[kPlanned] = SettingsText(name, row.ipMode, row.ip, row.mask, row.gateway);
+        }
+        texts[kAction] = ActionText(step.action);
+        rows.push_back(ReportListModel::MakeRow(texts, s));
+    }
+    m_list->DeleteAllItems();
+    m_list->InsertItems(0, std::move(rows));
+}
+
+void CPlantDlg::ShowSummary() {
+    const PlantPlan& plan = m_plant.plan;
+    QStringList lines;
+    if (!plan.Sound()) {
+        lines << QStringLiteral("计划有 %1 处错误，不能执行：").arg(plan.refusals.size());
+        for (size_t i = 0; i < plan.refusals.size() && i < kRefusalsShown; ++i) {
+            const PlantRefusal& refusal = plan.refusals[i];
+            lines << QStringLiteral("第 %1 行：%2")
+                         .arg(refusal.line)
+                         .arg(Utf8(PlantRefusalTextChinese(refusal)));
+        }
+        if (plan.refusals.size() > kRefusalsShown) {
+            lines << QStringLiteral("……");
+        }
+    } else {
+        int counts[4] = {};
+        for (const PlantStep& step : plan.steps) {
+            ++counts[static_cast<int>(step.action)];
+        }
+        lines << QStringLiteral("不变 %1，修改 %2，缺失 %3，未列出 %4")
+                     .arg(counts[0])
+                     .arg(counts[1])
+                     .arg(counts[2])
+                     .arg(counts[3]);
+        for (const PlantStep& step : plan.steps) {
+            if (step.gatewayOutsideSubnet) {
+                const PlantRow& row = m_plant.rows[static_cast<size_t>(step.row)];
+                lines << QStringLiteral("第 %1 行：默认网关 %2 不在子网内")
+                             .arg(row.line)
+                             .arg(Ip(row.gateway));
+            }
+        }
+    }
+    m_stcSummary->setText(lines.join(u'\n'));
+}
+
+void CPlantDlg::OnOK() {
+    if (!m_plant.plan.Sound() || !m_sent.empty()) {
+        return;
+    }
+    SendChanges();
+    GetDlgItem<QPushButton>(IDOK)->setEnabled(false);
+    GetDlgItem<QPushButton>(IDCANCEL)->setText(QStringLiteral("关闭"));
+    m_stcSummary->setText(
+        QStringLiteral("已发送 %1 个模块的设置，正在扫描验证…").arg(m_sent.size()));
+    if (m_startScan) {
+        m_startScan();
+    }
+    m_verify.start();
+}
+
+void CPlantDlg::SendChanges() {
+    for (size_t s = 0; s < m_plant.plan.steps.size(); ++s) {
+        const PlantStep& step = m_plant.plan.steps[s];
+        if (step.action != PlantAction::kChange) {
+            continue;
+        }
+        const DeviceInfo_tag& found = m_plant.records[static_cast<size_t>(step.module)];
+        const DeviceInfo_tag sent = CommandRecord(found, step.settings);
+        if (found.socket != nullptr) {
+            found.socket->SendSetNetwork(sent);
+        }
+        if (m_history != nullptr) {
+            m_history->Write(SetNetworkEntry(
+                found, sent, m_plant.modules[static_cast<size_t>(step.module)].interface));
+        }
+        m_list->SetItemText(static_cast<int>(s), kAction, QStringLiteral("已发送"));
+        m_sent.push_back(s);
+    }
+}
+
+// Rows are in step order (the list is not sorted), so step s is row s.
+void CPlantDlg::Verify() {
+    const bool ended = !m_scanning || !m_scanning();
+    size_t settled = 0;
+    for (const size_t s : m_sent) {
+        const PlantStep& step = m_plant.plan.steps[s];
+        const DeviceInfo_tag& found = m_plant.records[static_cast<size_t>(step.module)];
+        const PlantModule& module = m_plant.modules[static_cast<size_t>(step.module)];
+        const DeviceInfo_tag* now =
+            m_devices != nullptr ? m_devices->Find(found.socket, found.mac) : nullptr;
+        const PlantModule shown = PlantModuleOf(now != nullptr ? *now : found, module.interface);
+        const bool shows = PlantChanges(m_plant.rows[static_cast<size_t>(step.row)], shown).empty();
+        const int row = static_cast<int>(s);
+        m_list->SetItemText(row, kCurrent, ModuleText(shown));
+        if (shows) {
+            m_list->SetItemText(row, kAction, QStringLiteral("已生效"));
+            ++settled;
+        } else if (ended) {
+            m_list->SetItemText(row, kAction, QStringLiteral("未生效"));
+        }
+    }
+    if (settled == m_sent.size() || ended) {
+        m_verify.stop();
+        m_stcSummary->setText(
+            QStringLiteral("已生效 %1，未生效 %2").arg(settled).arg(m_sent.size() - settled));
+    }
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QTimer>
+#include <functional>
+#include <vector>
+
+#include "history/history_writer.h"
+#include "platform/dialog/dialog.h"
+#include "protocol/codec/device_info.h"
+#include "protocol/device_table.h"
+#include "protocol/plant/plant_plan.h"
+
+class CListCtrl;
+class QLabel;
+
+// A plant file against the list: the rows, the scan's records (module i is record i, as the
+// planner saw it) and the plan.
+struct PlantImport {
+    std::vector<PlantRow> rows;
+    std::vector<DeviceInfo_tag> records;
+    std::vector<PlantModule> modules;
+    PlantPlan plan;
+};
+
+// "导入计划…": one row per module with what it is, what the file plans and the action
+// (不变/修改/缺失/未列出), the plan's refusals below. "确定" sends the changes only, each through
+// the socket its module answered on, starts a scan and keeps the dialog open: each sent row then
+// shows "已生效" once the module shows its plan, or "未生效" when the scan ends without it.
+// "取消" sends nothing. A refused plan cannot be sent.
+class CPlantDlg : public CDialog {
+    Q_OBJECT
+public:
+    explicit CPlantDlg(PlantImport plant, QWidget* parent = nullptr);
+
+    void SetHistory(IHistoryWriter* history) { m_history = history; }
+    // Where the verification looks: the main window's records, its scan start and whether it
+    // scans.
+    void SetVerification(const CDeviceTable* devices, std::function<void()> startScan,
+                         std::function<bool()> scanning);
+
+    bool OnInitDialog() override;
+
+    CListCtrl* m_list = nullptr;
+    QLabel* m_stcSummary = nullptr;
+
+protected:
+    void DoDataExchange(CDataExchange* dx) override;
+    void OnOK() override;
+
+private:
+    void ShowRows();
+    void ShowSummary();
+    void SendChanges();
+    void Verify();
+
+    PlantImport m_plant;
+    IHistoryWriter* m_history = nullptr;
+    const CDeviceTable* m_devices = nullptr;
+    std::function<void()> m_startScan;
+    std::function<bool()> m_scanning;
+    std::vector<size_t> m_sent;  // the steps sent, waiting to show their plan
+    QTimer m_verify;
+};
