@@ -16,10 +16,16 @@ std::string_view FormatProgressLine(uint32_t ip, uint32_t percent, ProgressLineB
 void ReportFetchProgress(std::span<const FetchEvent> events, IServiceStatusSink& sink) {
     ProgressLineBuffer buffer;
     for (const FetchEvent& event : events) {
-        if (event.kind == FetchEventKind::Header) {
+        if (event.kind == FetchEventKind::Header || event.percent >= 100) {
             continue;
         }
         sink.ShowServiceStatus(FormatProgressLine(event.ip, event.percent, buffer));
         sink.OnDeviceProgress(event.ip, event.port, event.percent);
     }
+}
+
+void ReportFetchDone(uint32_t ip, uint16_t port, IServiceStatusSink& sink) {
+    ProgressLineBuffer buffer;
+    sink.ShowServiceStatus(FormatProgressLine(ip, 100, buffer));
+    sink.OnDeviceProgress(ip, port, 100);
 }

@@ -15,6 +15,9 @@ using ProgressLineBuffer = std::array<char, 100>;
 // ip is in network byte order.
 std::string_view FormatProgressLine(uint32_t ip, uint32_t percent, ProgressLineBuffer& buffer);
 
-// The one place progress is made from fetch events: each answered piece request gives its line
-// and its per-device progress, in order; header requests give none.
+// The one place progress is made from fetch events: each answered piece request below the end
+// gives its line and its per-device progress, in order. Header requests give none, and neither
+// does the end: a module is complete only once its fetch is done (ReportFetchDone).
 void ReportFetchProgress(std::span<const FetchEvent> events, IServiceStatusSink& sink);
+// The completion line and progress of 100 for a fetch that is done. ip in network byte order.
+void ReportFetchDone(uint32_t ip, uint16_t port, IServiceStatusSink& sink);

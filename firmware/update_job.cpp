@@ -72,6 +72,7 @@ void CUpdateJob::Finish(UpdateResult open) {
     m_pool.reset();
     m_loopService.reset();
     m_tracking.End(open, Now());
+    ReportDoneFetches();
     Changed();
 }
 
@@ -135,11 +136,22 @@ void CUpdateJob::OnFetchEvents(std::span<const FetchEvent> events) {
         ReportFetchProgress(events, *m_status);
     }
     m_tracking.OnFetchEvents(events, Now());
+    ReportDoneFetches();
 }
 
 void CUpdateJob::Tick() {
     m_tracking.OnTime(Now());
+    ReportDoneFetches();
     Changed();
+}
+
+// A module is complete, for the lines too, only by the tracking's rule.
+void CUpdateJob::ReportDoneFetches() {
+    for (const FetchKey& done : m_tracking.TakeDoneFetches()) {
+        if (m_status != nullptr) {
+            ReportFetchDone(done.ip, done.port, *m_status);
+        }
+    }
 }
 
 void CUpdateJob::Changed() {

@@ -31,8 +31,10 @@ bool WaitsForRecord(const FirmwareImage_tag& image, const DeviceInfo_tag& record
 // The road of an update through the job: ServeOn... starts the service over the job's own copy
 // of the image; TellAll / TellOne choose the targets, enter them into the tracking and send the
 // update command; every answered request reaches OnFetchEvents, which feeds the tracking and the
-// progress lines; a tick applies the tracking's timeouts while the service runs; Finish stops the
-// service and settles every outcome.
+// progress lines; a tick applies the tracking's timeouts while the service runs; a module is
+// complete (its line, its outcome) only once its end reply has gone unrepeated for the tracking's
+// dally time, and the service answers it until then; Finish stops the service and settles every
+// outcome.
 class CUpdateJob : public IFetchEventSink {
 public:
     // status: where the service's lines and per-device progress go; null: nowhere.
@@ -88,6 +90,7 @@ private:
     void AddTarget(const DeviceInfo_tag& record, bool applicable);
     void BeginUpdate();
     void Tick();
+    void ReportDoneFetches();
     void Changed();
 
     IServiceStatusSink* m_status;

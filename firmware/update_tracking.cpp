@@ -1,6 +1,7 @@
 #include "firmware/update_tracking.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -10,6 +11,10 @@ bool SameRecord(const UpdateTarget_tag& a, const UpdateTarget_tag& b) {
 
 int64_t Since(int64_t fromMs, int64_t toMs) {
     return std::max<int64_t>(0, toMs - fromMs);
+}
+
+bool AsksForTheEnd(const FetchEvent& event) {
+    return event.kind == FetchEventKind::Piece && event.percent >= 100;
 }
 
 }  // namespace
@@ -34,21 +39,24 @@ size_t CUpdateTracking::Add(const UpdateTarget_tag& target, bool applicable, int
     const auto [found, added] = m_groupOf.try_emplace({target.ifIndex, target.ip}, m_groups.size());
     if (added) {
         m_groups.emplace_back();
-        // Fetches that began before the target was told now have someone to belong to.
-        Group& group = m_groups.back();
-        std::erase_if(m_unclaimed, [&](size_t fetch) {
-            const FetchKey& key = m_fetches[fetch].key;
-            const bool belongs = key.ifIndex == target.ifIndex && key.ip == target.ip;
-            if (belongs) {
-                group.fetches.push_back(fetch);
-            }
-            return belongs;
-        });
+        ClaimEarlierFetches(target, m_groups.back());
     }
     entry.group = found->second;
     m_groups[entry.group].targets.push_back(index);
     Recompute(entry.group, nowMs);
     return index;
+}
+
+// Fetches that began before the target was told now have someone to belong to.
+void CUpdateTracking::ClaimEarlierFetches(const UpdateTarget_tag& target, Group& group) {
+    std::erase_if(m_unclaimed, [&](size_t fetch) {
+        const FetchKey& key = m_fetches[fetch].key;
+        const bool belongs = key.ifIndex == target.ifIndex && key.ip == target.ip;
+        if (belongs) {
+            group.fetches.push_back(fetch);
+        }
+        return belongs;
+    });
 }
 
 size_t CUpdateTracking::NewFetch(const FetchKey& key, int64_t nowMs) {
@@ -64,54 +72,90 @@ size_t CUpdateTracking::NewFetch(const FetchKey& key, int64_t nowMs) {
     return index;
 }
 
-void CUpdateTracking::Apply(const FetchEvent& event, int64_t nowMs, std::vector<size_t>& touched) {
-    const FetchKey key{event.ifIndex, event.ip, event.port};
+// The fetch an event belongs to. While a fetch goes on (its dally time included) every request
+// from its port is part of it. After it is over, asking for the end again is a module whose late
+// repeat came after the dally time (or, past the end, one that fails again); anything else is the
+// module beginning again from the same port.
+size_t CUpdateTracking::FetchOfEvent(const FetchKey& key, const FetchEvent& event, int64_t nowMs) {
     const auto known = m_fetchOf.find(key);
-    size_t index = known == m_fetchOf.end() ? NewFetch(key, nowMs) : known->second;
-    {
-        const Fetch& fetch = m_fetches[index];
-        // Asking for the end again is a module whose reply was lost; anything else after the end
-        // is the module beginning again from the same port.
-        const bool repeatsEnd =
-            (fetch.state == FetchState::Finished && event.kind == FetchEventKind::Piece &&
-             event.percent >= 100) ||
-            (fetch.state == FetchState::Failed && event.kind == FetchEventKind::PastEnd);
-        if (fetch.state != FetchState::Running && !repeatsEnd) {
-            if (fetch.consumed) {
-                index = NewFetch(key, nowMs);
-            } else {
-                m_fetches[index].state = FetchState::Running;
-                m_fetches[index].firstMs = nowMs;
-            }
-        }
+    if (known == m_fetchOf.end()) {
+        return NewFetch(key, nowMs);
     }
-    Fetch& fetch = m_fetches[index];
-    const bool wasRunning = fetch.state == FetchState::Running;
+    Fetch& fetch = m_fetches[known->second];
+    const bool over = fetch.state == FetchState::Done || fetch.state == FetchState::Failed;
+    const bool repeatsTheEnd =
+        (fetch.state == FetchState::Done && AsksForTheEnd(event)) ||
+        (fetch.state == FetchState::Failed && event.kind == FetchEventKind::PastEnd);
+    if (!over || repeatsTheEnd) {
+        return known->second;
+    }
+    if (fetch.consumed) {
+        return NewFetch(key, nowMs);
+    }
+    fetch.state = FetchState::Running;
+    fetch.firstMs = nowMs;
+    return known->second;
+}
+
+// What one answered request does to its fetch.
+void CUpdateTracking::Advance(Fetch& fetch, const FetchEvent& event, int64_t nowMs) {
+    fetch.lastMs = nowMs;
     switch (event.kind) {
         case FetchEventKind::Header:
             fetch.percent = 0;
+            fetch.state = FetchState::Running;
             break;
         case FetchEventKind::Piece:
             fetch.percent = std::min<uint32_t>(event.percent, 100);
-            if (event.percent >= 100) {
-                fetch.state = FetchState::Finished;
+            if (!AsksForTheEnd(event)) {
+                fetch.state = FetchState::Running;
+            } else if (fetch.state == FetchState::Running) {
+                fetch.state = FetchState::Ending;
+                fetch.endMs = nowMs;
             }
             break;
         case FetchEventKind::PastEnd:  // the percent of the last piece it really got stays
-            fetch.state = FetchState::Failed;
+            if (fetch.state != FetchState::Failed) {
+                fetch.state = FetchState::Failed;
+                fetch.endMs = nowMs;
+            }
             break;
     }
-    if (wasRunning && fetch.state != FetchState::Running) {
-        fetch.endMs = nowMs;
+}
+
+void CUpdateTracking::Apply(const FetchEvent& event, int64_t nowMs, std::vector<size_t>& touched) {
+    const FetchKey key{event.ifIndex, event.ip, event.port};
+    const size_t index = FetchOfEvent(key, event, nowMs);
+    Fetch& fetch = m_fetches[index];
+    const bool wasEnding = fetch.state == FetchState::Ending;
+    Advance(fetch, event, nowMs);
+    if (!wasEnding && fetch.state == FetchState::Ending) {
+        m_ending.push_back(index);
     }
-    fetch.lastMs = nowMs;
     const auto group = m_groupOf.find({key.ifIndex, key.ip});
     if (group != m_groupOf.end()) {
         touched.push_back(group->second);
     }
 }
 
+// Fetches whose end reply has gone unrepeated for the dally time are done.
+void CUpdateTracking::EndDallies(int64_t nowMs) {
+    std::erase_if(m_ending, [&](size_t index) {
+        Fetch& fetch = m_fetches[index];
+        if (fetch.state != FetchState::Ending) {
+            return true;  // it began again
+        }
+        if (nowMs - fetch.lastMs < m_timeouts.dallyMs) {
+            return false;
+        }
+        fetch.state = FetchState::Done;
+        m_done.push_back(fetch.key);
+        return true;
+    });
+}
+
 void CUpdateTracking::OnFetchEvents(std::span<const FetchEvent> events, int64_t nowMs) {
+    EndDallies(nowMs);
     std::vector<size_t> touched;
     for (const FetchEvent& event : events) {
         Apply(event, nowMs, touched);
@@ -124,12 +168,14 @@ void CUpdateTracking::OnFetchEvents(std::span<const FetchEvent> events, int64_t 
 }
 
 void CUpdateTracking::OnTime(int64_t nowMs) {
+    EndDallies(nowMs);
     for (size_t group = 0; group < m_groups.size(); ++group) {
         Recompute(group, nowMs);
     }
 }
 
 void CUpdateTracking::End(UpdateResult open, int64_t nowMs) {
+    EndDallies(nowMs);
     for (size_t group = 0; group < m_groups.size(); ++group) {
         Recompute(group, nowMs, &open);
     }
@@ -139,11 +185,31 @@ bool CUpdateTracking::Stalled(const Fetch& fetch, int64_t nowMs) const {
     return fetch.state == FetchState::Running && nowMs - fetch.lastMs >= m_timeouts.stallMs;
 }
 
-bool CUpdateTracking::Running(const Fetch& fetch, int64_t nowMs) const {
-    return fetch.state == FetchState::Running && !Stalled(fetch, nowMs);
+// Still asking, or in its dally time: the module may yet send a request that must be answered.
+bool CUpdateTracking::Going(const Fetch& fetch, int64_t nowMs) const {
+    switch (fetch.state) {
+        case FetchState::Running:
+            return !Stalled(fetch, nowMs);
+        case FetchState::Ending:
+            return nowMs - fetch.lastMs < m_timeouts.dallyMs;
+        case FetchState::Done:
+        case FetchState::Failed:
+            break;
+    }
+    return false;
 }
 
-// The fetches that can stand for the open targets, best first: finished, running, stalled,
+std::vector<size_t> CUpdateTracking::OpenTargets(const Group& group) const {
+    std::vector<size_t> open;
+    for (const size_t target : group.targets) {
+        if (!m_targets[target].outcome.final) {
+            open.push_back(target);
+        }
+    }
+    return open;
+}
+
+// The fetches that can stand for the open targets, best first: done, ending, running, stalled,
 // failed, each in the order they began. Fetches that went quiet before any of them was told
 // belong to an earlier update.
 std::vector<size_t> CUpdateTracking::CandidateFetches(const Group& group,
@@ -162,14 +228,16 @@ std::vector<size_t> CUpdateTracking::CandidateFetches(const Group& group,
     const auto rank = [&](size_t index) {
         const Fetch& fetch = m_fetches[index];
         switch (fetch.state) {
-            case FetchState::Finished:
+            case FetchState::Done:
                 return 0;
+            case FetchState::Ending:
+                return 1;
             case FetchState::Running:
-                return Stalled(fetch, nowMs) ? 2 : 1;
+                return Stalled(fetch, nowMs) ? 3 : 2;
             case FetchState::Failed:
                 break;
         }
-        return 3;
+        return 4;
     };
     std::stable_sort(candidates.begin(), candidates.end(), [&](size_t a, size_t b) {
         return std::pair(rank(a), m_fetches[a].firstMs) < std::pair(rank(b), m_fetches[b].firstMs);
@@ -177,7 +245,7 @@ std::vector<size_t> CUpdateTracking::CandidateFetches(const Group& group,
     return candidates;
 }
 
-// A finished fetch still shows as updating here: only the whole address settles it.
+// A done fetch still shows as updating here: only the whole address settles it.
 TargetOutcome CUpdateTracking::Describe(const Entry& target, const Fetch* fetch,
                                         int64_t nowMs) const {
     const int64_t told = target.toldMs;
@@ -187,52 +255,47 @@ TargetOutcome CUpdateTracking::Describe(const Entry& target, const Fetch* fetch,
         }
         return {UpdateResult::Updating, 0, Since(told, nowMs), false};
     }
-    switch (fetch->state) {
-        case FetchState::Running:
-            if (Stalled(*fetch, nowMs)) {
-                return {UpdateResult::Timeout, fetch->percent,
-                        Since(told, fetch->lastMs + m_timeouts.stallMs), false};
-            }
-            break;
-        case FetchState::Finished:
-            break;
-        case FetchState::Failed:
-            return {UpdateResult::Failed, fetch->percent, Since(told, fetch->endMs), false};
+    if (Stalled(*fetch, nowMs)) {
+        return {UpdateResult::Timeout, fetch->percent,
+                Since(told, fetch->lastMs + m_timeouts.stallMs), false};
+    }
+    if (fetch->state == FetchState::Failed) {
+        return {UpdateResult::Failed, fetch->percent, Since(told, fetch->endMs), false};
     }
     return {UpdateResult::Updating, fetch->percent, Since(told, nowMs), false};
 }
 
+// The open targets of one address, k-th with the k-th best fetch: each shows how its fetch
+// stands, and once nothing of the address is still going (or the service has ended), the done
+// fetches settle their targets as updated.
 void CUpdateTracking::Recompute(size_t groupIndex, int64_t nowMs, const UpdateResult* endWith) {
-    const Group& group = m_groups[groupIndex];
-    std::vector<size_t> open;
-    for (const size_t target : group.targets) {
-        if (!m_targets[target].outcome.final) {
-            open.push_back(target);
-        }
-    }
+    const std::vector<size_t> open = OpenTargets(m_groups[groupIndex]);
     if (open.empty()) {
         return;
     }
-    const std::vector<size_t> candidates = CandidateFetches(group, open, nowMs);
-    const auto fetchFor = [&](size_t k) {
-        return k < candidates.size() ? &m_fetches[candidates[k]] : nullptr;
-    };
-    bool ended = std::none_of(candidates.begin(), candidates.end(),
-                              [&](size_t fetch) { return Running(m_fetches[fetch], nowMs); });
+    const std::vector<size_t> candidates = CandidateFetches(m_groups[groupIndex], open, nowMs);
+    bool settled = std::none_of(candidates.begin(), candidates.end(),
+                                [&](size_t fetch) { return Going(m_fetches[fetch], nowMs); });
     for (size_t k = 0; k < open.size(); ++k) {
         Entry& target = m_targets[open[k]];
-        const Fetch* fetch = fetchFor(k);
+        const Fetch* fetch = k < candidates.size() ? &m_fetches[candidates[k]] : nullptr;
         target.outcome = Describe(target, fetch, nowMs);
-        const bool finished = fetch != nullptr && fetch->state == FetchState::Finished;
-        ended = ended && (finished || target.outcome.result != UpdateResult::Updating);
+        const bool done = fetch != nullptr && fetch->state == FetchState::Done;
+        settled = settled && (done || target.outcome.result != UpdateResult::Updating);
     }
-    if (!ended && endWith == nullptr) {
-        return;
+    if (settled || endWith != nullptr) {
+        Settle(open, candidates, endWith);
     }
+}
+
+// Makes the outcomes final: a done fetch's target is updated; with the service gone, a target
+// still updating ends as `endWith`.
+void CUpdateTracking::Settle(const std::vector<size_t>& open, const std::vector<size_t>& candidates,
+                             const UpdateResult* endWith) {
     for (size_t k = 0; k < open.size(); ++k) {
         Entry& target = m_targets[open[k]];
-        Fetch* fetch = fetchFor(k);
-        if (fetch != nullptr && fetch->state == FetchState::Finished) {
+        Fetch* fetch = k < candidates.size() ? &m_fetches[candidates[k]] : nullptr;
+        if (fetch != nullptr && fetch->state == FetchState::Done) {
             target.outcome = {UpdateResult::Updated, 100, Since(target.toldMs, fetch->endMs), true};
             fetch->consumed = true;
         } else if (endWith != nullptr) {
@@ -251,10 +314,9 @@ size_t CUpdateTracking::UpdatingCount() const {
 }
 
 size_t CUpdateTracking::ActiveCount(int64_t nowMs) const {
-    const auto running = std::count_if(m_unclaimed.begin(), m_unclaimed.end(), [&](size_t fetch) {
-        return Running(m_fetches[fetch], nowMs);
-    });
-    return UpdatingCount() + static_cast<size_t>(running);
+    const auto going = std::count_if(m_unclaimed.begin(), m_unclaimed.end(),
+                                     [&](size_t fetch) { return Going(m_fetches[fetch], nowMs); });
+    return UpdatingCount() + static_cast<size_t>(going);
 }
 
 std::vector<UnclaimedFetch> CUpdateTracking::Unclaimed(int64_t nowMs) const {
@@ -263,11 +325,13 @@ std::vector<UnclaimedFetch> CUpdateTracking::Unclaimed(int64_t nowMs) const {
         const Fetch& fetch = m_fetches[index];
         UnclaimedFetch shown{fetch.key, fetch.percent, UpdateResult::Updating};
         switch (fetch.state) {
-            case FetchState::Finished:
+            case FetchState::Done:
                 shown.result = UpdateResult::Updated;
                 break;
             case FetchState::Failed:
                 shown.result = UpdateResult::Failed;
+                break;
+            case FetchState::Ending:  // complete only once its dally time has passed
                 break;
             case FetchState::Running:
                 shown.result =
@@ -282,9 +346,14 @@ std::vector<UnclaimedFetch> CUpdateTracking::Unclaimed(int64_t nowMs) const {
 std::vector<FetchKey> CUpdateTracking::UnclaimedFinishers() const {
     std::vector<FetchKey> finishers;
     for (const size_t fetch : m_unclaimed) {
-        if (m_fetches[fetch].state == FetchState::Finished) {
+        const FetchState state = m_fetches[fetch].state;
+        if (state == FetchState::Done || state == FetchState::Ending) {
             finishers.push_back(m_fetches[fetch].key);
         }
     }
     return finishers;
+}
+
+std::vector<FetchKey> CUpdateTracking::TakeDoneFetches() {
+    return std::exchange(m_done, {});
 }

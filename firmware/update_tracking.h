@@ -45,15 +45,22 @@ struct UnclaimedFetch {
 };
 
 // The bookkeeping of an update: which fetch belongs to which target, and each target's outcome.
-// Fetches are matched to targets by (interface, address); targets that share one address on one
-// interface are told apart only by count. So a finished fetch makes a target updated only once
-// no fetch of its address is still running and every target of that address has a fetch that
-// ended or has timed out. Time is whatever millisecond clock the caller passes in.
+// A fetch is done once its end reply (the answer to the request at the end of the firmware) has
+// gone unrepeated for the dally time: a module whose end reply was lost asks again, and must
+// still be answered. Fetches are matched to targets by (interface, address); targets that share
+// one address on one interface are told apart only by count. So a done fetch makes a target
+// updated only once no fetch of its address is still going and every target of that address
+// has a fetch that is done or ended otherwise. Time is whatever millisecond clock the caller
+// passes in.
 class CUpdateTracking {
 public:
     struct Timeouts {
         int64_t stallMs = 30000;       // a fetch that asks nothing for this long
         int64_t neverAskedMs = 60000;  // a target told that has not begun to fetch by then
+        // After its end reply a module that missed it asks again a fraction of a second later,
+        // and keeps asking for a few seconds (the simulator, like the modules: every 200 ms, 15
+        // sends, 3 s in all). 5 s outlasts that with room for a loaded link.
+        int64_t dallyMs = 5000;
     };
 
     CUpdateTracking() : CUpdateTracking(Timeouts{}) {}
@@ -79,18 +86,22 @@ public:
     size_t ActiveCount(int64_t nowMs) const;
     // Fetches that finished from an (interface, address) no target has.
     std::vector<FetchKey> UnclaimedFinishers() const;
+    // Every fetch, claimed or not, that became done since the last call, in the order it did.
+    std::vector<FetchKey> TakeDoneFetches();
     // Every fetch from an (interface, address) no target has, in the order they began.
     std::vector<UnclaimedFetch> Unclaimed(int64_t nowMs) const;
 
 private:
-    enum class FetchState : uint8_t { Running, Finished, Failed };
+    // Running: asking for the header or pieces. Ending: its end reply went out, and the dally
+    // time has not passed without a repeat. Done: it has. Failed: it asked past the end.
+    enum class FetchState : uint8_t { Running, Ending, Done, Failed };
     struct Fetch {
         FetchKey key;
         FetchState state = FetchState::Running;
         uint32_t percent = 0;
         int64_t firstMs = 0;
         int64_t lastMs = 0;
-        int64_t endMs = 0;      // when it finished or failed
+        int64_t endMs = 0;      // its first end reply, or when it failed
         bool consumed = false;  // settled a target as Updated
     };
     struct Entry {
@@ -106,15 +117,24 @@ private:
     static constexpr size_t kNoGroup = static_cast<size_t>(-1);
     using GroupKey = std::pair<uint32_t, uint32_t>;  // interface, address
 
+    // Targets
+    void ClaimEarlierFetches(const UpdateTarget_tag& target, Group& group);
+    // Fetches
     void Apply(const FetchEvent& event, int64_t nowMs, std::vector<size_t>& touched);
+    size_t FetchOfEvent(const FetchKey& key, const FetchEvent& event, int64_t nowMs);
+    static void Advance(Fetch& fetch, const FetchEvent& event, int64_t nowMs);
     size_t NewFetch(const FetchKey& key, int64_t nowMs);
-    // endWith: the service is gone, and targets still updating end with it.
-    void Recompute(size_t group, int64_t nowMs, const UpdateResult* endWith = nullptr);
+    void EndDallies(int64_t nowMs);
     bool Stalled(const Fetch& fetch, int64_t nowMs) const;
-    bool Running(const Fetch& fetch, int64_t nowMs) const;
+    bool Going(const Fetch& fetch, int64_t nowMs) const;
+    // Outcomes
+    void Recompute(size_t group, int64_t nowMs, const UpdateResult* endWith = nullptr);
+    std::vector<size_t> OpenTargets(const Group& group) const;
     std::vector<size_t> CandidateFetches(const Group& group, const std::vector<size_t>& open,
                                          int64_t nowMs) const;
     TargetOutcome Describe(const Entry& target, const Fetch* fetch, int64_t nowMs) const;
+    void Settle(const std::vector<size_t>& open, const std::vector<size_t>& candidates,
+                const UpdateResult* endWith);
 
     Timeouts m_timeouts;
     std::vector<Entry> m_targets;
@@ -123,4 +143,6 @@ private:
     std::map<GroupKey, size_t> m_groupOf;
     std::map<FetchKey, size_t> m_fetchOf;
     std::vector<size_t> m_unclaimed;  // fetches of no group
+    std::vector<size_t> m_ending;     // fetches in their dally time
+    std::vector<FetchKey> m_done;     // became done since TakeDoneFetches
 };

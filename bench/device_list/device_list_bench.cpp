@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QLineEdit>
 #include <QTimer>
 #include <algorithm>
 #include <cstdint>
@@ -28,6 +29,7 @@
 #include "protocol/device_sink.h"
 #include "protocol/device_table.h"
 #include "protocol/reply_parser.h"
+#include "res/resource_ids.h"
 #include "tools/testkit/process_memory.h"
 #include "ui/main_wnd.h"
 
@@ -44,6 +46,8 @@ struct RunFigures {
     double bytesPerModule = 0;  // resident memory above the idle window, per listed module
     double maxAwayMs = 0;       // the longest the window's event loop was away
     double paintMs = 0;         // CPU of one repaint of the full list
+    double filterMs = 0;        // the longest filter change: one that hides nearly every row, or
+                                // the one that shows them all again
     int listed = 0;
 };
 
@@ -163,6 +167,15 @@ RunFigures RunOnce(size_t modules, int argc, char** argv) {
         window.m_list->viewport()->repaint();
     }
     figures.paintMs = (CpuUs() - paintStart) / 1e3 / kRepaints;
+    auto* filter = window.GetDlgItem<QLineEdit>(IDC_EDIT_FILTER);
+    for (const QString& text : {QStringLiteral("MODULE_00001"), QString()}) {
+        filter->setText(text);
+        QElapsedTimer filtering;
+        filtering.start();
+        window.ApplyFilter();
+        figures.filterMs =
+            std::max(figures.filterMs, static_cast<double>(filtering.nsecsElapsed()) / 1e6);
+    }
     figures.bytesPerModule = static_cast<double>(listedKiB - idleKiB) * 1024.0 / n;
     return figures;
 }
@@ -214,13 +227,13 @@ int main(int argc, char** argv) {
         "device list: decode and merge N new replies, then the same N again; "
         "min/median/max of %d runs, %ld cores online\n",
         runs, sysconf(_SC_NPROCESSORS_ONLN));
-    std::printf("%7s | %-20s %-20s %-17s | %-20s %-17s | %-17s %-14s %-14s\n", "modules",
+    std::printf("%7s | %-20s %-20s %-17s | %-20s %-17s | %-17s %-14s %-14s %-14s\n", "modules",
                 "new: window us", "cli us", "window/cli", "repeat: window us", "window/cli",
-                "bytes/module", "loop away ms", "repaint ms");
+                "bytes/module", "loop away ms", "repaint ms", "filter ms");
     bool allListed = true;
     for (const size_t modules : sizes) {
         std::vector<double> windowNew, cliNew, newRatio, windowRepeat, repeatRatio, bytes, away,
-            paint;
+            paint, filtering;
         for (int run = 0; run < runs; ++run) {
             RunFigures f;
             if (!RunInChild(modules, argc, argv, f)) {
@@ -236,14 +249,16 @@ int main(int argc, char** argv) {
             bytes.push_back(f.bytesPerModule);
             away.push_back(f.maxAwayMs);
             paint.push_back(f.paintMs);
+            filtering.push_back(f.filterMs);
         }
-        char a[64], b[64], c[64], d[64], e[64], g[64], h[64], k[64];
-        std::printf("%7zu | %-20s %-20s %-17s | %-20s %-17s | %-17s %-14s %-14s\n", modules,
+        char a[64], b[64], c[64], d[64], e[64], g[64], h[64], k[64], m[64];
+        std::printf("%7zu | %-20s %-20s %-17s | %-20s %-17s | %-17s %-14s %-14s %-14s\n", modules,
                     FormatSpread(SpreadOf(windowNew), 2, a), FormatSpread(SpreadOf(cliNew), 2, b),
                     FormatSpread(SpreadOf(newRatio), 2, c),
                     FormatSpread(SpreadOf(windowRepeat), 2, d),
                     FormatSpread(SpreadOf(repeatRatio), 2, e), FormatSpread(SpreadOf(bytes), 0, g),
-                    FormatSpread(SpreadOf(away), 1, h), FormatSpread(SpreadOf(paint), 1, k));
+                    FormatSpread(SpreadOf(away), 1, h), FormatSpread(SpreadOf(paint), 1, k),
+                    FormatSpread(SpreadOf(filtering), 1, m));
         std::fflush(stdout);
     }
     return allListed ? 0 : 1;

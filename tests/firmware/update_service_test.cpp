@@ -120,17 +120,15 @@ TEST_F(UpdateServiceTest, HeaderRequestGetsTheHeaderBlockAndWritesNoLine) {
 struct PieceCase {
     uint32_t offset;
     size_t replySize;
-    std::string line;
+    std::optional<std::string> line;  // none at the end: completion waits for the dally time
     uint32_t percent;
 };
 
 TEST_F(UpdateServiceTest, PieceRequestsGetTheirPieceAndAProgressLine) {
     const PieceCase cases[] = {
-        {0, 523, "设备[127.0.0.1]升级中 0", 0},
-        {512, 499, "设备[127.0.0.1]升级中 51", 51},
-        {999, 12, "设备[127.0.0.1]升级中 99", 99},
-        {1000, 11, "设备[127.0.0.1]升级完成", 100},
-        {0xFFFFFFFF, 11, "设备[127.0.0.1]升级完成", 100},
+        {0, 523, "设备[127.0.0.1]升级中 0", 0},    {512, 499, "设备[127.0.0.1]升级中 51", 51},
+        {999, 12, "设备[127.0.0.1]升级中 99", 99}, {1000, 11, std::nullopt, 100},
+        {0xFFFFFFFF, 11, std::nullopt, 100},
     };
     for (const PieceCase& c : cases) {
         SCOPED_TRACE(c.offset);
@@ -144,7 +142,12 @@ TEST_F(UpdateServiceTest, PieceRequestsGetTheirPieceAndAProgressLine) {
         const size_t dataLength = c.replySize - 11;
         EXPECT_TRUE(std::equal(reply->begin() + 11, reply->end(),
                                image.firmware().begin() + (dataLength ? c.offset : 0)));
-        EXPECT_EQ(sink.lines, std::vector<std::string>{c.line});
+        if (!c.line) {
+            EXPECT_TRUE(sink.lines.empty());
+            EXPECT_TRUE(sink.progress.empty());
+            continue;
+        }
+        EXPECT_EQ(sink.lines, std::vector<std::string>{*c.line});
         const RecordingStatusSink::Progress expected{LoopbackIpv4(), device.port(), c.percent};
         EXPECT_EQ(sink.progress, std::vector<RecordingStatusSink::Progress>{expected});
     }

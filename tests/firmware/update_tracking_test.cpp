@@ -13,6 +13,8 @@ constexpr uint32_t kLan2 = 4;
 constexpr uint32_t kShared = 0x0101A8C0;  // 192.168.1.1, as modules fresh from the factory
 constexpr uint32_t kOther = 0x0201A8C0;   // 192.168.1.2
 constexpr uint32_t kStranger = 0x6301A8C0;
+// How long an end reply must go unrepeated before its fetch is done.
+constexpr int64_t kDally = CUpdateTracking::Timeouts{}.dallyMs;
 
 struct TargetRow {
     uint32_t ifIndex;
@@ -96,33 +98,43 @@ std::vector<Step> Join(std::initializer_list<std::vector<Step>> parts) {
 const Case kCases[] = {
     {"OneModuleFetchesWhole",
      {{kLan1, kOther, 1}},
-     Join({WholeFetch(1000, kLan1, kOther, 5000), {Expect(1300, "U")}})},
+     Join({WholeFetch(1000, kLan1, kOther, 5000),
+           {Expect(1300 + kDally - 1, "u"), Expect(1300 + kDally, "U")}})},
     {"SharedAddressWaitsForEveryFetchOfIt",
      {{kLan1, kShared, 1}, {kLan1, kShared, 2}, {kLan1, kShared, 3}},
      Join({WholeFetch(1000, kLan1, kShared, 5001),
            {Ask(1000, kLan1, kShared, 5002, FetchEventKind::Header),
             Ask(1000, kLan1, kShared, 5003, FetchEventKind::Header), Expect(1300, "uuu")},
            {Piece(2000, kLan1, kShared, 5002, 100), Expect(2000, "uuu"),
-            Piece(2500, kLan1, kShared, 5003, 100), Expect(2500, "UUU")}})},
+            Piece(2500, kLan1, kShared, 5003, 100), Expect(2500 + kDally - 1, "uuu"),
+            Expect(2500 + kDally, "UUU")}})},
     {"SharedAddressWithOneSilentModuleSettlesWhenItTimesOut",
      {{kLan1, kShared, 1}, {kLan1, kShared, 2}},
      Join({WholeFetch(1000, kLan1, kShared, 5001), {Expect(59999, "uu"), Expect(60000, "UT")}})},
     {"OneMacOnTwoLinksIsTwoTargets",
      {{kLan1, kShared, 1}, {kLan2, kShared, 1}},
      Join({WholeFetch(1000, kLan1, kShared, 5001),
-           {Piece(1100, kLan2, kShared, 5001, 40), Expect(1300, "Uu")},
-           {Piece(2000, kLan2, kShared, 5001, 100), Expect(2000, "UU")}})},
+           {Piece(1100, kLan2, kShared, 5001, 40), Expect(1300 + kDally, "Uu")},
+           {Piece(2000, kLan2, kShared, 5001, 100), Expect(2000 + kDally, "UU")}})},
     {"AskingAgainAfterALostReplyIsTheSameFetch",
      {{kLan1, kOther, 1}},
      {Ask(1000, kLan1, kOther, 5000, FetchEventKind::Header),
       Ask(1200, kLan1, kOther, 5000, FetchEventKind::Header), Piece(1300, kLan1, kOther, 5000, 0),
       Piece(1500, kLan1, kOther, 5000, 0), Piece(1600, kLan1, kOther, 5000, 100),
-      Piece(1800, kLan1, kOther, 5000, 100), Expect(1800, "U")}},
+      Piece(1800, kLan1, kOther, 5000, 100), Expect(1600 + kDally, "u"),
+      Expect(1800 + kDally, "U")}},
+    {"ModuleBeginningAgainInItsDallyTimeIsNotDone",
+     {{kLan1, kOther, 1}},
+     Join({WholeFetch(1000, kLan1, kOther, 5000),
+           {Ask(1500, kLan1, kOther, 5000, FetchEventKind::Header),
+            Piece(1600, kLan1, kOther, 5000, 50), Expect(1300 + kDally, "u"),
+            Piece(7000, kLan1, kOther, 5000, 100), Expect(7000 + kDally - 1, "u"),
+            Expect(7000 + kDally, "U")}})},
     {"FetchThatStopsHalfwayTimesOutAndComesBack",
      {{kLan1, kOther, 1}},
      {Ask(1000, kLan1, kOther, 5000, FetchEventKind::Header), Piece(1100, kLan1, kOther, 5000, 50),
       Expect(31099, "u"), Expect(31100, "T"), Piece(40000, kLan1, kOther, 5000, 60),
-      Expect(40000, "u"), Piece(41000, kLan1, kOther, 5000, 100), Expect(41000, "U")}},
+      Expect(40000, "u"), Piece(41000, kLan1, kOther, 5000, 100), Expect(41000 + kDally, "U")}},
     {"ModuleThatNeverAsksTimesOut",
      {{kLan1, kOther, 1}},
      {Expect(59999, "u"), Expect(60000, "T"),
@@ -138,21 +150,25 @@ const Case kCases[] = {
             Piece(1100, kLan1, kOther, 5000, 30),
             Ask(1200, kLan1, kOther, 5000, FetchEventKind::PastEnd, 100), Expect(1200, "Fu")},
            WholeFetch(1000, kLan1, kShared, 5000),
-           {Expect(1300, "FU")}})},
+           {Expect(1300 + kDally, "FU")}})},
     {"OtherModelIsNeverWaitedFor",
      {{kLan1, kOther, 1}, {kLan1, kShared, 2, false}},
-     Join({WholeFetch(1000, kLan1, kOther, 5000), {Expect(0, "uN"), Expect(1300, "UN")}})},
+     Join({WholeFetch(1000, kLan1, kOther, 5000), {Expect(0, "uN"), Expect(1300 + kDally, "UN")}})},
     {"ModuleBeginningAgainFromANewPortCounts",
      {{kLan1, kOther, 1}},
      Join({{Ask(1000, kLan1, kOther, 5000, FetchEventKind::Header),
             Piece(1100, kLan1, kOther, 5000, 20), Expect(31100, "T")},
            WholeFetch(32000, kLan1, kOther, 5009),
-           {Expect(32300, "U")}})},
+           {Expect(32300 + kDally, "U")}})},
     {"EndSettlesFinishedFetchesAndCutsTheRest",
      {{kLan1, kShared, 1}, {kLan1, kShared, 2}, {kLan1, kOther, 3}},
      Join({WholeFetch(1000, kLan1, kShared, 5001),
            {Piece(1000, kLan1, kShared, 5002, 30), Expect(1300, "uuu"),
-            EndAt(2000, UpdateResult::Interrupted), Expect(2000, "UII")}})},
+            EndAt(1300 + kDally, UpdateResult::Interrupted), Expect(1300 + kDally, "UII")}})},
+    {"EndCutsAFetchStillInItsDallyTime",
+     {{kLan1, kOther, 1}},
+     Join({WholeFetch(1000, kLan1, kOther, 5000),
+           {EndAt(1300 + kDally - 1, UpdateResult::Interrupted), Expect(90000, "I")}})},
     {"EndKeepsATimeoutAsATimeout",
      {{kLan1, kOther, 1}, {kLan1, kShared, 2}},
      {Piece(1000, kLan1, kOther, 5000, 10), Piece(30000, kLan1, kShared, 5000, 10),
@@ -219,12 +235,12 @@ TEST(UpdateTracking, OutcomeCarriesTheLastPercentAndTheSecondsSinceTold) {
     tracking.Add(TargetAt(kLan1, kShared, 2), true, 500);
     Feed(tracking, WholeFetch(1000, kLan1, kOther, 5000));
     Feed(tracking, {Piece(1000, kLan1, kShared, 5000, 10), Piece(1400, kLan1, kShared, 5000, 42)});
-    tracking.OnTime(2000);
+    tracking.OnTime(1300 + kDally);
     EXPECT_EQ(tracking.Outcome(0).percent, 100u);
-    EXPECT_EQ(tracking.Outcome(0).elapsedMs, 800);  // until its fetch finished
+    EXPECT_EQ(tracking.Outcome(0).elapsedMs, 800);  // until its end reply
     EXPECT_TRUE(tracking.Outcome(0).final);
     EXPECT_EQ(tracking.Outcome(1).percent, 42u);
-    EXPECT_EQ(tracking.Outcome(1).elapsedMs, 1500);
+    EXPECT_EQ(tracking.Outcome(1).elapsedMs, 1300 + kDally - 500);
     EXPECT_FALSE(tracking.Outcome(1).final);
     tracking.OnTime(1400 + 30000);
     EXPECT_EQ(tracking.Outcome(1).result, UpdateResult::Timeout);
@@ -247,10 +263,12 @@ TEST(UpdateTracking, TellingARecordAgainStartsItOver) {
     CUpdateTracking tracking;
     tracking.Add(TargetAt(kLan1, kOther, 1), true, 0);
     Feed(tracking, WholeFetch(1000, kLan1, kOther, 5000));
+    tracking.OnTime(1300 + kDally);
     ASSERT_EQ(Results(tracking), "U");
     EXPECT_EQ(tracking.Add(TargetAt(kLan1, kOther, 1), true, 10000), 0u);
     EXPECT_EQ(Results(tracking), "u") << "the fetch of the earlier update does not count";
     Feed(tracking, WholeFetch(11000, kLan1, kOther, 5000));
+    tracking.OnTime(11300 + kDally);
     EXPECT_EQ(Results(tracking), "U");
 }
 
@@ -260,8 +278,9 @@ TEST(UpdateTracking, FetchBeforeTheTargetWasAddedIsClaimedOnceItGoesOn) {
     EXPECT_EQ(tracking.ActiveCount(1000), 1u) << "a running fetch nobody claims still counts";
     tracking.Add(TargetAt(kLan1, kOther, 1), true, 1000);
     Feed(tracking, {Piece(1500, kLan1, kOther, 5000, 100)});
+    tracking.OnTime(1500 + kDally);
     EXPECT_EQ(Results(tracking), "U");
-    EXPECT_EQ(tracking.ActiveCount(1500), 0u);
+    EXPECT_EQ(tracking.ActiveCount(1500 + kDally), 0u);
 }
 
 TEST(UpdateTracking, UnclaimedFinishersAreNamedByWhatTheServiceSaw) {
@@ -272,8 +291,25 @@ TEST(UpdateTracking, UnclaimedFinishersAreNamedByWhatTheServiceSaw) {
     const std::vector<FetchKey> finishers = tracking.UnclaimedFinishers();
     ASSERT_EQ(finishers.size(), 1u);
     EXPECT_EQ(finishers[0], (FetchKey{kLan2, kOther, 5000}));
-    EXPECT_EQ(tracking.ActiveCount(1300), 2u) << "the target and the stranger still fetching";
+    EXPECT_EQ(tracking.ActiveCount(1300), 3u) << "the target, the stranger, and the finisher "
+                                                 "that may still repeat its end request";
+    EXPECT_EQ(tracking.ActiveCount(1300 + kDally), 2u);
     EXPECT_EQ(tracking.UpdatingCount(), 1u);
+}
+
+// Every fetch, claimed or not, is announced done once, when its dally time has passed.
+TEST(UpdateTracking, DoneFetchesAreToldOnceEachWhenTheirDallyTimeHasPassed) {
+    CUpdateTracking tracking;
+    tracking.Add(TargetAt(kLan1, kOther, 1), true, 0);
+    Feed(tracking, WholeFetch(1000, kLan1, kOther, 5000));
+    Feed(tracking, WholeFetch(1100, kLan2, kStranger, 6000));
+    tracking.OnTime(1300 + kDally - 1);
+    EXPECT_TRUE(tracking.TakeDoneFetches().empty());
+    tracking.OnTime(1400 + kDally);
+    EXPECT_EQ(tracking.TakeDoneFetches(),
+              (std::vector<FetchKey>{{kLan1, kOther, 5000}, {kLan2, kStranger, 6000}}));
+    tracking.OnTime(90000);
+    EXPECT_TRUE(tracking.TakeDoneFetches().empty());
 }
 
 }  // namespace

@@ -64,47 +64,19 @@ TEST_F(UpdateCommandsTest, UpdateOneCarriesTheDeviceAndTheServicePort) {
     EXPECT_EQ(ReadLe16(command->data() + 26), kServicePort);
 }
 
-struct UpdateAllCase {
-    const char* name;
-    std::vector<uint8_t> version;
-    std::vector<uint8_t> model;
-    std::vector<uint8_t> expectedVersionField;  // offsets 10..12
-    std::vector<uint8_t> expectedModelField;    // offsets 13..20
-};
-
-TEST_F(UpdateCommandsTest, UpdateAllCarriesPortVersionAndModelWhenTheyFit) {
-    const UpdateAllCase cases[] = {
-        {"both fit",
-         {1, 2, 3},
-         {'A', 'B', 'C', 'D', 'E'},
-         {1, 2, 3},
-         {'A', 'B', 'C', 'D', 'E', 0, 0, 0}},
-        {"exact widths",
-         {7, 8, 9},
-         {'1', '2', '3', '4', '5', '6', '7', '8'},
-         {7, 8, 9},
-         {'1', '2', '3', '4', '5', '6', '7', '8'}},
-        {"both too long",
-         {1, 2, 3, 4},
-         {'1', '2', '3', '4', '5', '6', '7', '8', '9'},
-         {0, 0, 0},
-         {0, 0, 0, 0, 0, 0, 0, 0}},
-    };
-    for (const UpdateAllCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        socket.SendUpdateAll(kServicePort, c.version, c.model);
-        const auto command = NextCommand();
-        ASSERT_TRUE(command);
-        ASSERT_EQ(command->size(), kUpdateAllSize);
-        EXPECT_EQ(ReadLe16(command->data() + 6), CMD_UPDATE_ALL);
-        EXPECT_EQ(ReadLe16(command->data() + 8), kServicePort);
-        EXPECT_EQ(std::vector<uint8_t>(command->begin() + 10, command->begin() + 13),
-                  c.expectedVersionField);
-        EXPECT_EQ(std::vector<uint8_t>(command->begin() + 13, command->begin() + 21),
-                  c.expectedModelField);
-        EXPECT_EQ(std::vector<uint8_t>(command->begin() + 21, command->begin() + 29),
-                  std::vector<uint8_t>(8, 0));
-    }
+// The field rules (what fits, zeros otherwise) are the codec's and its table tests them; here
+// only that the socket hands the port, version and model to it and sends the result.
+TEST_F(UpdateCommandsTest, UpdateAllCarriesThePortVersionAndModelGiven) {
+    const std::vector<uint8_t> version = {1, 2, 3};
+    const std::vector<uint8_t> model = {'A', 'B', 'C', 'D', 'E'};
+    socket.SendUpdateAll(kServicePort, version, model);
+    const auto command = NextCommand();
+    ASSERT_TRUE(command);
+    ASSERT_EQ(command->size(), kUpdateAllSize);
+    EXPECT_EQ(ReadLe16(command->data() + 6), CMD_UPDATE_ALL);
+    EXPECT_EQ(ReadLe16(command->data() + 8), kServicePort);
+    EXPECT_EQ(std::vector<uint8_t>(command->begin() + 10, command->begin() + 21),
+              (std::vector<uint8_t>{1, 2, 3, 'A', 'B', 'C', 'D', 'E', 0, 0, 0}));
 }
 
 }  // namespace

@@ -94,7 +94,7 @@ extern const CliCommand kServeCommand = {
     "Runs the firmware service alone, for modules told to update by other means.",
     "The service listens on UDP port 55357, where modules told by other means look for it; the\n"
     "first line names the port. Then one line per module at most once a second, and one when\n"
-    "it completes (it asked past the end of the firmware).\n"
+    "it completes (its end reply has gone 5 seconds without a repeat).\n"
     "--image FILE  the firmware image (*.bin)\n"
     "--expect-sha256 HEX\n"
     "              refuse the image unless its file has this SHA-256 (exit 3)\n"

@@ -148,5 +148,6 @@ ParseResult ParseDevsimOptions(int argc, const char* const* argv, DevsimOptions&
     }
     options.fetch.dropEvery = options.faults.dropEvery;
     options.fetch.pauseAt = options.faults.pauseAt;
+    options.fetch.dropReplyAt = options.faults.dropReplyAt;
     return ParseResult::kRun;
 }

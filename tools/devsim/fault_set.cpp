@@ -44,6 +44,18 @@ bool ParsePause(std::string_view value, FaultSet& faults) {
     return true;
 }
 
+bool ParseDropReply(std::string_view where, FaultSet& faults) {
+    uint32_t offset = 0;
+    if (where == "end") {
+        faults.dropReplyAt = kDropAtTheEnd;
+    } else if (ParseNumber(where, offset) && offset != kDropAtTheEnd) {
+        faults.dropReplyAt = offset;
+    } else {
+        return false;
+    }
+    return true;
+}
+
 // A fault without a value; "never-answer=3" is malformed.
 bool SetFlag(bool hasValue, bool& flag) {
     if (hasValue) {
@@ -81,6 +93,8 @@ bool AddFault(std::string_view text, FaultSet& faults, std::string& error) {
         ok = ParseAtLeast(value, 2, faults.dropEvery);
     } else if (name == "pause-at") {
         ok = ParsePause(value, faults);
+    } else if (name == "drop-reply") {
+        ok = ParseDropReply(value, faults);
     }
     if (!ok) {
         error = "unknown or malformed fault: " + std::string(text);
@@ -97,5 +111,7 @@ const char* FaultHelp() {
            "  ignore-set-network       log set-network commands but keep the settings\n"
            "  noise=K                  also send K junk datagrams to the scanner per scan\n"
            "  drop-every=K             firmware fetch: ignore every K-th reply (K >= 2)\n"
-           "  pause-at=OFFSET:MS       firmware fetch: stop at OFFSET for MS, then resume\n";
+           "  pause-at=OFFSET:MS       firmware fetch: stop at OFFSET for MS, then resume\n"
+           "  drop-reply=OFFSET|end    firmware fetch: lose the first reply to the piece at\n"
+           "                           OFFSET (end: the end's reply, the piece without data)\n";
 }

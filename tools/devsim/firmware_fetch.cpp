@@ -47,6 +47,18 @@ bool FirmwareFetch::ShouldPause() const {
     return m_settings.pauseAt && !m_pausedOnce && Offset() >= m_settings.pauseAt->offset;
 }
 
+// The drop-reply fault: the first reply to the piece at its offset (or to the end) is lost once.
+bool FirmwareFetch::LosesThisReply(std::span<const uint8_t> data) {
+    if (!m_settings.dropReplyAt || m_droppedOnce) {
+        return false;
+    }
+    const bool there = *m_settings.dropReplyAt == kDropAtTheEnd
+                           ? data.empty()
+                           : Offset() == *m_settings.dropReplyAt;
+    m_droppedOnce = there;
+    return there;
+}
+
 FetchStep FirmwareFetch::OnDatagram(std::span<const uint8_t> datagram, int64_t nowMs) {
     if (m_state != FetchState::kHeader && m_state != FetchState::kPieces) {
         return {FetchStep::kReplyRejected, false};
@@ -74,6 +86,10 @@ FetchStep FirmwareFetch::OnDatagram(std::span<const uint8_t> datagram, int64_t n
     // A late answer to an earlier attempt, or to another offset, is not the piece asked for.
     if (reply->type != kServicePieceType || reply->offset != Offset()) {
         return {FetchStep::kReplyRejected, false};
+    }
+    if (LosesThisReply(reply->data)) {
+        ++m_ignored;  // as if lost: the timeout asks again
+        return {FetchStep::kReplyIgnored, false};
     }
     return AcceptPiece(reply->data, nowMs);
 }

@@ -14,6 +14,7 @@ struct FetchSettings {
     int maxAttempts = 15;          // sends of one request before the module gives up
     uint32_t dropEvery = 0;        // ignore every k-th reply as if it were lost; 0: none
     std::optional<FetchPause> pauseAt;
+    std::optional<uint32_t> dropReplyAt;  // lose the first reply there once (kDropAtTheEnd)
 };
 
 enum class FetchState { kIdle, kHeader, kPieces, kPaused, kDone, kFailed };
@@ -71,6 +72,7 @@ private:
     FetchStep Fail(const char* reason);
     FetchStep Pause(int64_t nowMs);
     bool ShouldPause() const;
+    bool LosesThisReply(std::span<const uint8_t> data);
 
     FetchSettings m_settings;
     FetchState m_state = FetchState::kIdle;
@@ -84,5 +86,6 @@ private:
     uint32_t m_repliesSeen = 0;
     uint32_t m_ignored = 0;
     bool m_pausedOnce = false;
+    bool m_droppedOnce = false;
     const char* m_failureReason = "";
 };

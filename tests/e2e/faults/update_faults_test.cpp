@@ -1,5 +1,6 @@
 // Faults during a firmware update in the lab: a module that stops in the middle and starts again,
 // and an image file that changes on disk after it was loaded.
+#include <algorithm>
 #include <filesystem>
 
 #include "firmware/codec/sha256.h"
@@ -7,6 +8,7 @@
 #include "protocol/device_socket_list.h"
 #include "tests/e2e/faults/fault_lab.h"
 #include "tests/e2e/faults/served_image.h"
+#include "tests/e2e/flood/event_pump.h"
 #include "tools/testkit/image_builder.h"
 
 namespace {
@@ -63,8 +65,15 @@ TEST_F(UpdateFaultTest, ModuleThatPausesMidwayResumesFromItsOwnOffsetAndFinishes
         EXPECT_EQ(NumberField(resume, "offset"), pausedAt[TextField(resume, "mac")]);
     }
     EXPECT_EQ(modules.Lines("update-resume").size(), kModules);
-    // Seen from the service: each module's requests only move forward, to the completion line.
-    ASSERT_EQ(progress.percents.size(), kModules);
+    // Seen from the service: each module's requests only move forward, to the completion line,
+    // which comes once its end reply has gone unrepeated for the dally time.
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            return progress.percents.size() == kModules &&
+                   std::all_of(progress.percents.begin(), progress.percents.end(),
+                               [](const auto& device) { return device.second.back() == 100; });
+        },
+        milliseconds(CUpdateTracking::Timeouts{}.dallyMs + 5000)));
     for (const auto& [device, percents] : progress.percents) {
         EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
         EXPECT_EQ(percents.back(), 100u);

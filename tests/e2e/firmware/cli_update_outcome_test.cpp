@@ -265,4 +265,69 @@ TEST_F(CliUpdateOutcomeTest, InterruptedUpdateWritesEveryOutcomeThenExitsWithThe
                        }));
 }
 
+// A module that loses a reply at the end of its fetch asks again: the tool must still be serving
+// it then, write `updated` only once it has completed, and end only after the last one has.
+// These modules ask again a second after a lost reply, three times: a tool that stopped serving
+// when they had asked for the end would leave each asking into a closed port until it failed.
+const std::vector<std::string> kSlowRetries = {"--fetch-timeout-ms", "1000", "--fetch-attempts",
+                                               "3"};
+
+class CliLostReplyTest : public CliUpdateOutcomeTest {
+protected:
+    // Runs update --all --json with the given simulators up; every module must have completed,
+    // byte-exact, by the time the tool has ended, and be the only ones `updated`. faulted: how
+    // many of them lose a reply.
+    void ExpectEveryModuleCompletedBeforeTheToolEnded(size_t modules, size_t faulted) {
+        const std::string image = WriteImage(kFirmwareBytes);
+        std::string output;
+        ASSERT_EQ(RunCli({"update", "--image", image, "--all", "--json", "--seconds", "2",
+                          "--timeout", "60"},
+                         output, 90000, true),
+                  0)
+            << output;
+        // No waiting: what the modules logged is in before the tool's end.
+        std::vector<std::string> done;
+        for (const auto& simulator : m_simulators) {
+            EXPECT_TRUE(simulator->Lines("update-failed").empty()) << simulator->Output();
+            const auto lines = simulator->Lines("update-done");
+            done.insert(done.end(), lines.begin(), lines.end());
+        }
+        ASSERT_EQ(done.size(), modules) << output;
+        ExpectEachFetchedTheImage(done);
+        size_t lost = 0;
+        std::set<std::string> doneMacs;
+        for (const std::string& line : done) {
+            lost += LogField(line, "ignored").toInt() == 1 ? 1 : 0;
+            doneMacs.insert(LogText(line, "mac"));
+        }
+        EXPECT_EQ(lost, faulted) << "the fault lost one reply of each faulted module";
+        const std::vector<QJsonObject> lines = JsonLines(output);
+        EXPECT_EQ(lines.size(), modules);
+        for (const QJsonObject& line : lines) {
+            EXPECT_EQ(Text(line, "result"), "updated") << Text(line, "mac");
+            EXPECT_EQ(doneMacs.count(Text(line, "mac")), 1u) << Text(line, "mac");
+        }
+    }
+};
+
+TEST_F(CliLostReplyTest, EveryModuleLosingItsFirstEndReplyStillCompletes) {
+    ASSERT_TRUE(MakeLab(1));
+    std::vector<std::string> losing = ModulesOfModel(1, "3", "81", "VM100");
+    losing.insert(losing.end(), {"--fault", "drop-reply=end"});
+    losing.insert(losing.end(), kSlowRetries.begin(), kSlowRetries.end());
+    StartSimulator(1, losing);
+    ExpectEveryModuleCompletedBeforeTheToolEnded(3, 3);
+}
+
+TEST_F(CliLostReplyTest, AModuleLosingItsLastDataPieceStillCompletes) {
+    ASSERT_TRUE(MakeLab(2));
+    constexpr size_t kLastPiece = (kFirmwareBytes - 1) / 512 * 512;
+    std::vector<std::string> losing = ModulesOfModel(1, "1", "82", "VM100");
+    losing.insert(losing.end(), {"--fault", "drop-reply=" + std::to_string(kLastPiece)});
+    losing.insert(losing.end(), kSlowRetries.begin(), kSlowRetries.end());
+    StartSimulator(1, losing);
+    StartSimulator(2, ModulesOfModel(2, "2", "83", "VM100"));
+    ExpectEveryModuleCompletedBeforeTheToolEnded(3, 1);
+}
+
 }  // namespace

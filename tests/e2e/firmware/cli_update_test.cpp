@@ -141,7 +141,8 @@ TEST_F(CliFirmwareTest, UpdateThatRunsOutOfTimeFailsAndNamesTheModuleLeft) {
     StartSimulator(2, paused);
     const std::string image = WriteImage(kFirmwareBytes);
     std::string output;
-    EXPECT_EQ(RunCli({"update", "--image", image, "--all", "--seconds", "2", "--timeout", "4"},
+    // Long enough for the others to finish and have their end replies go unrepeated.
+    EXPECT_EQ(RunCli({"update", "--image", image, "--all", "--seconds", "2", "--timeout", "10"},
                      output, 30000),
               1)
         << output;

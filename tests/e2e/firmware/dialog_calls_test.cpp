@@ -54,7 +54,9 @@ TEST_F(UpdateInTheLab, UpdateAllOfTwentyModulesOnTwoLinksFetchesTheWholeImage) {
     for (const std::string& source : FetchSources()) {
         EXPECT_TRUE(source == "10.77.1.1:55357" || source == "10.77.2.1:55357") << source;
     }
-    EXPECT_GE(m_completions, 20u);
+    // Each completion line comes once the module's end reply has gone unrepeated for the dally.
+    EXPECT_TRUE(pc->PumpUntil([&] { return m_completions >= 20; },
+                              static_cast<int>(CUpdateTracking::Timeouts{}.dallyMs) + 5000));
     EXPECT_TRUE(m_lastLine.starts_with("设备[10.77.")) << m_lastLine;
 }
 

@@ -13,6 +13,7 @@
 #include "firmware/service_status_sink.h"
 #include "firmware/update_job.h"
 #include "firmware/update_service.h"
+#include "tests/e2e/flood/event_pump.h"
 #include "tests/e2e/flood/service_flood_mix.h"
 #include "tests/e2e/flood/service_replies.h"
 #include "tests/e2e/flood/socket_queue.h"
@@ -29,18 +30,21 @@ constexpr uint32_t kFirmwareLength = 150 * 1024 + 77;
 constexpr int64_t kResidentGrowthLimitKiB = 1024;
 constexpr int kAttempts = 5;  // a device asks again after a lost reply
 constexpr auto kReplyWait = std::chrono::milliseconds(300);
+constexpr int64_t kDallyMs = 200;  // the device here never loses its end reply
 
 // Follows each sender's progress by port without keeping a line per datagram.
 class CountingStatusSink : public IServiceStatusSink {
 public:
     void ShowServiceStatus(std::string_view utf8Line) override { lastLine.assign(utf8Line); }
+    // Below 100: an answered piece request; 100: a fetch that is done.
     void OnDeviceProgress(uint32_t, uint16_t port, uint32_t percent) override {
-        ++progressCount[port];
+        ++(percent < 100 ? progressCount : doneCount)[port];
         lastPercent[port] = percent;
     }
 
     std::string lastLine;
     std::map<uint16_t, uint64_t> progressCount;
+    std::map<uint16_t, uint64_t> doneCount;
     std::map<uint16_t, uint32_t> lastPercent;
 };
 
@@ -96,8 +100,10 @@ protected:
         if (askHeader) {
             return;
         }
-        ASSERT_EQ(m_status.lastPercent[m_device.port()],
-                  ExpectedPercent(kFirmwareLength, m_deviceOffset));
+        if (m_deviceOffset < kFirmwareLength) {  // the end's line waits for the dally time
+            ASSERT_EQ(m_status.lastPercent[m_device.port()],
+                      ExpectedPercent(kFirmwareLength, m_deviceOffset));
+        }
         m_deviceOffset = m_deviceOffset >= kFirmwareLength ? 0 : m_deviceOffset + 512;
         if (m_deviceOffset > kFirmwareLength) {
             m_deviceOffset = kFirmwareLength;  // ask once at the end for the completion line
@@ -130,6 +136,7 @@ protected:
                                         uint32_t{(*reply)[10]} << 24;
                 if (*reply == ExpectedPieceReply(m_firmware, offset)) {
                     ++(offset & kInvalidOffsetMark ? m_answeredInvalid : m_pieceReplies);
+                    m_progressReplies += offset < kFirmwareLength ? 1 : 0;
                     continue;
                 }
             }
@@ -144,12 +151,13 @@ protected:
     UdpEndpoint m_flooder;
     UdpEndpoint m_device;
     CountingStatusSink m_status;
-    CUpdateJob m_job{&m_status};
+    CUpdateJob m_job{&m_status, {.dallyMs = kDallyMs}};
     uint32_t m_deviceOffset = 0;
     uint64_t m_deviceSteps = 0;
     uint64_t m_validSent = 0;
     uint64_t m_headerReplies = 0;
     uint64_t m_pieceReplies = 0;
+    uint64_t m_progressReplies = 0;  // piece replies below the end, each with its line
     uint64_t m_answeredInvalid = 0;
     uint64_t m_wrongReplies = 0;
 };
@@ -161,10 +169,14 @@ TEST_F(ServiceFloodTest, KeepsAnsweringExactlyTheValidRequestsWithFlatMemory) {
     // The device's last request queued behind the whole flood: once it is answered, so is the
     // flood, and every reply to the flooder is waiting in its queue.
     m_deviceOffset = kFirmwareLength;
+    const uint64_t doneBefore = m_status.doneCount[m_device.port()];
     DeviceStep();
     CheckFlooderReplies();
     const int64_t residentAfter = AnonymousResidentKiB();
 
+    // The completion line comes once the end reply has gone unrepeated for the dally time.
+    EXPECT_TRUE(PumpUntil([&] { return m_status.doneCount[m_device.port()] > doneBefore; },
+                          std::chrono::milliseconds(10000)));
     EXPECT_EQ(m_status.lastLine, "设备[127.0.0.1]升级完成");
     EXPECT_EQ(m_wrongReplies, 0u);
     EXPECT_EQ(m_answeredInvalid, 0u);
@@ -174,8 +186,8 @@ TEST_F(ServiceFloodTest, KeepsAnsweringExactlyTheValidRequestsWithFlatMemory) {
     EXPECT_LE(answered, m_validSent);
     EXPECT_GE(answered + dropped, m_validSent) << "valid requests went unanswered";
     const uint64_t flooderLines = m_status.progressCount[m_flooder.port()];
-    EXPECT_GE(flooderLines, m_pieceReplies);
-    EXPECT_LE(flooderLines, m_pieceReplies + ReadSocketQueue(m_flooder.fd()).drops);
+    EXPECT_GE(flooderLines, m_progressReplies);
+    EXPECT_LE(flooderLines, m_progressReplies + ReadSocketQueue(m_flooder.fd()).drops);
     if (kResidentSetIsMeaningful) {
         EXPECT_LE(residentAfter - residentBefore, kResidentGrowthLimitKiB)
             << "RssAnon grew from " << residentBefore << " KiB to " << residentAfter << " KiB";

@@ -178,6 +178,7 @@ TEST_F(ListMarksInTheLab, Screenshot) {
     ASSERT_TRUE(RunCycle(Every));
     ASSERT_TRUE(SilenceLinkTwo());
     m_window->m_list->SortItems(kIp, Qt::AscendingOrder);
+    ASSERT_TRUE(PaneShows(IDC_STC_SILENT, QStringLiteral("未应答:4")));
     for (int round = 0; round < 5; ++round) {
         QApplication::processEvents();
     }

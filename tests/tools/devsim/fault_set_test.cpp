@@ -38,9 +38,13 @@ INSTANTIATE_TEST_SUITE_P(
             [](const FaultSet& f) { return f.missingElement == MissingElement::kAddressing; }},
         FaultCase{"noise=40", [](const FaultSet& f) { return f.noise == 40; }},
         FaultCase{"drop-every=5", [](const FaultSet& f) { return f.dropEvery == 5; }},
-        FaultCase{"pause-at=4096:1500", [](const FaultSet& f) {
+        FaultCase{"pause-at=4096:1500",
+                  [](const FaultSet& f) {
                       return f.pauseAt && f.pauseAt->offset == 4096 && f.pauseAt->ms == 1500;
-                  }}));
+                  }},
+        FaultCase{"drop-reply=end",
+                  [](const FaultSet& f) { return f.dropReplyAt == kDropAtTheEnd; }},
+        FaultCase{"drop-reply=1024", [](const FaultSet& f) { return f.dropReplyAt == 1024u; }}));
 
 class RefusedFaults : public ::testing::TestWithParam<const char*> {};
 
@@ -50,15 +54,15 @@ TEST_P(RefusedFaults, AreReportedAndChangeNothing) {
     EXPECT_FALSE(AddFault(GetParam(), faults, error));
     EXPECT_NE(error.find(GetParam()), std::string::npos);
     EXPECT_FALSE(faults.neverAnswer || faults.badChecksum || faults.dropEvery || faults.pauseAt ||
-                 faults.missingElement || faults.noise);
+                 faults.missingElement || faults.noise || faults.dropReplyAt);
 }
 
 // drop-every=1 would drop every reply and no fetch could ever finish.
-INSTANTIATE_TEST_SUITE_P(Malformed, RefusedFaults,
-                         ::testing::Values("", "silence", "never-answer=1",
-                                           "bad-checksum=", "missing-element=model", "drop-every=1",
-                                           "drop-every=", "drop-every=x3", "noise=0",
-                                           "pause-at=4096", "pause-at=:10", "pause-at=1:2:3",
-                                           "pause-at=-1:5"));
+INSTANTIATE_TEST_SUITE_P(
+    Malformed, RefusedFaults,
+    ::testing::Values("", "silence", "never-answer=1", "bad-checksum=", "missing-element=model",
+                      "drop-every=1", "drop-every=", "drop-every=x3", "noise=0", "pause-at=4096",
+                      "pause-at=:10", "pause-at=1:2:3", "pause-at=-1:5", "drop-reply",
+                      "drop-reply=", "drop-reply=start", "drop-reply=4294967295"));
 
 }  // namespace

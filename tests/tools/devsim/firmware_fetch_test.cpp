@@ -133,6 +133,22 @@ TEST_F(FetchAgainstService, DropEveryKIgnoresRepliesAndStillFinishes) {
     EXPECT_EQ(fetch.Retries(), fetch.IgnoredReplies()) << "each ignored reply is asked for again";
 }
 
+// The reply lost once is asked for again, and only that one.
+TEST_F(FetchAgainstService, DropReplyLosesTheFirstReplyThereOnceAndStillFinishes) {
+    for (const uint32_t where : {kDropAtTheEnd, 2560u}) {
+        SCOPED_TRACE(where);
+        LoadImage(3000);
+        FetchSettings settings;
+        settings.dropReplyAt = where;
+        FirmwareFetch fetch(settings);
+        RunToEnd(fetch, fetch.Start(m_now));
+        EXPECT_EQ(fetch.State(), FetchState::kDone);
+        EXPECT_EQ(fetch.Firmware(), m_firmware);
+        EXPECT_EQ(fetch.IgnoredReplies(), 1u);
+        EXPECT_EQ(fetch.Retries(), 1u);
+    }
+}
+
 TEST_F(FetchAgainstService, PauseStopsAtItsOffsetAndResumesFromTheModulesOwnOffset) {
     LoadImage(3000);
     FetchSettings settings;

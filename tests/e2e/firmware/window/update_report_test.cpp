@@ -1,11 +1,13 @@
 // The window updating a plant in the lab: every module told to update gets its row and its own
 // result, and ending the program while modules fetch asks first.
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -27,6 +29,8 @@ constexpr size_t kFirmwareBytes = 100 * 1024 + 11;
 constexpr int kFetchTimeoutMs = 60000;
 constexpr int kResultColumn = 5;
 constexpr int kProgressColumn = 4;
+// A module shows 升级完成 once its end reply has gone unrepeated for the dally time.
+constexpr int kCompletionMs = static_cast<int>(CUpdateTracking::Timeouts{}.dallyMs) + 5000;
 
 std::vector<std::string> Pausing(std::vector<std::string> arguments, const char* pause) {
     arguments.insert(arguments.end(), {"--fault", pause});
@@ -152,7 +156,8 @@ TEST_F(WindowUpdateInTheLab, ModuleStoppedHalfwayShowsFailedWhileTheOthersShowDo
     ASSERT_TRUE(WaitForLog(whole, "update-done", 2, kFetchTimeoutMs));
     ASSERT_TRUE(WaitForLog(halfway, "update-pause", 1, kFetchTimeoutMs));
     for (uint32_t i : {0u, 1u}) {
-        EXPECT_TRUE(WaitForResult(MakeModule(i, 75), "lan1", QStringLiteral("升级完成"), 5000));
+        EXPECT_TRUE(
+            WaitForResult(MakeModule(i, 75), "lan1", QStringLiteral("升级完成"), kCompletionMs));
     }
     EXPECT_EQ(ResultOf(MakeModule(0, 76), "lan2"), QStringLiteral("升级中"));
 
@@ -272,7 +277,8 @@ TEST_F(WindowUpdateInTheLab, EndingTheWindowDuringAnUpdateAsksFirstAndLosesNothi
     ASSERT_TRUE(WaitForLog(simulator, "update-done", 2, kFetchTimeoutMs));
     ExpectEachFetchedTheImage(simulator.Lines("update-done"));
     for (uint32_t i : {0u, 1u}) {
-        EXPECT_TRUE(WaitForResult(MakeModule(i, 77), "lan1", QStringLiteral("升级完成"), 5000));
+        EXPECT_TRUE(
+            WaitForResult(MakeModule(i, 77), "lan1", QStringLiteral("升级完成"), kCompletionMs));
     }
 
     // Nothing fetching: Esc ends the window at once.
@@ -280,6 +286,40 @@ TEST_F(WindowUpdateInTheLab, EndingTheWindowDuringAnUpdateAsksFirstAndLosesNothi
     QTest::keyClick(m_window.get(), Qt::Key_Escape);
     EXPECT_TRUE(boxes.Boxes().empty());
     EXPECT_FALSE(m_window->isVisible());
+}
+
+// The README's picture of the report window mid-update beside the list; run by hand on a
+// display (see the README).
+TEST_F(WindowUpdateInTheLab, Screenshot) {
+    const QString folder = qEnvironmentVariable("VEMO_SCREENSHOT_DIR");
+    if (folder.isEmpty() || QGuiApplication::platformName() == QStringLiteral("offscreen")) {
+        GTEST_SKIP() << "set VEMO_SCREENSHOT_DIR and run on a display";
+    }
+    ASSERT_TRUE(MakeLab(3));
+    StartSimulator(1, ModulesOfModel(1, "4", "91", "VM100"));
+    SimulatorRun& paused =
+        StartSimulator(2, Pausing(ModulesOfModel(2, "3", "92", "VM100"), "pause-at=61440:60000"));
+    StartSimulator(3, ModulesOfModel(3, "2", "93", "VM200"));
+    const std::string image = WriteImage(kFirmwareBytes);
+    ASSERT_TRUE(OpenWindowAndFind(9));
+    m_window->move(0, 0);
+    m_window->resize(m_window->width(), 620);
+    CUpdateDlg& dialog = Serve(image);
+    dialog.GetDlgItem<QPushButton>(IDC_BTN_UPDATE_ALL)->click();
+    CUpdateReportWnd& report = dialog.m_reportWnd;
+    report.move(330, 230);
+    ASSERT_TRUE(WaitForLog(paused, "update-pause", 3, kFetchTimeoutMs));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return report.CountsLine()->text().startsWith(QStringLiteral("升级完成 4")); },
+        kFetchTimeoutMs));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&report));
+    for (int round = 0; round < 5; ++round) {
+        QApplication::processEvents();
+    }
+    const QRect area = m_window->frameGeometry().united(report.frameGeometry());
+    EXPECT_TRUE(QGuiApplication::primaryScreen()
+                    ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                    .save(QDir(folder).filePath(QStringLiteral("update-report.png"))));
 }
 
 }  // namespace
