@@ -57,7 +57,6 @@ public:
     uint16_t ServicePort() const;  // 0 unless serving
     // The window's service while it runs, for the window's shared pointer; null otherwise.
     CUpdateService* EventLoopService() const { return m_loopService.get(); }
-    const CServicePool* ThreadedService() const { return m_pool.get(); }
     // The image being served; null unless serving.
     const FirmwareImage_tag* Image() const { return Serving() ? m_image.get() : nullptr; }
 
