@@ -80,8 +80,8 @@ public:
     // What ending the program now would cut short; 0 unless serving.
     size_t ActiveCount() const;
     void OnFetchEvents(std::span<const FetchEvent> events) override;
-    // Called after the targets change, at every tick while serving (fetch events show at the
-    // tick's pace) and at the end.
+    // Called after the targets change, at every tick while anything updates or fetches (fetch
+    // events show at the tick's pace) and at the end.
     void OnChanged(std::function<void()> handler) { m_onChanged = std::move(handler); }
 
 private:
@@ -100,5 +100,6 @@ private:
     std::unique_ptr<CServicePool> m_pool;
     QElapsedTimer m_clock;
     QTimer m_tick;
+    bool m_wasActive = false;  // at the last tick
     std::function<void()> m_onChanged;
 };
