@@ -39,7 +39,21 @@ options:
     type: int
   reinstall:
     description:
-      - Also update modules that already report the image's version (vemo-cli's C(--reinstall)).
+      - Also update modules that already report the image's version (vemo-cli's C(--reinstall));
+        without it they are C(current) and not told.
+    type: bool
+    default: false
+  allow_downgrade:
+    description:
+      - Also update modules that report a newer version than the image's
+        (vemo-cli's C(--allow-downgrade)); without it they are C(newer) and not told.
+    type: bool
+    default: false
+  serve_unlisted:
+    description:
+      - Also answer firmware requests from addresses that no module of the scan reported, for
+        modules that fetch from another address than the one they report
+        (vemo-cli's C(--serve-unlisted)). Off, only the targets are served.
     type: bool
     default: false
   expect_sha256:
@@ -129,8 +143,12 @@ modules:
       type: str
     result:
       description:
-        - C(updated), C(failed), C(timeout), C(not-applicable) or C(interrupted).
-        - In check mode C(would-update) or C(not-applicable), and no C(percent) or C(seconds).
+        - C(updated), C(failed), C(timeout), C(interrupted); or, for a module not told,
+          C(not-applicable) (another model), C(current) (already the image's version),
+          C(newer) (a newer version than the image's) or C(skipped) (not told once C(max_fail)
+          was reached).
+        - In check mode C(would-update) or why it would not be told, and no C(percent),
+          C(seconds) or C(attempts).
       type: str
       sample: updated
     percent:
@@ -139,6 +157,9 @@ modules:
     seconds:
       description: How long the module's update took.
       type: float
+    attempts:
+      description: How many times the module was told (more than once with C(retry)).
+      type: int
 summary:
   description: How many modules had each result.
   returned: when vemo-cli ran the update
@@ -168,6 +189,8 @@ _FLAGS = {
     "max_fail": ("--max-fail", "value"),
     "retry": ("--retry", "value"),
     "reinstall": ("--reinstall", "switch"),
+    "allow_downgrade": ("--allow-downgrade", "switch"),
+    "serve_unlisted": ("--serve-unlisted", "switch"),
     "expect_sha256": ("--expect-sha256", "value"),
     "timeout": ("--timeout", "value"),
     "stall_timeout": ("--stall-timeout", "value"),
@@ -186,6 +209,8 @@ def main():
         max_fail=dict(type="str"),
         retry=dict(type="int"),
         reinstall=dict(type="bool", default=False),
+        allow_downgrade=dict(type="bool", default=False),
+        serve_unlisted=dict(type="bool", default=False),
         expect_sha256=dict(type="str"),
         timeout=dict(type="int"),
         stall_timeout=dict(type="int"),
