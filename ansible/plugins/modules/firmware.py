@@ -80,11 +80,8 @@ options:
     description:
       - Scan and update only on the interface with this name (vemo-cli's C(--interface)).
     type: str
-  executable:
-    description:
-      - The vemo-cli to run on the site PC, a path or a name looked up on C(PATH).
-    type: str
-    default: vemo-cli
+extends_documentation_fragment:
+  - vemo.plant.vemo_cli
 attributes:
   check_mode:
     support: full
@@ -176,27 +173,11 @@ failed_modules:
 from ansible.module_utils.basic import AnsibleModule
 from ansible_collections.vemo.plant.plugins.module_utils.vemo_cli import (
     COMMON_ARGUMENT_SPEC,
-    EXIT_NOT_ALL,
     EXIT_OK,
-    VemoCliRun,
     count_by,
     module_name,
-    option_arguments,
+    run_per_module,
 )
-
-_FLAGS = {
-    "max_parallel": ("--max-parallel", "value"),
-    "max_fail": ("--max-fail", "value"),
-    "retry": ("--retry", "value"),
-    "reinstall": ("--reinstall", "switch"),
-    "allow_downgrade": ("--allow-downgrade", "switch"),
-    "serve_unlisted": ("--serve-unlisted", "switch"),
-    "expect_sha256": ("--expect-sha256", "value"),
-    "timeout": ("--timeout", "value"),
-    "stall_timeout": ("--stall-timeout", "value"),
-    "seconds": ("--seconds", "value"),
-    "interface": ("--interface", "value"),
-}
 
 # Results of a module that should have been updated and was not.
 _FAILED_RESULTS = ("failed", "timeout", "interrupted")
@@ -219,13 +200,10 @@ def main():
         **COMMON_ARGUMENT_SPEC
     )
     module = AnsibleModule(argument_spec=argument_spec, supports_check_mode=True)
-    arguments = ["update", "--image", module.params["image"], "--all", "--json"]
-    if module.check_mode:
-        arguments.append("--check")
-    run = VemoCliRun(module, arguments + option_arguments(module.params, _FLAGS))
-    if run.rc not in (EXIT_OK, EXIT_NOT_ALL):
-        run.fail_on_status()
-    records = run.json_lines()
+    options = [name for name in argument_spec if name not in ("image", "executable")]
+    run, records = run_per_module(
+        module, ["update", "--image", module.params["image"], "--all"], options
+    )
     summary = count_by(records, "result")
     result = dict(
         changed=summary.get("would-update" if module.check_mode else "updated", 0) > 0,
@@ -234,8 +212,7 @@ def main():
         failed_modules=[module_name(r) for r in records if r.get("result") in _FAILED_RESULTS],
     )
     if run.rc != EXIT_OK:
-        named = ", ".join(result["failed_modules"]) or run.failure_message()
-        run.fail("not every module was updated: %s" % named, **result)
+        run.fail_naming("not every module was updated", result["failed_modules"], **result)
     module.exit_json(**result)
 
 
