@@ -138,6 +138,10 @@ modules:
     model:
       description: The module's model.
       type: str
+    version:
+      description: The firmware version the module reported before the update.
+      type: str
+      sample: 2.0.0
     result:
       description:
         - C(updated), C(failed), C(timeout), C(interrupted); or, for a module not told,
