@@ -32,6 +32,12 @@ QString ResultText(UpdateResult result) {
             return QStringLiteral("超时");
         case UpdateResult::NotApplicable:
             return QStringLiteral("不适用");
+        case UpdateResult::Current:
+            return QStringLiteral("已是最新");
+        case UpdateResult::Newer:
+            return QStringLiteral("版本较新");
+        case UpdateResult::Skipped:
+            return QStringLiteral("已跳过");
     }
     return QStringLiteral("升级中");
 }
@@ -53,6 +59,13 @@ void Count(UpdateResult result, CUpdateReport::Counts& counts) {
             break;
         case UpdateResult::NotApplicable:
             ++counts.notApplicable;
+            break;
+        case UpdateResult::Current:
+        case UpdateResult::Newer:
+            ++counts.current;
+            break;
+        case UpdateResult::Skipped:
+            ++counts.skipped;
             break;
     }
 }
@@ -86,13 +99,25 @@ CUpdateReport::CUpdateReport(CUpdateJob& job, CListCtrl& list, QObject* parent)
     m_job.OnChanged([this] { ShowRows(); });
 }
 
+CUpdateReport::~CUpdateReport() {
+    m_job.OnChanged({});
+}
+
 QString CUpdateReport::CountsText(const Counts& counts) {
-    return QStringLiteral("升级完成 %1 · 升级中 %2 · 升级失败 %3 · 超时 %4 · 不适用 %5")
-        .arg(counts.updated)
-        .arg(counts.updating)
-        .arg(counts.failed)
-        .arg(counts.timedOut)
-        .arg(counts.notApplicable);
+    QString text = QStringLiteral("升级完成 %1 · 升级中 %2 · 升级失败 %3 · 超时 %4 · 不适用 %5")
+                       .arg(counts.updated)
+                       .arg(counts.updating)
+                       .arg(counts.failed)
+                       .arg(counts.timedOut)
+                       .arg(counts.notApplicable);
+    // A campaign's own outcomes, when it has them.
+    if (counts.current > 0) {
+        text += QStringLiteral(" · 无需升级 %1").arg(counts.current);
+    }
+    if (counts.skipped > 0) {
+        text += QStringLiteral(" · 已跳过 %1").arg(counts.skipped);
+    }
+    return text;
 }
 
 void CUpdateReport::ShowRows() {
@@ -100,34 +125,48 @@ void CUpdateReport::ShowRows() {
     const size_t targets = tracking.Count();
     const bool wasUpdating = m_counts.updating > 0;
     const size_t before = m_targetsShown;
-    if (targets < m_targetsShown) {
+    m_counts = {};
+    std::vector<CListCtrl::Row> unlisted = UnlistedFetchers(static_cast<int>(targets), m_job.Now());
+    if (targets < m_targetsShown ||
+        targets + unlisted.size() < static_cast<size_t>(m_list.GetItemCount())) {
         m_list.DeleteAllItems();  // a new update began
+        m_shown.clear();
     }
     m_targetsShown = targets;
-    m_counts = {};
     for (size_t i = 0; i < targets; ++i) {
         const UpdateTarget_tag& target = tracking.Target(i);
         const TargetOutcome& outcome = tracking.Outcome(i);
         const DeviceInfo_tag shown = ShownRecord(target);
         Count(outcome.result, m_counts);
-        CListCtrl::Row row =
-            RowOf(QString::fromStdString(target.interfaceName), MacText(shown), shown.ip,
-                  ModelText(shown), outcome.percent, outcome.result, static_cast<int>(i));
-        if (static_cast<int>(i) < m_list.GetItemCount()) {
-            m_list.SetItemRow(static_cast<int>(i), std::move(row));
-        } else {
-            std::vector<CListCtrl::Row> one;
-            one.push_back(std::move(row));
-            m_list.InsertItems(static_cast<int>(i), std::move(one));
-        }
+        ShowRow(static_cast<int>(i),
+                RowOf(QString::fromStdString(target.interfaceName), MacText(shown), shown.ip,
+                      ModelText(shown), outcome.percent, outcome.result, static_cast<int>(i)));
     }
-    ShowUnlistedFetchers(static_cast<int>(targets), m_job.Now());
+    for (CListCtrl::Row& row : unlisted) {
+        ShowRow(static_cast<int>(row.data), std::move(row));
+    }
     emit Changed(targets != before || (!wasUpdating && m_counts.updating > 0));
+}
+
+void CUpdateReport::ShowRow(int row, CListCtrl::Row texts) {
+    const size_t index = static_cast<size_t>(row);
+    if (index < m_shown.size() && row < m_list.GetItemCount()) {
+        if (m_shown[index] != texts.cells) {
+            m_shown[index] = texts.cells;
+            m_list.SetItemRow(row, std::move(texts));
+        }
+        return;
+    }
+    m_shown.resize(index + 1);
+    m_shown[index] = texts.cells;
+    std::vector<CListCtrl::Row> one;
+    one.push_back(std::move(texts));
+    m_list.InsertItems(row, std::move(one));
 }
 
 // One row per (interface, address), with its latest fetch; the interface is named as the
 // targets on it are, or as the main window's sockets know it.
-void CUpdateReport::ShowUnlistedFetchers(int firstRow, int64_t nowMs) {
+std::vector<CListCtrl::Row> CUpdateReport::UnlistedFetchers(int firstRow, int64_t nowMs) {
     const CUpdateTracking& tracking = m_job.Tracking();
     std::map<uint32_t, QString> interfaceNames;
     for (size_t i = 0; i < tracking.Count(); ++i) {
@@ -142,6 +181,7 @@ void CUpdateReport::ShowUnlistedFetchers(int firstRow, int64_t nowMs) {
             order.push_back(key);
         }
     }
+    std::vector<CListCtrl::Row> rows;
     int row = firstRow;
     for (const auto& key : order) {
         const UnclaimedFetch& fetch = latest.at(key);
@@ -151,16 +191,27 @@ void CUpdateReport::ShowUnlistedFetchers(int firstRow, int64_t nowMs) {
             name = g_pMainWnd->InterfaceNameOfIndex(key.first);
         }
         Count(fetch.result, m_counts);
-        CListCtrl::Row texts = RowOf(name.isEmpty() ? QString::number(key.first) : name,
-                                     QStringLiteral("未列出的设备"), key.second, QString(),
-                                     fetch.percent, fetch.result, row);
-        if (row < m_list.GetItemCount()) {
-            m_list.SetItemRow(row, std::move(texts));
-        } else {
-            std::vector<CListCtrl::Row> one;
-            one.push_back(std::move(texts));
-            m_list.InsertItems(row, std::move(one));
-        }
+        rows.push_back(RowOf(name.isEmpty() ? QString::number(key.first) : name,
+                             QStringLiteral("未列出的设备"), key.second, QString(), fetch.percent,
+                             fetch.result, row));
         ++row;
     }
+    // Those the service did not answer: no target reported their address on that interface.
+    for (const CUpdateJob::UnservedRequester& requester : m_job.Unserved()) {
+        const auto named = interfaceNames.find(requester.ifIndex);
+        QString name = named != interfaceNames.end() ? named->second : QString();
+        if (name.isEmpty() && g_pMainWnd != nullptr) {
+            name = g_pMainWnd->InterfaceNameOfIndex(requester.ifIndex);
+        }
+        ReportListModel::RowBuilder texts(kExpectedRowLength);
+        texts.Add(name.isEmpty() ? QString::number(requester.ifIndex) : name)
+            .Add(QStringLiteral("未列出的设备"))
+            .Add(AddressText(requester.ip))
+            .Add(QString())
+            .Add(QString())
+            .Add(QStringLiteral("未提供"));
+        rows.push_back(texts.Take(static_cast<uintptr_t>(row)));
+        ++row;
+    }
+    return rows;
 }

@@ -3,8 +3,10 @@
 #include <QObject>
 #include <QString>
 #include <cstddef>
+#include <vector>
 
-class CListCtrl;
+#include "platform/dialog/list_control.h"
+
 class CUpdateJob;
 
 // The report list of the window's update job: one row per module told to update, with its
@@ -20,12 +22,16 @@ public:
         size_t failed = 0;
         size_t timedOut = 0;
         size_t notApplicable = 0;
+        size_t current = 0;  // and newer: left alone by their version
+        size_t skipped = 0;
     };
 
     CUpdateReport(CUpdateJob& job, CListCtrl& list, QObject* parent = nullptr);
+    ~CUpdateReport() override;  // the job tells it nothing more
     void ShowRows();
     const Counts& CountsShown() const { return m_counts; }
-    // "升级完成 %1 · 升级中 %2 · 升级失败 %3 · 超时 %4 · 不适用 %5"
+    // "升级完成 %1 · 升级中 %2 · 升级失败 %3 · 超时 %4 · 不适用 %5", then " · 无需升级 %6" and
+    // " · 已跳过 %7" when there are such
     static QString CountsText(const Counts& counts);
 
 signals:
@@ -34,10 +40,14 @@ signals:
     void Changed(bool begun);
 
 private:
-    void ShowUnlistedFetchers(int firstRow, int64_t nowMs);
+    // The rows of the fetchers no target claims, from firstRow on; counted as they go.
+    std::vector<CListCtrl::Row> UnlistedFetchers(int firstRow, int64_t nowMs);
+    // Rewrites the row only when its texts changed: the report is redrawn at every tick.
+    void ShowRow(int row, CListCtrl::Row texts);
 
     CUpdateJob& m_job;
     CListCtrl& m_list;
     Counts m_counts;
     size_t m_targetsShown = 0;
+    std::vector<QString> m_shown;  // each row's texts as the list has them
 };

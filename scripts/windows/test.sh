@@ -13,7 +13,8 @@ if ! windows_qt_ready; then
     exit 0
 fi
 build=${VEMO_WINDOWS_BUILD:-build-windows}
-lab="tools/lab/lab --prefix wu$$-"
+lab_prefix=wu$$-
+lab="tools/lab/lab --prefix $lab_prefix"
 WINEPREFIX=$(mktemp -d /tmp/vemo-wine.XXXXXX)
 export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 build_log=$(mktemp /tmp/vemo-windows-build.XXXXXX)
@@ -45,5 +46,7 @@ fi
 $lab up --links 1 --owner $$ >/dev/null
 # Wine's first start makes the prefix; done once here, not by every test.
 wine_prefix_up $lab pc
+[ "$(ip netns identify "$WINE_SERVER_PID")" = "${lab_prefix}pc" ] ||
+    { echo "windows tests: the wineserver is not in the lab's PC namespace" >&2; exit 1; }
 $lab pc ctest --test-dir "$build" -j6 --output-on-failure --timeout 300
 scripts/windows/smoke.sh "$build/vemo-windows"
