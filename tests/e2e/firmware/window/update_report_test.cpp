@@ -84,7 +84,7 @@ protected:
         return *g_pUpdateDlg;
     }
 
-    CListCtrl& Report() const { return *g_pUpdateDlg->m_reportWnd.List(); }
+    CListCtrl& Report() const { return *g_pUpdateDlg->m_reportWnd->List(); }
     int RowOf(const DeviceInfo_tag& module, const char* interface) const {
         for (int row = 0; row < Report().GetItemCount(); ++row) {
             if (Report().GetItemText(row, 1).toStdString() == FormatMac(module.mac) &&
@@ -173,7 +173,7 @@ TEST_F(WindowUpdateInTheLab, ModuleStoppedHalfwayShowsFailedWhileTheOthersShowDo
 }
 
 // A mixed plant: two modules done, one stopped halfway (its simulator ends), one of another
-// model, and one that fetched without being listed (it came up after the scan).
+// model, and one that asked without being listed (it came up after the scan): not answered.
 TEST_F(WindowUpdateInTheLab, TheReportWindowFollowsAWholeUpdateOfAMixedPlant) {
     ASSERT_TRUE(MakeLab(4));
     StartSimulator(1, ModulesOfModel(1, "2", "81", "VM100"));
@@ -184,7 +184,7 @@ TEST_F(WindowUpdateInTheLab, TheReportWindowFollowsAWholeUpdateOfAMixedPlant) {
     ASSERT_TRUE(OpenWindowAndFind(4));
     SimulatorRun& unlisted = StartSimulator(4, ModulesOfModel(4, "1", "84", "VM100"));
     CUpdateDlg& dialog = Serve(image, {.stallMs = 1500, .neverAskedMs = 30000});
-    CUpdateReportWnd& report = dialog.m_reportWnd;
+    CUpdateReportWnd& report = *dialog.m_reportWnd;
     EXPECT_FALSE(report.isVisible());
     dialog.GetDlgItem<QPushButton>(IDC_BTN_UPDATE_ALL)->click();
     EXPECT_TRUE(report.isVisible()) << "the report opens as the update begins";
@@ -199,7 +199,9 @@ TEST_F(WindowUpdateInTheLab, TheReportWindowFollowsAWholeUpdateOfAMixedPlant) {
     for (uint32_t i : {0u, 1u}) {
         EXPECT_TRUE(WaitForResult(MakeModule(i, 81), "lan1", QStringLiteral("升级完成"), 20000));
     }
-    ASSERT_TRUE(WaitForLog(unlisted, "update-done", 1, kFetchTimeoutMs));
+    // No target reported its address: the service leaves it unanswered, and the module gives up.
+    ASSERT_TRUE(WaitForLog(unlisted, "update-failed", 1, kFetchTimeoutMs));
+    EXPECT_TRUE(unlisted.Lines("update-done").empty());
     const auto stranger = [&] {
         for (int row = 0; row < Report().GetItemCount(); ++row) {
             if (Report().GetItemText(row, 1) == QStringLiteral("未列出的设备")) {
@@ -211,17 +213,16 @@ TEST_F(WindowUpdateInTheLab, TheReportWindowFollowsAWholeUpdateOfAMixedPlant) {
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             const int row = stranger();
-            return row >= 0 &&
-                   Report().GetItemText(row, kResultColumn) == QStringLiteral("升级完成");
+            return row >= 0 && Report().GetItemText(row, kResultColumn) == QStringLiteral("未提供");
         },
         5000));
     const int row = stranger();
     EXPECT_EQ(Report().GetItemText(row, 0), QStringLiteral("lan4"));
     EXPECT_EQ(Report().GetItemText(row, 2), QStringLiteral("10.77.4.2"));
-    EXPECT_EQ(Report().GetItemText(row, kProgressColumn), QStringLiteral("100%"));
+    EXPECT_EQ(Report().GetItemText(row, kProgressColumn), QString());
     EXPECT_EQ(Report().GetItemCount(), 5);
     EXPECT_EQ(report.CountsLine()->text(),
-              QStringLiteral("升级完成 3 · 升级中 0 · 升级失败 0 · 超时 1 · 不适用 1"));
+              QStringLiteral("升级完成 2 · 升级中 0 · 升级失败 0 · 超时 1 · 不适用 1"));
 
     // Its own export, through the save dialog that opens.
     QTemporaryDir folder;
@@ -242,7 +243,7 @@ TEST_F(WindowUpdateInTheLab, TheReportWindowFollowsAWholeUpdateOfAMixedPlant) {
     const QStringList lines = QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"));
     ASSERT_EQ(lines.size(), 7) << "header, five rows and the empty end";
     EXPECT_EQ(lines[0], QStringLiteral("接口,模块MAC,IP地址,型号,进度,结果"));
-    EXPECT_TRUE(lines.contains(QStringLiteral("lan4,未列出的设备,10.77.4.2,,100%,升级完成")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("lan4,未列出的设备,10.77.4.2,,,未提供")));
 }
 
 TEST_F(WindowUpdateInTheLab, EndingTheWindowDuringAnUpdateAsksFirstAndLosesNothing) {
@@ -306,7 +307,7 @@ TEST_F(WindowUpdateInTheLab, Screenshot) {
     m_window->resize(m_window->width(), 620);
     CUpdateDlg& dialog = Serve(image);
     dialog.GetDlgItem<QPushButton>(IDC_BTN_UPDATE_ALL)->click();
-    CUpdateReportWnd& report = dialog.m_reportWnd;
+    CUpdateReportWnd& report = *dialog.m_reportWnd;
     report.move(330, 230);
     ASSERT_TRUE(WaitForLog(paused, "update-pause", 3, kFetchTimeoutMs));
     ASSERT_TRUE(QTest::qWaitFor(
