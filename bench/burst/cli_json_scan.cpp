@@ -29,7 +29,8 @@ BurstResult RunCliJsonScan(const CReplayer& replayer, int tickMs, size_t modules
             lastNewRowNs = SteadyNowNs();
         });
         result = RunSocketPathScan(
-            replayer, tickMs, session, {[&] { return session.Devices().Count(); }, [&] { return lastNewRowNs; }}, modules);
+            replayer, tickMs, session,
+            {[&] { return session.Devices().Count(); }, [&] { return lastNewRowNs; }}, modules);
         writer.End();
     }
     std::fclose(devNull);

@@ -105,8 +105,8 @@ constexpr int kCliTickMs = 1000;  // as vemo-cli and the window tick
 BurstResult ScanWithCli(const CReplayer& plant, size_t modules) {
     CliTableSink sink;
     return RunSocketPathScan(
-        plant, kCliTickMs, sink, {[&] { return sink.table.Count(); }, [&] { return sink.lastNewRowNs; }},
-        modules);
+        plant, kCliTickMs, sink,
+        {[&] { return sink.table.Count(); }, [&] { return sink.lastNewRowNs; }}, modules);
 }
 
 // The JSON scan's first burst beside the bare loop's, in one round on fresh plants.

@@ -64,7 +64,8 @@ TEST_F(ReceiveFixture, ARecordReachesOnlyTheSinkOfTheSocketsItArrivedOn) {
     ASSERT_TRUE(OpenOnLoopback(*otherSocket));
     m_device.SendTo(otherSocket->BoundPort(), EncodeReply(SampleDevice(1), 1));
     Send(EncodeReply(SampleDevice(2), 2));
-    ASSERT_TRUE(PumpUntil([&] { return m_sink.devices.size() == 1 && otherSink.devices.size() == 1; }));
+    ASSERT_TRUE(
+        PumpUntil([&] { return m_sink.devices.size() == 1 && otherSink.devices.size() == 1; }));
     EXPECT_EQ(m_sink.devices[0].mac, SampleDevice(2).mac);
     EXPECT_EQ(otherSink.devices[0].mac, SampleDevice(1).mac);
 

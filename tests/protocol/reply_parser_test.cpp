@@ -13,7 +13,8 @@ TEST(ParseReply, AWholeReplyReachesTheSinkTiedToTheGivenSocket) {
     RecordingSink sink;
     const DeviceInfo_tag device = SampleDevice(42);
     std::vector<uint8_t> reply = EncodeReply(device, 0x12345678);
-    EXPECT_EQ(ParseReply(reply.data(), static_cast<int>(reply.size()), kSocket, sink), ReplyFault::kNone);
+    EXPECT_EQ(ParseReply(reply.data(), static_cast<int>(reply.size()), kSocket, sink),
+              ReplyFault::kNone);
     ASSERT_EQ(sink.devices.size(), 1u);
     DeviceInfo_tag expected = device;
     expected.socket = kSocket;
@@ -41,6 +42,5 @@ TEST(ParseReply, BadFramesIncompleteRepliesAndEmptyCountsReachNothing) {
     EXPECT_EQ(ParseReply(nullptr, 40, kSocket, sink), ReplyFault::kTooShort);
     EXPECT_TRUE(sink.devices.empty());
 }
-
 
 }  // namespace

@@ -48,7 +48,7 @@ public:
 
 private:
     std::vector<NetworkInfo_tag> m_interfaces;  // socket i belongs to interface i
-    CDeviceSocketList m_sockets{*this};  // their records come to AddDevice
+    CDeviceSocketList m_sockets{*this};         // their records come to AddDevice
     CDeviceTable m_devices;
     std::function<void(const DeviceInfo_tag&)> m_onNewDevice;
     std::function<bool(const DeviceInfo_tag&)> m_settled;  // while ScanUntil runs
