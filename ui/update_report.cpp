@@ -100,34 +100,48 @@ void CUpdateReport::ShowRows() {
     const size_t targets = tracking.Count();
     const bool wasUpdating = m_counts.updating > 0;
     const size_t before = m_targetsShown;
-    if (targets < m_targetsShown) {
+    m_counts = {};
+    std::vector<CListCtrl::Row> unlisted = UnlistedFetchers(static_cast<int>(targets), m_job.Now());
+    if (targets < m_targetsShown ||
+        targets + unlisted.size() < static_cast<size_t>(m_list.GetItemCount())) {
         m_list.DeleteAllItems();  // a new update began
+        m_shown.clear();
     }
     m_targetsShown = targets;
-    m_counts = {};
     for (size_t i = 0; i < targets; ++i) {
         const UpdateTarget_tag& target = tracking.Target(i);
         const TargetOutcome& outcome = tracking.Outcome(i);
         const DeviceInfo_tag shown = ShownRecord(target);
         Count(outcome.result, m_counts);
-        CListCtrl::Row row =
-            RowOf(QString::fromStdString(target.interfaceName), MacText(shown), shown.ip,
-                  ModelText(shown), outcome.percent, outcome.result, static_cast<int>(i));
-        if (static_cast<int>(i) < m_list.GetItemCount()) {
-            m_list.SetItemRow(static_cast<int>(i), std::move(row));
-        } else {
-            std::vector<CListCtrl::Row> one;
-            one.push_back(std::move(row));
-            m_list.InsertItems(static_cast<int>(i), std::move(one));
-        }
+        ShowRow(static_cast<int>(i),
+                RowOf(QString::fromStdString(target.interfaceName), MacText(shown), shown.ip,
+                      ModelText(shown), outcome.percent, outcome.result, static_cast<int>(i)));
     }
-    ShowUnlistedFetchers(static_cast<int>(targets), m_job.Now());
+    for (CListCtrl::Row& row : unlisted) {
+        ShowRow(static_cast<int>(row.data), std::move(row));
+    }
     emit Changed(targets != before || (!wasUpdating && m_counts.updating > 0));
+}
+
+void CUpdateReport::ShowRow(int row, CListCtrl::Row texts) {
+    const size_t index = static_cast<size_t>(row);
+    if (index < m_shown.size() && row < m_list.GetItemCount()) {
+        if (m_shown[index] != texts.cells) {
+            m_shown[index] = texts.cells;
+            m_list.SetItemRow(row, std::move(texts));
+        }
+        return;
+    }
+    m_shown.resize(index + 1);
+    m_shown[index] = texts.cells;
+    std::vector<CListCtrl::Row> one;
+    one.push_back(std::move(texts));
+    m_list.InsertItems(row, std::move(one));
 }
 
 // One row per (interface, address), with its latest fetch; the interface is named as the
 // targets on it are, or as the main window's sockets know it.
-void CUpdateReport::ShowUnlistedFetchers(int firstRow, int64_t nowMs) {
+std::vector<CListCtrl::Row> CUpdateReport::UnlistedFetchers(int firstRow, int64_t nowMs) {
     const CUpdateTracking& tracking = m_job.Tracking();
     std::map<uint32_t, QString> interfaceNames;
     for (size_t i = 0; i < tracking.Count(); ++i) {
@@ -142,6 +156,7 @@ void CUpdateReport::ShowUnlistedFetchers(int firstRow, int64_t nowMs) {
             order.push_back(key);
         }
     }
+    std::vector<CListCtrl::Row> rows;
     int row = firstRow;
     for (const auto& key : order) {
         const UnclaimedFetch& fetch = latest.at(key);
@@ -151,16 +166,10 @@ void CUpdateReport::ShowUnlistedFetchers(int firstRow, int64_t nowMs) {
             name = g_pMainWnd->InterfaceNameOfIndex(key.first);
         }
         Count(fetch.result, m_counts);
-        CListCtrl::Row texts = RowOf(name.isEmpty() ? QString::number(key.first) : name,
-                                     QStringLiteral("未列出的设备"), key.second, QString(),
-                                     fetch.percent, fetch.result, row);
-        if (row < m_list.GetItemCount()) {
-            m_list.SetItemRow(row, std::move(texts));
-        } else {
-            std::vector<CListCtrl::Row> one;
-            one.push_back(std::move(texts));
-            m_list.InsertItems(row, std::move(one));
-        }
+        rows.push_back(RowOf(name.isEmpty() ? QString::number(key.first) : name,
+                             QStringLiteral("未列出的设备"), key.second, QString(), fetch.percent,
+                             fetch.result, row));
         ++row;
     }
+    return rows;
 }

@@ -3,8 +3,10 @@
 #include <QObject>
 #include <QString>
 #include <cstddef>
+#include <vector>
 
-class CListCtrl;
+#include "platform/dialog/list_control.h"
+
 class CUpdateJob;
 
 // The report list of the window's update job: one row per module told to update, with its
@@ -34,10 +36,14 @@ signals:
     void Changed(bool begun);
 
 private:
-    void ShowUnlistedFetchers(int firstRow, int64_t nowMs);
+    // The rows of the fetchers no target claims, from firstRow on; counted as they go.
+    std::vector<CListCtrl::Row> UnlistedFetchers(int firstRow, int64_t nowMs);
+    // Rewrites the row only when its texts changed: the report is redrawn at every tick.
+    void ShowRow(int row, CListCtrl::Row texts);
 
     CUpdateJob& m_job;
     CListCtrl& m_list;
     Counts m_counts;
     size_t m_targetsShown = 0;
+    std::vector<QString> m_shown;  // each row's texts as the list has them
 };
