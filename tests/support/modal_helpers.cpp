@@ -1,6 +1,9 @@
 #include "tests/support/modal_helpers.h"
 
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <algorithm>
 #include <memory>
@@ -54,4 +57,21 @@ QStringList MessageBoxRecorder::Texts() const {
         texts << box.text;
     }
     return texts;
+}
+
+void PickFromContextMenu(QWidget* viewport, const char* text, const std::function<void()>& then) {
+    WhenPopup<QMenu>([text, then](QMenu* menu) {
+        for (QAction* action : menu->actions()) {
+            if (action->text() == QString::fromUtf8(text)) {
+                menu->setActiveAction(action);
+            }
+        }
+        if (then) {
+            then();
+        }
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 20),
+                            viewport->mapToGlobal(QPoint(20, 20)));
+    QApplication::sendEvent(viewport, &event);
 }

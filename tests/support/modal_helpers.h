@@ -43,6 +43,10 @@ void WhenPopup(std::function<void(Popup*)> action, int timeoutMs = 5000) {
         timeoutMs);
 }
 
+// A right-click on the viewport, then the menu item with this text chosen with the keyboard;
+// then() runs while the menu is open, before the item does, to set up what the item opens.
+void PickFromContextMenu(QWidget* viewport, const char* text, const std::function<void()>& then);
+
 // Records every message box that opens while it lives, and closes each with OK.
 class MessageBoxRecorder {
 public:

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -20,11 +22,13 @@
 #include "protocol/codec/device_info_text.h"
 #include "res/resource_ids.h"
 #include "tests/e2e/discovery/lab_test.h"
+#include "tests/e2e/discovery/spreadsheet.h"
 #include "tests/support/modal_helpers.h"
 #include "tools/devsim/module_identity.h"
 #include "ui/batch_address_dlg.h"
 #include "ui/device_dlg.h"
 #include "ui/main_wnd.h"
+#include "ui/plant_dlg.h"
 
 namespace {
 
@@ -257,6 +261,114 @@ TEST_F(WindowInTheLab, ABatchOfFiveGetsConsecutiveAddressesEachThroughItsOwnInte
         EXPECT_EQ(entry.interface, Shown(kInterface)[row].toStdString());
     }
     EXPECT_EQ(History().size(), 5u);
+}
+
+// The list exported through "导出列表…", edited as a spreadsheet in a ';' locale saves it (an
+// address and a name changed, a line removed, CRLF, with and without the byte-order mark), and
+// read back through "导入计划…": the real menu items and file dialogs, and the plan dialog.
+TEST_F(WindowInTheLab, AnExportedListEditedAndImportedChangesExactlyItsEdits) {
+    ASSERT_TRUE(MakeLab(1));
+    SimulatorRun& simulator = StartSimulator(1, {"--count", "5", "--seed", "71"});
+    ASSERT_NE(OpenWindow(), nullptr);
+    ASSERT_TRUE(ScanUntilListed(5));
+    const auto macOf = [](uint32_t index) { return FormatMac(MakeModule(index, 71).mac); };
+    const auto chooseFile = [](const QString& path) {
+        WhenModal<QFileDialog>([path](QFileDialog* dialog) {
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            name->setText(path);
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+    };
+    const QString folder = QString::fromStdString(m_lab->WorkDir());
+    const QString exported = folder + QStringLiteral("/list.csv");
+    PickFromContextMenu(m_window->m_list->viewport(), "导出列表…", [&] { chooseFile(exported); });
+    QFile file(exported);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    Spreadsheet sheet(file.readAll().toStdString());
+    ASSERT_EQ(sheet.Rows(), 5u);
+    sheet.Cell(sheet.Row("模块MAC", macOf(1)), "IP地址") = "10.171.0.77";
+    sheet.Cell(sheet.Row("模块MAC", macOf(3)), "模块名") = "Line_4";
+    sheet.RemoveRow(sheet.Row("模块MAC", macOf(4)));
+    const auto save = [&](const char* name, bool byteOrderMark) {
+        const QString path = folder + u'/' + QLatin1String(name);
+        QFile out(path);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(QByteArray::fromStdString(sheet.Saved(';', "\r\n", byteOrderMark)));
+        return path;
+    };
+    const QString withMark = save("plant-bom.csv", true);
+    const QString withoutMark = save("plant.csv", false);
+
+    std::map<std::string, QString> actionOfMac;
+    const auto actions = [&](CPlantDlg* dialog) {
+        const CListCtrl* list = dialog->GetDlgItem<CListCtrl>(IDC_PLANT_LIST);
+        actionOfMac.clear();
+        for (int row = 0; row < list->GetItemCount(); ++row) {
+            actionOfMac[list->GetItemText(row, 0).toStdString()] = list->GetItemText(row, 4);
+        }
+    };
+    bool verified = false;
+    PickFromContextMenu(m_window->m_list->viewport(), "导入计划…", [&] {
+        chooseFile(withoutMark);
+        WhenModal<CPlantDlg>([&](CPlantDlg* dialog) {
+            actions(dialog);
+            dialog->GetDlgItem<QPushButton>(IDOK)->click();
+            m_window->OnTimer(0);  // the scan's first request; the test steps the timer
+            verified = QTest::qWaitFor(
+                [&] {
+                    actions(dialog);
+                    return actionOfMac[macOf(1)] == QStringLiteral("已生效") &&
+                           actionOfMac[macOf(3)] == QStringLiteral("已生效");
+                },
+                kListedWithinMs);
+            dialog->GetDlgItem<QPushButton>(IDCANCEL)->click();
+        });
+    });
+    EXPECT_TRUE(verified);
+    ASSERT_TRUE(simulator.WaitForLines("set-network", 2, 3000));
+    const auto sent = simulator.Lines("set-network");
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(LogText(sent[0], "mac"), macOf(1));
+    EXPECT_EQ(LogText(sent[0], "ip"), "10.171.0.77");
+    EXPECT_EQ(LogText(sent[1], "mac"), macOf(3));
+    EXPECT_EQ(LogText(sent[1], "name"), "Line_4");
+    EXPECT_EQ(History().size(), 2u);
+
+    // The same edits saved with the mark: nothing left to change, nothing can be sent.
+    bool sendable = true;
+    PickFromContextMenu(m_window->m_list->viewport(), "导入计划…", [&] {
+        chooseFile(withMark);
+        WhenModal<CPlantDlg>([&](CPlantDlg* dialog) {
+            actions(dialog);
+            sendable = dialog->GetDlgItem<QPushButton>(IDOK)->isEnabled();
+            dialog->GetDlgItem<QPushButton>(IDCANCEL)->click();
+        });
+    });
+    EXPECT_FALSE(sendable);
+    EXPECT_EQ(actionOfMac[macOf(1)], QStringLiteral("不变"));
+    EXPECT_EQ(actionOfMac[macOf(3)], QStringLiteral("不变"));
+    EXPECT_EQ(actionOfMac[macOf(4)], QStringLiteral("未列出"));
+
+    // A file with a fault names its line and column, and nothing is sent.
+    const QString bad = folder + QStringLiteral("/bad.csv");
+    QFile badFile(bad);
+    ASSERT_TRUE(badFile.open(QIODevice::WriteOnly));
+    badFile.write(QByteArray::fromStdString("mac,ip,mask,gateway,ipMode\n" + macOf(0) +
+                                            ",10.171.0.300,255.255.0.0,,1\n"));
+    badFile.close();
+    MessageBoxRecorder boxes;
+    PickFromContextMenu(m_window->m_list->viewport(), "导入计划…", [&] { chooseFile(bad); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.Texts().isEmpty(); }, 3000));
+    EXPECT_EQ(boxes.Texts().front(),
+              QStringLiteral(
+                  "计划文件 %1 第 2 行第 2 列有误：'10.171.0.300' 不是 IP 地址\n没有发送任何设置。")
+                  .arg(bad));
+    m_window->OnStartScan();
+    const size_t scans = simulator.Lines("scan").size();
+    m_window->OnTimer(0);
+    ASSERT_TRUE(simulator.WaitForLines("scan", scans + 1, 3000));
+    EXPECT_EQ(simulator.Lines("set-network").size(), 2u);
 }
 
 // The README's pictures: 50 modules on two links sorted by address, and the batch dialog. Only

@@ -87,21 +87,7 @@ protected:
     // A right-click on the list, then the item chosen with the keyboard; then() is set up while
     // the menu is open, before the item runs.
     void PickFromContextMenu(const char* text, const std::function<void()>& then = {}) {
-        WhenPopup<QMenu>([text, then](QMenu* menu) {
-            for (QAction* action : menu->actions()) {
-                if (action->text() == QString::fromUtf8(text)) {
-                    menu->setActiveAction(action);
-                }
-            }
-            if (then) {
-                then();
-            }
-            QTest::keyClick(menu, Qt::Key_Return);
-        });
-        QWidget* viewport = window->m_list->viewport();
-        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 20),
-                                viewport->mapToGlobal(QPoint(20, 20)));
-        QApplication::sendEvent(viewport, &event);
+        ::PickFromContextMenu(window->m_list->viewport(), text, then);
     }
 
     std::unique_ptr<CMainWnd> window;
