@@ -139,10 +139,16 @@ void CUpdateJob::OnFetchEvents(std::span<const FetchEvent> events) {
     ReportDoneFetches();
 }
 
+// While nothing updates, fetches or dallies, the outcomes stand still: the tick tells its
+// readers only up to the first tick of such a quiet time.
 void CUpdateJob::Tick() {
     m_tracking.OnTime(Now());
     ReportDoneFetches();
-    Changed();
+    const bool active = m_tracking.ActiveCount(Now()) > 0;
+    if (active || m_wasActive) {
+        Changed();
+    }
+    m_wasActive = active;
 }
 
 // A module is complete, for the lines too, only by the tracking's rule.

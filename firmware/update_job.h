@@ -57,7 +57,6 @@ public:
     uint16_t ServicePort() const;  // 0 unless serving
     // The window's service while it runs, for the window's shared pointer; null otherwise.
     CUpdateService* EventLoopService() const { return m_loopService.get(); }
-    const CServicePool* ThreadedService() const { return m_pool.get(); }
     // The image being served; null unless serving.
     const FirmwareImage_tag* Image() const { return Serving() ? m_image.get() : nullptr; }
 
@@ -81,8 +80,8 @@ public:
     // What ending the program now would cut short; 0 unless serving.
     size_t ActiveCount() const;
     void OnFetchEvents(std::span<const FetchEvent> events) override;
-    // Called after the targets change, at every tick while serving (fetch events show at the
-    // tick's pace) and at the end.
+    // Called after the targets change, at every tick while anything updates or fetches (fetch
+    // events show at the tick's pace) and at the end.
     void OnChanged(std::function<void()> handler) { m_onChanged = std::move(handler); }
 
 private:
@@ -101,5 +100,6 @@ private:
     std::unique_ptr<CServicePool> m_pool;
     QElapsedTimer m_clock;
     QTimer m_tick;
+    bool m_wasActive = false;  // at the last tick
     std::function<void()> m_onChanged;
 };
