@@ -3,13 +3,13 @@
 
 namespace {
 constexpr DialogControl kControls[] = {
-    {IDC_PLANT_LIST, ControlKind::ListView, "", 7, 7, 456, 190, kBorder | kTabStop, {}},
-    {IDC_PLANT_SUMMARY, ControlKind::Label, "", 7, 202, 340, 40, kNoStyle, {}},
-    {IDOK, ControlKind::PushButton, "确定", 356, 228, 50, 14, kDefaultButton | kTabStop, {}},
-    {IDCANCEL, ControlKind::PushButton, "取消", 413, 228, 50, 14, kTabStop, {}},
+    {IDC_PLANT_LIST, ControlKind::ListView, "", 7, 7, 516, 190, kBorder | kTabStop, {}},
+    {IDC_PLANT_SUMMARY, ControlKind::Label, "", 7, 202, 400, 40, kNoStyle, {}},
+    {IDOK, ControlKind::PushButton, "确定", 416, 228, 50, 14, kDefaultButton | kTabStop, {}},
+    {IDCANCEL, ControlKind::PushButton, "取消", 473, 228, 50, 14, kTabStop, {}},
 };
 }  // namespace
 
 const DialogTemplate kPlantTemplate{
-    IDD_PLANT_DIALOG, "导入计划", 470, 249, "MS Shell Dlg", 12, kSystemMenu, kControls,
+    IDD_PLANT_DIALOG, "导入计划", 530, 249, "MS Shell Dlg", 12, kSystemMenu, kControls,
 };

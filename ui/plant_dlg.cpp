@@ -2,9 +2,11 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <bit>
 
 #include "platform/dialog/data_exchange.h"
 #include "platform/dialog/list_control.h"
+#include "platform/net/socket_api.h"
 #include "protocol/codec/device_info_text.h"
 #include "protocol/device_socket.h"
 #include "protocol/plant/plant_records.h"
@@ -18,8 +20,8 @@ namespace {
 enum PlantColumn { kMac, kInterface, kCurrent, kPlanned, kAction };
 
 constexpr ColumnLayout kColumns[] = {
-    {"模块MAC", 130, LVCFMT_CENTER}, {"接口", 60, LVCFMT_CENTER}, {"当前", 250, LVCFMT_LEFT},
-    {"计划", 250, LVCFMT_LEFT},      {"操作", 70, LVCFMT_CENTER},
+    {"模块MAC", 140, LVCFMT_CENTER}, {"接口", 60, LVCFMT_CENTER}, {"当前", 420, LVCFMT_LEFT},
+    {"计划", 420, LVCFMT_LEFT},      {"操作", 70, LVCFMT_CENTER},
 };
 
 constexpr int kVerifyMs = 200;
@@ -33,14 +35,25 @@ QString Ip(uint32_t address) {
     return QString::fromStdString(FormatIp(address));
 }
 
-// "Press_1，静态设置 10.0.0.5 / 255.255.255.0 / 10.0.0.1", or "Press_1，自动获取".
+// "/24" for a contiguous mask, else " 255.0.255.0" as it is.
+QString MaskText(uint32_t mask) {
+    const uint32_t host = ntohl(mask);
+    const uint32_t hostBits = ~host;
+    if ((hostBits & (hostBits + 1)) != 0) {
+        return u' ' + Ip(mask);
+    }
+    return QStringLiteral("/%1").arg(32 - std::popcount(hostBits));
+}
+
+// "Press_1，静态设置 10.0.0.5/24，网关 10.0.0.1", or "Press_1，自动获取".
 QString SettingsText(const std::string& name, uint8_t ipMode, uint32_t ip, uint32_t mask,
                      uint32_t gateway) {
     const QString prefix = Utf8(name) + QStringLiteral("，");
     if (ipMode == 0) {
         return prefix + QStringLiteral("自动获取");
     }
-    return prefix + QStringLiteral("静态设置 %1 / %2 / %3").arg(Ip(ip), Ip(mask), Ip(gateway));
+    return prefix +
+           QStringLiteral("静态设置 %1%2，网关 %3").arg(Ip(ip), MaskText(mask), Ip(gateway));
 }
 
 QString ModuleText(const PlantModule& module) {

@@ -85,6 +85,16 @@ protected:
             QPoint(header->sectionViewportPosition(column) + 10, header->height() / 2));
     }
 
+    // The next file dialog takes this path as the operator would type it.
+    static void ChooseFile(const QString& path) {
+        WhenModal<QFileDialog>([path](QFileDialog* dialog) {
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            name->setText(path);
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+    }
+
     std::unique_ptr<CMainWnd> m_window;
 };
 
@@ -272,17 +282,9 @@ TEST_F(WindowInTheLab, AnExportedListEditedAndImportedChangesExactlyItsEdits) {
     ASSERT_NE(OpenWindow(), nullptr);
     ASSERT_TRUE(ScanUntilListed(5));
     const auto macOf = [](uint32_t index) { return FormatMac(MakeModule(index, 71).mac); };
-    const auto chooseFile = [](const QString& path) {
-        WhenModal<QFileDialog>([path](QFileDialog* dialog) {
-            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            ASSERT_NE(name, nullptr);
-            name->setText(path);
-            QTest::keyClick(name, Qt::Key_Return);
-        });
-    };
     const QString folder = QString::fromStdString(m_lab->WorkDir());
     const QString exported = folder + QStringLiteral("/list.csv");
-    PickFromContextMenu(m_window->m_list->viewport(), "导出列表…", [&] { chooseFile(exported); });
+    PickFromContextMenu(m_window->m_list->viewport(), "导出列表…", [&] { ChooseFile(exported); });
     QFile file(exported);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     Spreadsheet sheet(file.readAll().toStdString());
@@ -310,7 +312,7 @@ TEST_F(WindowInTheLab, AnExportedListEditedAndImportedChangesExactlyItsEdits) {
     };
     bool verified = false;
     PickFromContextMenu(m_window->m_list->viewport(), "导入计划…", [&] {
-        chooseFile(withoutMark);
+        ChooseFile(withoutMark);
         WhenModal<CPlantDlg>([&](CPlantDlg* dialog) {
             actions(dialog);
             dialog->GetDlgItem<QPushButton>(IDOK)->click();
@@ -338,7 +340,7 @@ TEST_F(WindowInTheLab, AnExportedListEditedAndImportedChangesExactlyItsEdits) {
     // The same edits saved with the mark: nothing left to change, nothing can be sent.
     bool sendable = true;
     PickFromContextMenu(m_window->m_list->viewport(), "导入计划…", [&] {
-        chooseFile(withMark);
+        ChooseFile(withMark);
         WhenModal<CPlantDlg>([&](CPlantDlg* dialog) {
             actions(dialog);
             sendable = dialog->GetDlgItem<QPushButton>(IDOK)->isEnabled();
@@ -358,7 +360,7 @@ TEST_F(WindowInTheLab, AnExportedListEditedAndImportedChangesExactlyItsEdits) {
                                             ",10.171.0.300,255.255.0.0,,1\n"));
     badFile.close();
     MessageBoxRecorder boxes;
-    PickFromContextMenu(m_window->m_list->viewport(), "导入计划…", [&] { chooseFile(bad); });
+    PickFromContextMenu(m_window->m_list->viewport(), "导入计划…", [&] { ChooseFile(bad); });
     ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.Texts().isEmpty(); }, 3000));
     EXPECT_EQ(boxes.Texts().front(),
               QStringLiteral(
@@ -371,8 +373,8 @@ TEST_F(WindowInTheLab, AnExportedListEditedAndImportedChangesExactlyItsEdits) {
     EXPECT_EQ(simulator.Lines("set-network").size(), 2u);
 }
 
-// The README's pictures: 50 modules on two links sorted by address, and the batch dialog. Only
-// with VEMO_SCREENSHOT_DIR set and a display to draw on.
+// The README's pictures: 50 modules on two links sorted by address, the batch dialog and the plan
+// dialog. Only with VEMO_SCREENSHOT_DIR set and a display to draw on.
 TEST_F(WindowInTheLab, Screenshots) {
     const QString folder = qEnvironmentVariable("VEMO_SCREENSHOT_DIR");
     if (folder.isEmpty() || QGuiApplication::platformName() == QStringLiteral("offscreen")) {
@@ -417,6 +419,31 @@ TEST_F(WindowInTheLab, Screenshots) {
         dialog->EndDialog(IDCANCEL);
     });
     m_window->OnBatchAddress();
+    EXPECT_TRUE(shot);
+
+    // The plan dialog over the list exported and edited: an address, a name, a line removed.
+    const QString exported = QString::fromStdString(m_lab->WorkDir()) + QStringLiteral("/list.csv");
+    ChooseFile(exported);
+    m_window->OnExportList();
+    QFile file(exported);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    Spreadsheet sheet(file.readAll().toStdString());
+    sheet.Cell(2, "IP地址") = "10.101.0.77";
+    sheet.Cell(4, "模块名") = "Line_4";
+    sheet.RemoveRow(6);
+    QFile edited(exported);
+    ASSERT_TRUE(edited.open(QIODevice::WriteOnly));
+    edited.write(QByteArray::fromStdString(sheet.Saved(';', "\r\n", true)));
+    edited.close();
+    shot = false;
+    ChooseFile(exported);
+    WhenModal<CPlantDlg>([&](CPlantDlg* dialog) {
+        dialog->move(60, 120);
+        shot = shoot(QStringLiteral("plan-dialog.png"),
+                     m_window->frameGeometry().united(dialog->frameGeometry()));
+        dialog->EndDialog(IDCANCEL);
+    });
+    m_window->OnImportPlan();
     EXPECT_TRUE(shot);
 }
 

@@ -117,9 +117,9 @@ TEST_F(PlantDialog, ListsEveryModuleWithWhatItIsWhatIsPlannedAndTheAction) {
         EXPECT_EQ(list->GetItemText(1, kMac), QStringLiteral("02:00:00:00:00:11"));
         EXPECT_EQ(list->GetItemText(1, kInterface), QStringLiteral("lan2"));
         EXPECT_EQ(list->GetItemText(1, kCurrent),
-                  QStringLiteral("Dev，静态设置 10.0.0.11 / 255.255.255.0 / 10.0.0.1"));
+                  QStringLiteral("Dev，静态设置 10.0.0.11/24，网关 10.0.0.1"));
         EXPECT_EQ(list->GetItemText(1, kPlanned),
-                  QStringLiteral("Press_2，静态设置 10.0.0.50 / 255.255.255.0 / 10.0.0.1"));
+                  QStringLiteral("Press_2，静态设置 10.0.0.50/24，网关 10.0.0.1"));
         EXPECT_EQ(list->GetItemText(2, kCurrent), QString());
         EXPECT_EQ(list->GetItemText(2, kPlanned), QStringLiteral("Gone，自动获取"));
         EXPECT_EQ(list->GetItemText(3, kPlanned), QString());
@@ -140,7 +140,7 @@ TEST_F(PlantDialog, OkSendsOnlyTheChangeThroughItsLinkAndTheRowShowsItsVerificat
         devices.AddOrUpdate(moved);  // the module's answer to the next scan
         EXPECT_TRUE(WaitForAction(dialog, 1, QStringLiteral("已生效")));
         EXPECT_EQ(List(dialog)->GetItemText(1, kCurrent),
-                  QStringLiteral("Press_2，静态设置 10.0.0.50 / 255.255.255.0 / 10.0.0.1"));
+                  QStringLiteral("Press_2，静态设置 10.0.0.50/24，网关 10.0.0.1"));
         EXPECT_EQ(Summary(dialog), QStringLiteral("已生效 1，未生效 0"));
         EXPECT_EQ(List(dialog)->GetItemText(0, kAction), QStringLiteral("不变"));
     });
