@@ -502,13 +502,13 @@ void CMainWnd::FillDeviceListMenu(QMenu& menu) {
     AddUpdateSelectedItem(menu, *this);
     // The report window, once closed, comes back from here.
     QAction* report = menu.addAction(QStringLiteral("升级报告…"), this, [] {
-        if (g_pUpdateDlg != nullptr) {
-            g_pUpdateDlg->m_reportWnd.show();
-            g_pUpdateDlg->m_reportWnd.raise();
+        if (g_pUpdateDlg != nullptr && g_pUpdateDlg->m_reportWnd) {
+            g_pUpdateDlg->m_reportWnd->show();
+            g_pUpdateDlg->m_reportWnd->raise();
         }
     });
-    report->setEnabled(g_pUpdateDlg != nullptr &&
-                       g_pUpdateDlg->m_reportWnd.List()->GetItemCount() > 0);
+    report->setEnabled(g_pUpdateDlg != nullptr && g_pUpdateDlg->m_reportWnd &&
+                       g_pUpdateDlg->m_reportWnd->List()->GetItemCount() > 0);
 }
 
 void CMainWnd::OnExportList() {

@@ -43,12 +43,16 @@ QString ChooseFirmwareFile() {
 CUpdateDlg::CUpdateDlg(IServiceStatusSink* serviceStatus, QWidget* parent)
     : CDialog(kUpdateDialogTemplate, parent),
       m_job(serviceStatus),
-      m_reportWnd(m_job),
+      m_reportWnd(new CUpdateReportWnd(m_job, g_pMainWnd)),
       m_chooseFile(ChooseFirmwareFile) {
     MapClicked(IDC_BTN_BROWSE, &CUpdateDlg::OnBrowse);
     MapClicked(IDC_BTN_START_SERVICE, &CUpdateDlg::OnStartService);
     MapClicked(IDC_BTN_STOP_SERVICE, &CUpdateDlg::OnStopService);
     MapClicked(IDC_BTN_UPDATE_ALL, &CUpdateDlg::OnUpdateAllDevices);
+}
+
+CUpdateDlg::~CUpdateDlg() {
+    delete m_reportWnd;  // null when the main window took it along
 }
 
 void CUpdateDlg::DoDataExchange(CDataExchange* dx) {

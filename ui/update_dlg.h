@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <functional>
 
@@ -23,6 +24,7 @@ public:
 
     // serviceStatus: where the service's lines go (the main window's pane); null: nowhere.
     explicit CUpdateDlg(IServiceStatusSink* serviceStatus = nullptr, QWidget* parent = nullptr);
+    ~CUpdateDlg() override;
 
     void OnBrowse();
     void OnStartService();
@@ -40,8 +42,10 @@ public:
     QString filePath;
     QString fileInfo;  // the loader's info text, decoded for display
     QPushButton* m_btnUpdateAll = nullptr;
-    CUpdateJob m_job;              // the service, every module told to update, and how it went
-    CUpdateReportWnd m_reportWnd;  // the job's report, in a window of its own
+    CUpdateJob m_job;  // the service, every module told to update, and how it went
+    // The job's report, in a window of its own: a child of the main window, so that the main
+    // window's modal run leaves it usable; it goes with whichever of the two goes first.
+    QPointer<CUpdateReportWnd> m_reportWnd;
 
 protected:
     void DoDataExchange(CDataExchange* dx) override;

@@ -86,6 +86,10 @@ CUpdateReport::CUpdateReport(CUpdateJob& job, CListCtrl& list, QObject* parent)
     m_job.OnChanged([this] { ShowRows(); });
 }
 
+CUpdateReport::~CUpdateReport() {
+    m_job.OnChanged({});
+}
+
 QString CUpdateReport::CountsText(const Counts& counts) {
     return QStringLiteral("升级完成 %1 · 升级中 %2 · 升级失败 %3 · 超时 %4 · 不适用 %5")
         .arg(counts.updated)

@@ -25,6 +25,7 @@ public:
     };
 
     CUpdateReport(CUpdateJob& job, CListCtrl& list, QObject* parent = nullptr);
+    ~CUpdateReport() override;  // the job tells it nothing more
     void ShowRows();
     const Counts& CountsShown() const { return m_counts; }
     // "升级完成 %1 · 升级中 %2 · 升级失败 %3 · 超时 %4 · 不适用 %5"

@@ -27,6 +27,7 @@ CUpdateReportWnd::CUpdateReportWnd(CUpdateJob& job, QWidget* parent)
     m_list->SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
     m_list->EnableHeaderSort();
     m_counts->setText(CUpdateReport::CountsText({}));
+    m_export->setEnabled(false);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_counts);
     layout->addWidget(m_list, 1);

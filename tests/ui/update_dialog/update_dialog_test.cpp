@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -22,6 +23,7 @@
 #include "ui/main_wnd.h"
 #include "ui/shared_pointers.h"
 #include "ui/update_dlg.h"
+#include "ui/update_report_wnd.h"
 
 namespace {
 
@@ -159,6 +161,24 @@ TEST_F(UpdateDialog, BrowseOpensTheFileDialogForBinFilesAndLoadsTheChosenOne) {
     });
     EXPECT_EQ(filters, QStringList{QStringLiteral("固件更新文件 (*.bin)")});
     EXPECT_EQ(suggested, QStringLiteral("*.bin"));
+}
+
+// The program runs the main window modally: the report window beside it must still take input.
+TEST_F(UpdateDialog, TheReportWindowTakesClicksWhileTheMainWindowRunsModally) {
+    window->setWindowModality(Qt::ApplicationModal);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_EQ(QApplication::activeModalWidget(), window.get());
+    g_pUpdateDlg = new CUpdateDlg(window.get());
+    CUpdateReportWnd& report = *g_pUpdateDlg->m_reportWnd;
+    report.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&report));
+    // Through the window system, as a real click arrives, so that a blocked window drops it.
+    QHeaderView* header = report.List()->horizontalHeader();
+    const QPoint onSection(header->sectionViewportPosition(1) + 10, header->height() / 2);
+    QTest::mouseClick(report.windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                      header->viewport()->mapTo(&report, onSection));
+    EXPECT_EQ(report.List()->SortColumn(), 1) << "the click reached the report's header";
 }
 
 TEST_F(UpdateDialog, ServiceWithoutAnImageStillAllowsOnlyStopAndUpdateAll) {

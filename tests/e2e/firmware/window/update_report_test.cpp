@@ -84,7 +84,7 @@ protected:
         return *g_pUpdateDlg;
     }
 
-    CListCtrl& Report() const { return *g_pUpdateDlg->m_reportWnd.List(); }
+    CListCtrl& Report() const { return *g_pUpdateDlg->m_reportWnd->List(); }
     int RowOf(const DeviceInfo_tag& module, const char* interface) const {
         for (int row = 0; row < Report().GetItemCount(); ++row) {
             if (Report().GetItemText(row, 1).toStdString() == FormatMac(module.mac) &&
@@ -184,7 +184,7 @@ TEST_F(WindowUpdateInTheLab, TheReportWindowFollowsAWholeUpdateOfAMixedPlant) {
     ASSERT_TRUE(OpenWindowAndFind(4));
     SimulatorRun& unlisted = StartSimulator(4, ModulesOfModel(4, "1", "84", "VM100"));
     CUpdateDlg& dialog = Serve(image, {.stallMs = 1500, .neverAskedMs = 30000});
-    CUpdateReportWnd& report = dialog.m_reportWnd;
+    CUpdateReportWnd& report = *dialog.m_reportWnd;
     EXPECT_FALSE(report.isVisible());
     dialog.GetDlgItem<QPushButton>(IDC_BTN_UPDATE_ALL)->click();
     EXPECT_TRUE(report.isVisible()) << "the report opens as the update begins";
@@ -306,7 +306,7 @@ TEST_F(WindowUpdateInTheLab, Screenshot) {
     m_window->resize(m_window->width(), 620);
     CUpdateDlg& dialog = Serve(image);
     dialog.GetDlgItem<QPushButton>(IDC_BTN_UPDATE_ALL)->click();
-    CUpdateReportWnd& report = dialog.m_reportWnd;
+    CUpdateReportWnd& report = *dialog.m_reportWnd;
     report.move(330, 230);
     ASSERT_TRUE(WaitForLog(paused, "update-pause", 3, kFetchTimeoutMs));
     ASSERT_TRUE(QTest::qWaitFor(
