@@ -154,10 +154,15 @@ private:
             return step;
         }
         if (candidates.size() > 1) {
-            std::string interfaces;
+            // By name, so that the message is the same whichever link answered first.
+            std::vector<std::string> names;
             for (const int m : candidates) {
-                interfaces +=
-                    (interfaces.empty() ? "" : ", ") + m_modules[static_cast<size_t>(m)].interface;
+                names.push_back(m_modules[static_cast<size_t>(m)].interface);
+            }
+            std::sort(names.begin(), names.end());
+            std::string interfaces;
+            for (const std::string& name : names) {
+                interfaces += (interfaces.empty() ? "" : ", ") + name;
             }
             Refuse(PlantRefusalKind::kSeveralInterfaces, row, interfaces);
             step.action = PlantAction::kMissing;  // not planned until the row names one

@@ -216,7 +216,7 @@ TEST(PlantPlan, RefusesAnUnsoundPlanBeforeAnythingIsSent) {
          PlantRefusalKind::kModeNotSettable, 2, "ipMode 3 cannot be sent; write dhcp or static"},
         {"MAC on two links, row names none",
          [](Plant& p) {
-             p.modules.push_back(Fixed(1, "10.0.0.11", "A", "lan2"));
+             p.modules.insert(p.modules.begin(), Fixed(1, "10.0.0.11", "A", "lan2"));
              p.rows[0].interface = "";
          },
          PlantRefusalKind::kSeveralInterfaces, 2,
