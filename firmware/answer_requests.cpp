@@ -24,7 +24,8 @@ FetchEvent EventOf(const ServiceAnswer& answer, const Datagram_tag& request) {
 }  // namespace
 
 size_t AnswerRequests(const CDatagramBatch& requests, int count, const FirmwareImage_tag& image,
-                      CReplyBatch& replies, std::span<FetchEvent> events) {
+                      CReplyBatch& replies, std::span<FetchEvent> events,
+                      const CRequesterFilter* filter) {
     size_t answered = 0;
     for (int i = 0; i < count && answered < events.size(); ++i) {
         const Datagram_tag& request = requests[static_cast<size_t>(i)];
@@ -36,8 +37,14 @@ size_t AnswerRequests(const CDatagramBatch& requests, int count, const FirmwareI
         if (answer.replySize == 0) {
             continue;
         }
-        replies.Queue(answer.replySize, request.from);
-        events[answered++] = EventOf(answer, request);
+        FetchEvent event = EventOf(answer, request);
+        if (filter != nullptr && !filter->Allows(event.ifIndex, event.ip)) {
+            event.kind = FetchEventKind::Unserved;  // the reply made stays unsent
+            event.percent = 0;
+        } else {
+            replies.Queue(answer.replySize, request.from);
+        }
+        events[answered++] = event;
     }
     return answered;
 }

@@ -6,9 +6,10 @@
 // What the firmware service can see of one answered request, for the per-module bookkeeping: the
 // interface the request arrived on, who sent it, and how far the fetch has come.
 enum class FetchEventKind : uint8_t {
-    Header,   // a header request was answered
-    Piece,    // a piece request was answered; percent is that piece's progress
-    PastEnd,  // a piece request beyond the image's end: the fetch cannot succeed
+    Header,    // a header request was answered
+    Piece,     // a piece request was answered; percent is that piece's progress
+    PastEnd,   // a piece request beyond the image's end: the fetch cannot succeed
+    Unserved,  // a valid request from a requester the service does not answer: nothing was sent
 };
 
 struct FetchEvent {

@@ -16,7 +16,8 @@ std::string_view FormatProgressLine(uint32_t ip, uint32_t percent, ProgressLineB
 void ReportFetchProgress(std::span<const FetchEvent> events, IServiceStatusSink& sink) {
     ProgressLineBuffer buffer;
     for (const FetchEvent& event : events) {
-        if (event.kind == FetchEventKind::Header || event.percent >= 100) {
+        if (event.kind == FetchEventKind::Header || event.kind == FetchEventKind::Unserved ||
+            event.percent >= 100) {
             continue;
         }
         sink.ShowServiceStatus(FormatProgressLine(event.ip, event.percent, buffer));

@@ -14,7 +14,8 @@ public:
     // Everyone: the service as it was.
     CRequesterFilter() = default;
 
-    // From now on only what is allowed is answered.
+    // From now on only what is allowed is answered; nothing yet.
+    void Limit() { m_limited = true; }
     void AllowTarget(uint32_t ifIndex, uint32_t ip);             // ip in network byte order
     void AllowNetwork(uint32_t network, uint32_t prefixLength);  // network in network byte order
 

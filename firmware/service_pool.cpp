@@ -74,7 +74,7 @@ bool CServicePool::StartWorkers(const ServicePortChoice& choice, uint16_t port, 
     }
     for (size_t i = 0; i < sockets.size(); ++i) {
         m_workers.push_back(
-            std::make_unique<CServiceWorker>(sockets[i], m_image, static_cast<int>(i)));
+            std::make_unique<CServiceWorker>(sockets[i], m_image, static_cast<int>(i), m_filter));
     }
     return true;
 }

@@ -11,6 +11,7 @@
 #include "firmware/codec/firmware_image.h"
 #include "firmware/codec/service_datagram.h"
 #include "firmware/fetch_event.h"
+#include "firmware/requester_filter.h"
 
 class CServiceWorker;
 
@@ -37,6 +38,9 @@ public:
 
     // The image must outlive the pool and stay unchanged while it runs.
     CServicePool(const FirmwareImage_tag& image, IFetchEventSink& sink);
+    // Whom it answers, given before Start and unchanged while it runs (its threads read it);
+    // null (the default): everyone.
+    void SetRequesterFilter(const CRequesterFilter* filter) { m_filter = filter; }
     ~CServicePool();  // stops
     CServicePool(const CServicePool&) = delete;
     CServicePool& operator=(const CServicePool&) = delete;
@@ -65,6 +69,7 @@ private:
 
     const FirmwareImage_tag& m_image;
     IFetchEventSink& m_sink;
+    const CRequesterFilter* m_filter = nullptr;
     std::vector<std::unique_ptr<CServiceWorker>> m_workers;
     QTimer m_drainTimer;
     uint16_t m_port = 0;

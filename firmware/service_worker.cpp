@@ -18,8 +18,12 @@ constexpr int kSinglesBeforeLooking = 8;
 
 }  // namespace
 
-CServiceWorker::CServiceWorker(int socket, const FirmwareImage_tag& image, int index)
-    : m_socket(socket), m_image(image), m_thread(&CServiceWorker::Run, this, index) {}
+CServiceWorker::CServiceWorker(int socket, const FirmwareImage_tag& image, int index,
+                               const CRequesterFilter* filter)
+    : m_socket(socket),
+      m_image(image),
+      m_filter(filter),
+      m_thread(&CServiceWorker::Run, this, index) {}
 
 CServiceWorker::~CServiceWorker() {
     RequestStop();
@@ -65,7 +69,7 @@ void CServiceWorker::Run(int index) {
 
 // Answers the batch, sends the replies with one call, then hands over its events.
 void CServiceWorker::AnswerBatch(const CDatagramBatch& requests, int count) {
-    const size_t events = AnswerRequests(requests, count, m_image, m_replies, m_events);
+    const size_t events = AnswerRequests(requests, count, m_image, m_replies, m_events, m_filter);
     m_replies.Send(m_socket);
     HandOver(events);
 }

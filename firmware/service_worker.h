@@ -10,6 +10,7 @@
 #include "firmware/codec/service_datagram.h"
 #include "firmware/fetch_event_ring.h"
 #include "firmware/reply_batch.h"
+#include "firmware/requester_filter.h"
 #include "platform/net/datagram_batch.h"
 
 // One thread of the threaded firmware service: it waits on its own socket, answers every request
@@ -18,7 +19,8 @@
 class CServiceWorker {
 public:
     // Takes the bound, blocking socket; the thread starts at once.
-    CServiceWorker(int socket, const FirmwareImage_tag& image, int index);
+    CServiceWorker(int socket, const FirmwareImage_tag& image, int index,
+                   const CRequesterFilter* filter = nullptr);
     ~CServiceWorker();  // stops, joins, closes the socket
     CServiceWorker(const CServiceWorker&) = delete;
     CServiceWorker& operator=(const CServiceWorker&) = delete;
@@ -43,6 +45,7 @@ private:
 
     int m_socket;
     const FirmwareImage_tag& m_image;
+    const CRequesterFilter* m_filter;
     CDatagramBatch m_one{1, kServiceDatagramMax};
     CDatagramBatch m_many{CReplyBatch::kSize, kServiceDatagramMax};
     CReplyBatch m_replies;

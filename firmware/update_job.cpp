@@ -1,11 +1,15 @@
 #include "firmware/update_job.h"
 
 #include "firmware/codec/applicable_model.h"
+#include "firmware/codec/image_digest.h"
+#include "firmware/firmware_logging.h"
 #include "firmware/progress_line.h"
 #include "firmware/update_offer.h"
 #include "firmware/update_service.h"
 #include "firmware/update_target.h"
+#include "firmware/version_standing.h"
 #include "protocol/codec/device_info.h"
+#include "protocol/codec/device_info_text.h"
 #include "protocol/device_socket.h"
 #include "protocol/device_socket_list.h"
 
@@ -20,6 +24,7 @@ bool WaitsForRecord(const FirmwareImage_tag& image, const DeviceInfo_tag& record
 
 CUpdateJob::CUpdateJob(IServiceStatusSink* status, CUpdateTracking::Timeouts timeouts)
     : m_status(status), m_timeouts(timeouts), m_tracking(timeouts) {
+    m_filter.Limit();
     m_clock.start();
     m_tick.setInterval(kTickMs);
     QObject::connect(&m_tick, &QTimer::timeout, [this] { Tick(); });
@@ -36,7 +41,9 @@ bool CUpdateJob::ServeOnEventLoop(const FirmwareImage_tag& image, uint16_t prefe
         return false;
     }
     m_image = std::make_unique<FirmwareImage_tag>(image);
+    ServedImage();
     m_loopService = std::make_unique<CUpdateService>(*m_image, *this);
+    m_loopService->SetRequesterFilter(ServiceFilter());
     const bool started = m_loopService->Start(preferredPort);
     if (!started) {
         m_loopService.reset();
@@ -55,7 +62,9 @@ bool CUpdateJob::ServeOnThreads(FirmwareImage_tag image, const ServicePortChoice
         return false;
     }
     m_image = std::make_unique<FirmwareImage_tag>(std::move(image));
+    ServedImage();
     m_pool = std::make_unique<CServicePool>(*m_image, *this);
+    m_pool->SetRequesterFilter(ServiceFilter());
     if (!m_pool->Start(choice, threads)) {
         m_pool.reset();
         return false;
@@ -71,8 +80,10 @@ void CUpdateJob::Finish(UpdateResult open) {
     }
     m_pool.reset();
     m_loopService.reset();
+    m_campaign.Stop(m_tracking, Now());
     m_tracking.End(open, Now());
     ReportDoneFetches();
+    Advance();  // writes the last outcomes; the service is gone, so nobody more is told
     Changed();
 }
 
@@ -87,17 +98,27 @@ uint16_t CUpdateJob::ServicePort() const {
     return m_pool ? m_pool->BoundPort() : 0;
 }
 
-void CUpdateJob::TellAll(CDeviceSocketList& sockets, const std::vector<DeviceInfo_tag>& records,
-                         bool anyModel) {
+void CUpdateJob::TellCampaign(CDeviceSocketList& sockets,
+                              const std::vector<DeviceInfo_tag>& records, bool anyModel,
+                              const CampaignRules& rules) {
     if (!Serving()) {
         return;
     }
     BeginUpdate();
+    std::vector<bool> waitedFor;
     for (const DeviceInfo_tag& record : records) {
-        AddTarget(record, WaitsForRecord(*m_image, record, anyModel));
+        waitedFor.push_back(WaitsForRecord(*m_image, record, anyModel));
+        AllowRequester(record);
     }
     const UpdateOffer_tag offer = ImageOffer(*m_image, ServicePort());
-    sockets.SendUpdateAll(offer.servicePort, offer.version, offer.applicableModel);
+    const CUpdateCampaign::Tellers tell{
+        [this](const DeviceInfo_tag& record) {
+            if (record.socket != nullptr) {
+                record.socket->SendUpdate(record, ServicePort());
+            }
+        },
+        [&] { sockets.SendUpdateAll(offer.servicePort, offer.version, offer.applicableModel); }};
+    m_campaign.Begin(records, waitedFor, ImageVersion(*m_image), rules, m_tracking, Now(), tell);
     Changed();
 }
 
@@ -108,19 +129,71 @@ void CUpdateJob::TellOne(const DeviceInfo_tag& reported, const DeviceInfo_tag& c
     if (m_tracking.UpdatingCount() == 0) {
         BeginUpdate();
     }
-    AddTarget(reported, true);
+    AllowRequester(reported);
+    m_campaign.AddTold(reported, m_tracking, Now());
     if (command.socket != nullptr) {
         command.socket->SendUpdate(command, ServicePort());
     }
     Changed();
 }
 
-void CUpdateJob::AddTarget(const DeviceInfo_tag& record, bool applicable) {
-    m_tracking.Add(TargetOfRecord(record), applicable, Now());
-}
-
 void CUpdateJob::BeginUpdate() {
     m_tracking = CUpdateTracking(m_timeouts);
+    m_campaign = CUpdateCampaign();
+}
+
+void CUpdateJob::SetServeUnlisted(bool serveUnlisted) {
+    m_serveUnlisted = serveUnlisted;
+    if (m_loopService) {
+        m_loopService->SetRequesterFilter(ServiceFilter());
+    }
+}
+
+const CRequesterFilter* CUpdateJob::ServiceFilter() const {
+    return m_serveUnlisted ? nullptr : &m_filter;
+}
+
+void CUpdateJob::AllowRequesters(const std::vector<DeviceInfo_tag>& records) {
+    for (const DeviceInfo_tag& record : records) {
+        AllowRequester(record);
+    }
+}
+
+// The threaded service's workers read the filter: it stays as it was when they started.
+void CUpdateJob::AllowRequester(const DeviceInfo_tag& record) {
+    if (!m_pool) {
+        m_filter.AllowTarget(TargetOfRecord(record).ifIndex, record.ip);
+    }
+}
+
+std::vector<CUpdateJob::UnservedRequester> CUpdateJob::Unserved() const {
+    std::vector<UnservedRequester> requesters;
+    for (const auto& [key, count] : m_unserved) {
+        requesters.push_back({key.first, key.second, count});
+    }
+    return requesters;
+}
+
+// What the history and the front ends name the image by.
+void CUpdateJob::ServedImage() {
+    m_imageSha256 = ::ImageSha256(*m_image);
+    const auto version = ImageVersion(*m_image);
+    m_imageVersion = version ? FormatVersion(*version) : std::string();
+}
+
+void CUpdateJob::Advance() {
+    const CUpdateCampaign::Tellers tell{[this](const DeviceInfo_tag& record) {
+                                            if (record.socket != nullptr) {
+                                                record.socket->SendUpdate(record, ServicePort());
+                                            }
+                                        },
+                                        {}};
+    if (Serving()) {
+        m_campaign.Advance(m_tracking, Now(), tell);
+    }
+    if (m_history != nullptr) {
+        m_campaign.WriteFinalOutcomes(m_tracking, *m_history, m_imageVersion, m_imageSha256);
+    }
 }
 
 int64_t CUpdateJob::Now() const {
@@ -135,8 +208,16 @@ void CUpdateJob::OnFetchEvents(std::span<const FetchEvent> events) {
     if (m_status != nullptr) {
         ReportFetchProgress(events, *m_status);
     }
+    for (const FetchEvent& event : events) {
+        if (event.kind == FetchEventKind::Unserved &&
+            m_unserved[{event.ifIndex, event.ip}]++ == 0) {
+            qCInfo(lcFirmware, "not answering %s on interface %u: no target reported it",
+                   FormatIp(event.ip).c_str(), event.ifIndex);
+        }
+    }
     m_tracking.OnFetchEvents(events, Now());
     ReportDoneFetches();
+    Advance();
 }
 
 // While nothing updates, fetches or dallies, the outcomes stand still: the tick tells its
@@ -144,6 +225,7 @@ void CUpdateJob::OnFetchEvents(std::span<const FetchEvent> events) {
 void CUpdateJob::Tick() {
     m_tracking.OnTime(Now());
     ReportDoneFetches();
+    Advance();
     const bool active = m_tracking.ActiveCount(Now()) > 0;
     if (active || m_wasActive) {
         Changed();

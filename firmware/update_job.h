@@ -4,16 +4,22 @@
 #include <QTimer>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
+#include "firmware/campaign_rules.h"
 #include "firmware/codec/firmware_image.h"
 #include "firmware/fetch_event.h"
+#include "firmware/requester_filter.h"
 #include "firmware/service_pool.h"
 #include "firmware/service_status_sink.h"
+#include "firmware/update_campaign.h"
 #include "firmware/update_tracking.h"
+#include "history/history_writer.h"
 
 class CDeviceSocketList;
 class CUpdateService;
@@ -64,7 +70,16 @@ public:
     // A new update of every record; a record of another model than the image's is not waited
     // for (it skips the command) unless anyModel. update-all goes out through every socket.
     void TellAll(CDeviceSocketList& sockets, const std::vector<DeviceInfo_tag>& records,
-                 bool anyModel);
+                 bool anyModel) {
+        TellCampaign(sockets, records, anyModel, {});
+    }
+    // A new update of the records under the rules (see CUpdateCampaign): a module of the image's
+    // version is current and one of a newer version newer, neither told unless the rules say;
+    // the rest are told at once (by update-all on every socket while no module of the image's
+    // model is left out, else each by update-one) or in waves, failures told again, and the
+    // untold skipped once failures reach the limit.
+    void TellCampaign(CDeviceSocketList& sockets, const std::vector<DeviceInfo_tag>& records,
+                      bool anyModel, const CampaignRules& rules);
     // update-one through the record's socket: whatever its model, the module fetches. It joins
     // the update still running, or begins a new one once nothing updates any more. `command` is
     // what the command carries (the settings dialog sends the addresses its fields show);
@@ -72,8 +87,34 @@ public:
     void TellOne(const DeviceInfo_tag& reported, const DeviceInfo_tag& command);
     void TellOne(const DeviceInfo_tag& record) { TellOne(record, record); }
 
+    // --- Whom the service answers: requests that arrive on the interface of a target told and
+    // come from the address it reported; with serveUnlisted, everyone. The threaded service reads
+    // its filter unlocked, so vemo-cli names its targets before serving.
+    void SetServeUnlisted(bool serveUnlisted);
+    void AllowRequesters(const std::vector<DeviceInfo_tag>& records);
+    // Before serving: whom the service answers instead (serve --allow).
+    void LimitServiceTo(const CRequesterFilter& filter) { m_filter = filter; }
+    struct UnservedRequester {
+        uint32_t ifIndex = 0;
+        uint32_t ip = 0;  // network byte order
+        uint64_t requests = 0;
+    };
+    // Every (interface, address) whose valid requests went unanswered, with their count.
+    std::vector<UnservedRequester> Unserved() const;
+
+    // --- The history: each outcome once it is final (null: none).
+    void SetHistory(IHistoryWriter* history) { m_history = history; }
+
     // --- The bookkeeping.
     const CUpdateTracking& Tracking() const { return m_tracking; }
+    // The times the tracking's target i was told (0 for one left alone).
+    uint32_t Attempts(size_t target) const { return m_campaign.Attempts(target); }
+    // The version the tracking's target i reported.
+    std::array<uint8_t, 3> ReportedVersion(size_t target) const {
+        return m_campaign.ReportedVersion(target);
+    }
+    // The image's SHA-256 while serving.
+    const std::string& ImageSha256() const { return m_imageSha256; }
     int64_t Now() const;
     // The tracking's timeouts, from the next update on (tests make them short).
     void SetTimeouts(CUpdateTracking::Timeouts timeouts) { m_timeouts = timeouts; }
@@ -85,12 +126,14 @@ public:
     void OnChanged(std::function<void()> handler) { m_onChanged = std::move(handler); }
 
 private:
-    // Enters one chosen record into the tracking.
-    void AddTarget(const DeviceInfo_tag& record, bool applicable);
     void BeginUpdate();
     void Tick();
     void ReportDoneFetches();
     void Changed();
+    void Advance();
+    void AllowRequester(const DeviceInfo_tag& record);
+    void ServedImage();
+    const CRequesterFilter* ServiceFilter() const;
 
     IServiceStatusSink* m_status;
     CUpdateTracking::Timeouts m_timeouts;
@@ -102,4 +145,11 @@ private:
     QTimer m_tick;
     bool m_wasActive = false;  // at the last tick
     std::function<void()> m_onChanged;
+    CUpdateCampaign m_campaign;
+    CRequesterFilter m_filter;
+    bool m_serveUnlisted = false;
+    std::map<std::pair<uint32_t, uint32_t>, uint64_t> m_unserved;  // interface, address
+    IHistoryWriter* m_history = nullptr;
+    std::string m_imageSha256;
+    std::string m_imageVersion;  // "1.3.0", or empty without a three-byte version
 };

@@ -76,7 +76,8 @@ int CUpdateService::AnswerWaiting(CDatagramBatch& batch) {
     if (count <= 0) {
         return 0;
     }
-    const size_t events = AnswerRequests(batch, count, m_image, buffers.replies, buffers.events);
+    const size_t events =
+        AnswerRequests(batch, count, m_image, buffers.replies, buffers.events, m_filter);
     buffers.replies.Send(m_hSocket);
     if (events > 0) {
         m_events.OnFetchEvents({buffers.events.data(), events});

@@ -6,6 +6,7 @@
 #include "firmware/codec/firmware_image.h"
 #include "firmware/codec/service_datagram.h"
 #include "firmware/fetch_event.h"
+#include "firmware/requester_filter.h"
 #include "platform/net/async_socket.h"
 
 class CDatagramBatch;
@@ -16,6 +17,9 @@ class CUpdateService : public CAsyncSocket {
 public:
     // The image and the sink must outlive the service; the image stays unchanged while it runs.
     CUpdateService(const FirmwareImage_tag& image, IFetchEventSink& events);
+    // Whom it answers; null (the default): everyone. The filter is read on every request, so
+    // it may change between them.
+    void SetRequesterFilter(const CRequesterFilter* filter) { m_filter = filter; }
     ~CUpdateService() override;
     void OnReceive(int errorCode) override;
 
@@ -29,6 +33,7 @@ private:
 
     const FirmwareImage_tag& m_image;
     IFetchEventSink& m_events;
+    const CRequesterFilter* m_filter = nullptr;
     struct Buffers;
     std::unique_ptr<Buffers> m_buffers;  // made once, so that draining allocates nothing
 };

@@ -13,5 +13,6 @@ UpdateTarget_tag TargetOfRecord(const DeviceInfo_tag& record) {
     target.mac = record.mac;
     target.ip = record.ip;
     target.model = record.model;
+    target.version = record.version;
     return target;
 }

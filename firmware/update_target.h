@@ -13,6 +13,7 @@ struct UpdateTarget_tag {
     std::array<uint8_t, 6> mac{};
     uint32_t ip = 0;  // as the module reported it, network byte order
     std::array<uint8_t, 17> model{};
+    std::array<uint8_t, 3> version{};  // as the module reported it
 };
 
 // The bookkeeping's view of a record: the interface is that of the socket it was seen on (none

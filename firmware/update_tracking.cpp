@@ -21,6 +21,37 @@ bool AsksForTheEnd(const FetchEvent& event) {
 
 CUpdateTracking::CUpdateTracking(Timeouts timeouts) : m_timeouts(timeouts) {}
 
+const char* UpdateResultName(UpdateResult result) {
+    switch (result) {
+        case UpdateResult::Updating:
+            break;
+        case UpdateResult::Updated:
+            return "updated";
+        case UpdateResult::Failed:
+            return "failed";
+        case UpdateResult::Timeout:
+            return "timeout";
+        case UpdateResult::NotApplicable:
+            return "not-applicable";
+        case UpdateResult::Interrupted:
+            return "interrupted";
+        case UpdateResult::Current:
+            return "current";
+        case UpdateResult::Newer:
+            return "newer";
+        case UpdateResult::Skipped:
+            return "skipped";
+    }
+    return "updating";
+}
+
+size_t CUpdateTracking::AddNotTold(const UpdateTarget_tag& target, UpdateResult result,
+                                   int64_t nowMs) {
+    const size_t index = Add(target, false, nowMs);
+    m_targets[index].outcome.result = result;
+    return index;
+}
+
 size_t CUpdateTracking::Add(const UpdateTarget_tag& target, bool applicable, int64_t nowMs) {
     const auto same = std::find_if(m_targets.begin(), m_targets.end(),
                                    [&](const Entry& t) { return SameRecord(t.target, target); });
@@ -120,6 +151,8 @@ void CUpdateTracking::Advance(Fetch& fetch, const FetchEvent& event, int64_t now
                 fetch.endMs = nowMs;
             }
             break;
+        case FetchEventKind::Unserved:  // never applied
+            break;
     }
 }
 
@@ -158,7 +191,9 @@ void CUpdateTracking::OnFetchEvents(std::span<const FetchEvent> events, int64_t 
     EndDallies(nowMs);
     std::vector<size_t> touched;
     for (const FetchEvent& event : events) {
-        Apply(event, nowMs, touched);
+        if (event.kind != FetchEventKind::Unserved) {  // nothing was sent: no fetch moved
+            Apply(event, nowMs, touched);
+        }
     }
     std::sort(touched.begin(), touched.end());
     touched.erase(std::unique(touched.begin(), touched.end()), touched.end());

@@ -19,7 +19,13 @@ enum class UpdateResult : uint8_t {
     Timeout,        // nothing asked for too long; a later request of its own brings it back
     NotApplicable,  // another model: never waited for
     Interrupted,
+    Current,  // runs the image's version already: not told
+    Newer,    // runs a newer version than the image's: not told
+    Skipped,  // never told: the campaign stopped at its failure limit first
 };
+
+// The name scripts and the history read: "updated", "not-applicable", "current", ...
+const char* UpdateResultName(UpdateResult result);
 
 struct TargetOutcome {
     UpdateResult result = UpdateResult::Updating;
@@ -69,6 +75,9 @@ public:
     // A target told to update at nowMs; the same (interface, MAC) told again starts over. A
     // target that is not applicable is NotApplicable at once. Answers its index.
     size_t Add(const UpdateTarget_tag& target, bool applicable, int64_t nowMs);
+    // A target that is not told, with the final result that says why (Current, Newer, Skipped,
+    // NotApplicable). Answers its index.
+    size_t AddNotTold(const UpdateTarget_tag& target, UpdateResult result, int64_t nowMs);
     void OnFetchEvents(std::span<const FetchEvent> events, int64_t nowMs);
     // Applies the timeouts; called now and then while the service runs.
     void OnTime(int64_t nowMs);

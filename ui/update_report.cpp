@@ -32,6 +32,12 @@ QString ResultText(UpdateResult result) {
             return QStringLiteral("超时");
         case UpdateResult::NotApplicable:
             return QStringLiteral("不适用");
+        case UpdateResult::Current:
+            return QStringLiteral("已是最新");
+        case UpdateResult::Newer:
+            return QStringLiteral("版本较新");
+        case UpdateResult::Skipped:
+            return QStringLiteral("已跳过");
     }
     return QStringLiteral("升级中");
 }
@@ -53,6 +59,13 @@ void Count(UpdateResult result, CUpdateReport::Counts& counts) {
             break;
         case UpdateResult::NotApplicable:
             ++counts.notApplicable;
+            break;
+        case UpdateResult::Current:
+        case UpdateResult::Newer:
+            ++counts.current;
+            break;
+        case UpdateResult::Skipped:
+            ++counts.skipped;
             break;
     }
 }
@@ -91,12 +104,20 @@ CUpdateReport::~CUpdateReport() {
 }
 
 QString CUpdateReport::CountsText(const Counts& counts) {
-    return QStringLiteral("升级完成 %1 · 升级中 %2 · 升级失败 %3 · 超时 %4 · 不适用 %5")
-        .arg(counts.updated)
-        .arg(counts.updating)
-        .arg(counts.failed)
-        .arg(counts.timedOut)
-        .arg(counts.notApplicable);
+    QString text = QStringLiteral("升级完成 %1 · 升级中 %2 · 升级失败 %3 · 超时 %4 · 不适用 %5")
+                       .arg(counts.updated)
+                       .arg(counts.updating)
+                       .arg(counts.failed)
+                       .arg(counts.timedOut)
+                       .arg(counts.notApplicable);
+    // A campaign's own outcomes, when it has them.
+    if (counts.current > 0) {
+        text += QStringLiteral(" · 无需升级 %1").arg(counts.current);
+    }
+    if (counts.skipped > 0) {
+        text += QStringLiteral(" · 已跳过 %1").arg(counts.skipped);
+    }
+    return text;
 }
 
 void CUpdateReport::ShowRows() {
@@ -173,6 +194,23 @@ std::vector<CListCtrl::Row> CUpdateReport::UnlistedFetchers(int firstRow, int64_
         rows.push_back(RowOf(name.isEmpty() ? QString::number(key.first) : name,
                              QStringLiteral("未列出的设备"), key.second, QString(), fetch.percent,
                              fetch.result, row));
+        ++row;
+    }
+    // Those the service did not answer: no target reported their address on that interface.
+    for (const CUpdateJob::UnservedRequester& requester : m_job.Unserved()) {
+        const auto named = interfaceNames.find(requester.ifIndex);
+        QString name = named != interfaceNames.end() ? named->second : QString();
+        if (name.isEmpty() && g_pMainWnd != nullptr) {
+            name = g_pMainWnd->InterfaceNameOfIndex(requester.ifIndex);
+        }
+        ReportListModel::RowBuilder texts(kExpectedRowLength);
+        texts.Add(name.isEmpty() ? QString::number(requester.ifIndex) : name)
+            .Add(QStringLiteral("未列出的设备"))
+            .Add(AddressText(requester.ip))
+            .Add(QString())
+            .Add(QString())
+            .Add(QStringLiteral("未提供"));
+        rows.push_back(texts.Take(static_cast<uintptr_t>(row)));
         ++row;
     }
     return rows;

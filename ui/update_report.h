@@ -22,13 +22,16 @@ public:
         size_t failed = 0;
         size_t timedOut = 0;
         size_t notApplicable = 0;
+        size_t current = 0;  // and newer: left alone by their version
+        size_t skipped = 0;
     };
 
     CUpdateReport(CUpdateJob& job, CListCtrl& list, QObject* parent = nullptr);
     ~CUpdateReport() override;  // the job tells it nothing more
     void ShowRows();
     const Counts& CountsShown() const { return m_counts; }
-    // "升级完成 %1 · 升级中 %2 · 升级失败 %3 · 超时 %4 · 不适用 %5"
+    // "升级完成 %1 · 升级中 %2 · 升级失败 %3 · 超时 %4 · 不适用 %5", then " · 无需升级 %6" and
+    // " · 已跳过 %7" when there are such
     static QString CountsText(const Counts& counts);
 
 signals:

@@ -68,6 +68,12 @@ char Letter(UpdateResult result) {
             return 'N';
         case UpdateResult::Interrupted:
             return 'I';
+        case UpdateResult::Current:
+            return 'C';
+        case UpdateResult::Newer:
+            return 'W';
+        case UpdateResult::Skipped:
+            return 'S';
     }
     return '?';
 }

@@ -4,8 +4,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "firmware/requester_filter.h"
 #include "firmware/update_job.h"
+#include "tools/cli/address_range.h"
 #include "tools/cli/command.h"
+#include "tools/cli/display_text.h"
 #include "tools/cli/number_option.h"
 #include "tools/cli/progress_board.h"
 #include "tools/cli/quit_on_signal.h"
@@ -21,7 +24,8 @@ constexpr int kMaxSeconds = 7 * 24 * 3600;
 struct ServeArguments {
     QString image;
     std::optional<std::string> expectedSha256;
-    int seconds = 0;  // 0: until interrupted
+    CRequesterFilter allowed;  // everyone unless --allow
+    int seconds = 0;           // 0: until interrupted
     ServicePortChoice port;
     unsigned threads = 1;
 };
@@ -37,6 +41,9 @@ bool ReadServeArguments(const QStringList& arguments, ServeArguments& out) {
     parser.addOption(
         {QStringLiteral("seconds"), QStringLiteral("Stop after N seconds."), QStringLiteral("N")});
     AddExpectSha256Option(parser);
+    parser.addOption({QStringLiteral("allow"),
+                      QStringLiteral("Answer only requests from this network (repeatable)."),
+                      QStringLiteral("CIDR")});
     AddServicePortOption(parser);
     AddThreadsOption(parser);
     if (!ParseCommandLine(parser, "serve", arguments) ||
@@ -49,6 +56,17 @@ bool ReadServeArguments(const QStringList& arguments, ServeArguments& out) {
     if (out.image.isEmpty() || !parser.positionalArguments().isEmpty()) {
         PrintError(QStringLiteral("vemo-cli serve: give --image FILE and nothing else\n"));
         return false;
+    }
+    for (const QString& range : parser.values(QStringLiteral("allow"))) {
+        uint32_t network = 0;
+        uint32_t prefix = 0;
+        if (!ParseAddressRange(range, network, prefix)) {
+            PrintError(QStringLiteral("vemo-cli serve: --allow takes a network like 10.77.0.0/16 "
+                                      "or one address, not '%1'\n")
+                           .arg(VisibleText(range)));
+            return false;
+        }
+        out.allowed.AllowNetwork(network, prefix);
     }
     return ReadWholeNumberOption(parser, "serve", "seconds", kMaxSeconds, out.seconds);
 }
@@ -64,6 +82,9 @@ int RunServe(const QStringList& arguments) {
     }
     CProgressBoard board(stdout, false);
     CUpdateJob job(&board);  // serves only: it tells no module
+    // Modules told by other means fetch from wherever they are: everyone, unless --allow.
+    job.SetServeUnlisted(options.allowed.AnswersEveryone());
+    job.LimitServiceTo(options.allowed);
     if (!ServeImage(job, std::move(image), "serve", options.port, options.threads)) {
         return kExitNoPort;
     }
@@ -90,7 +111,7 @@ int RunServe(const QStringList& arguments) {
 
 extern const CliCommand kServeCommand = {
     "serve",
-    "--image FILE [--expect-sha256 HEX] [--port N] [--threads N] [--seconds N]",
+    "--image FILE [--expect-sha256 HEX] [--allow CIDR]... [--port N] [--threads N] [--seconds N]",
     "Runs the firmware service alone, for modules told to update by other means.",
     "The service listens on UDP port 55357, where modules told by other means look for it; the\n"
     "first line names the port. Then one line per module at most once a second, and one when\n"
@@ -98,6 +119,8 @@ extern const CliCommand kServeCommand = {
     "--image FILE  the firmware image (*.bin)\n"
     "--expect-sha256 HEX\n"
     "              refuse the image unless its file has this SHA-256 (exit 3)\n"
+    "--allow CIDR  answer only requests from this network (10.77.0.0/16) or address;\n"
+    "              repeatable; without it every request is answered\n"
     "--port N      listen on port N instead; 0: 55357 when free, else any free port\n"
     "--threads N   answer on N threads, each with its own socket on the port (default: the\n"
     "              cores the program may use, up to 4)\n"

@@ -8,12 +8,18 @@
 
 #include "firmware/codec/applicable_model.h"
 #include "firmware/codec/image_digest.h"
+#include "firmware/update_campaign.h"
 #include "firmware/update_job.h"
 #include "firmware/update_target.h"
 #include "firmware/update_tracking.h"
+#include "firmware/version_standing.h"
+#include "platform/net/interface_name.h"
 #include "protocol/codec/device_info_text.h"
 #include "protocol/device_socket.h"
+#include "tools/cli/campaign_options.h"
+#include "tools/cli/cli_history.h"
 #include "tools/cli/command.h"
+#include "tools/cli/display_text.h"
 #include "tools/cli/number_option.h"
 #include "tools/cli/progress_board.h"
 #include "tools/cli/quit_on_signal.h"
@@ -44,6 +50,7 @@ struct UpdateArguments {
     bool anyModel = false;
     bool force = false;
     bool check = false;
+    CampaignRules campaign;
     ServicePortChoice port;  // without --port: 55357, or any free port when that one is taken
     unsigned threads = 1;
     ScanOptions scan;
@@ -74,6 +81,7 @@ void AddUpdateOptions(QCommandLineParser& parser) {
     add("force", "With --mac: update a module of another model.");
     add("check", "Send nothing: print which modules would be updated.");
     AddExpectSha256Option(parser);
+    AddCampaignOptions(parser);
     AddServicePortOption(parser);
     AddThreadsOption(parser);
 }
@@ -89,7 +97,8 @@ bool ReadUpdateArguments(const QStringList& arguments, UpdateArguments& out) {
                                out.stallSeconds) ||
         !ReadServicePortOption(parser, "update", ServicePortChoice{}, out.port) ||
         !ReadThreadsOption(parser, "update", out.threads) ||
-        !ReadExpectSha256Option(parser, "update", out.expectedSha256)) {
+        !ReadExpectSha256Option(parser, "update", out.expectedSha256) ||
+        !ReadCampaignOptions(parser, out.campaign)) {
         return false;
     }
     out.image = parser.value(QStringLiteral("image"));
@@ -180,7 +189,8 @@ public:
             if (tracking.Outcome(i).final && !m_written[i]) {
                 m_written[i] = true;
                 if (m_json) {
-                    PrintOut(OutcomeJsonLine(tracking.Target(i), tracking.Outcome(i)));
+                    PrintOut(OutcomeJsonLine(tracking.Target(i), tracking.Outcome(i),
+                                             m_job.Attempts(i)));
                 }
             }
         }
@@ -194,15 +204,47 @@ private:
 };
 
 // Without --json: every module's outcome, then one line that sums them up. The exit status.
-int ReportOutcomes(const CUpdateTracking& tracking, const UpdateArguments& options, int signal) {
+// What was left alone, for the summary line: " (2 current, 1 newer than the image, 3 of another
+// model left alone)", or nothing.
+QString LeftAlone(size_t current, size_t newer, size_t otherModel) {
+    QStringList parts;
+    if (current > 0) {
+        parts << QStringLiteral("%1 current").arg(current);
+    }
+    if (newer > 0) {
+        parts << QStringLiteral("%1 newer than the image").arg(newer);
+    }
+    if (otherModel > 0) {
+        parts << QStringLiteral("%1 of another model").arg(otherModel);
+    }
+    return parts.isEmpty()
+               ? QString()
+               : QStringLiteral(" (%1 left alone)").arg(parts.join(QStringLiteral(", ")));
+}
+
+// Without --json: every module's outcome, then one line that sums them up. The exit status.
+int ReportOutcomes(const CUpdateJob& job, const UpdateArguments& options, int signal) {
+    const CUpdateTracking& tracking = job.Tracking();
     size_t updated = 0;
     size_t otherModel = 0;
+    size_t current = 0;
+    size_t newer = 0;
     for (size_t i = 0; i < tracking.Count(); ++i) {
         const UpdateResult result = tracking.Outcome(i).result;
         updated += result == UpdateResult::Updated ? 1 : 0;
         otherModel += result == UpdateResult::NotApplicable ? 1 : 0;
+        current += result == UpdateResult::Current ? 1 : 0;
+        newer += result == UpdateResult::Newer ? 1 : 0;
         if (!options.json) {
             PrintOut(OutcomePlainLine(tracking.Target(i), tracking.Outcome(i)));
+        }
+        if (result == UpdateResult::Newer) {
+            const UpdateTarget_tag& target = tracking.Target(i);
+            PrintError(QStringLiteral("vemo-cli update: %1 on %2 reports %3, newer than the "
+                                      "image; not told (--allow-downgrade tells it)\n")
+                           .arg(MacText(target.mac),
+                                VisibleText(QString::fromStdString(target.interfaceName)),
+                                QString::fromStdString(FormatVersion(target.version))));
         }
     }
     for (const FetchKey& stranger : tracking.UnclaimedFinishers()) {
@@ -210,25 +252,23 @@ int ReportOutcomes(const CUpdateTracking& tracking, const UpdateArguments& optio
                                   "modules the scan found\n")
                        .arg(QString::fromStdString(RequesterText(stranger.ip, stranger.port))));
     }
-    const size_t applicable = tracking.Count() - otherModel;
-    const QString others = otherModel
-                               ? QStringLiteral(" (%1 of another model left alone)").arg(otherModel)
-                               : QString();
+    const size_t told = tracking.Count() - otherModel - current - newer;
+    const QString alone = LeftAlone(current, newer, otherModel);
     if (signal != 0) {
         PrintError(QStringLiteral("vemo-cli update: interrupted; %1 of %2 module(s) updated%3\n")
                        .arg(updated)
-                       .arg(applicable)
-                       .arg(others));
+                       .arg(told)
+                       .arg(alone));
         return kExitSignalBase + signal;
     }
-    if (updated == applicable) {
-        Say(options, QStringLiteral("all %1 module(s) updated%2\n").arg(updated).arg(others));
+    if (updated == told) {
+        Say(options, QStringLiteral("all %1 module(s) updated%2\n").arg(updated).arg(alone));
         return kExitOk;
     }
     PrintError(QStringLiteral("vemo-cli update: %1 of %2 module(s) not updated%3\n")
-                   .arg(applicable - updated)
-                   .arg(applicable)
-                   .arg(others));
+                   .arg(told - updated)
+                   .arg(told)
+                   .arg(alone));
     return kExitFailed;
 }
 
@@ -237,7 +277,7 @@ int ReportNothingApplicable(const std::vector<DeviceInfo_tag>& records,
                             const UpdateArguments& options) {
     for (const DeviceInfo_tag& record : records) {
         const TargetOutcome outcome{UpdateResult::NotApplicable, 0, 0, true};
-        options.json ? PrintOut(OutcomeJsonLine(TargetOfRecord(record), outcome))
+        options.json ? PrintOut(OutcomeJsonLine(TargetOfRecord(record), outcome, 0))
                      : PrintOut(OutcomePlainLine(TargetOfRecord(record), outcome));
     }
     PrintError(
@@ -252,10 +292,12 @@ int ReportWouldUpdate(const std::vector<DeviceInfo_tag>& records, const Firmware
                       const UpdateArguments& options) {
     size_t told = 0;
     for (const DeviceInfo_tag& record : records) {
-        const bool tells = !options.all || WaitsForRecord(image, record, options.anyModel);
-        told += tells ? 1 : 0;
-        PrintOut(options.json ? CheckJsonLine(TargetOfRecord(record), tells)
-                              : CheckPlainLine(TargetOfRecord(record), tells));
+        const bool waited = !options.all || WaitsForRecord(image, record, options.anyModel);
+        const auto alone =
+            WhyNotTold(record, waited, ImageVersion(image), options.campaign.versions);
+        told += alone ? 0 : 1;
+        PrintOut(options.json ? CheckJsonLine(TargetOfRecord(record), alone)
+                              : CheckPlainLine(TargetOfRecord(record), alone));
     }
     Say(options, QStringLiteral("%1 of %2 module(s) would be updated; nothing sent\n")
                      .arg(told)
@@ -283,12 +325,24 @@ CProgressBoard::Labeller LabelByTarget(const std::vector<DeviceInfo_tag>& record
     };
 }
 
+// --mac tells its one module by update-one, whatever its model (--force was checked).
 void Tell(CUpdateJob& job, CScanSession& session, const std::vector<DeviceInfo_tag>& records,
           const UpdateArguments& options) {
-    if (options.all) {
-        job.TellAll(session.Sockets(), records, options.anyModel);
-    } else {
-        job.TellOne(records.front());
+    CampaignRules rules = options.campaign;
+    if (!options.all) {
+        rules.waves.maxParallel = 1;
+    }
+    job.TellCampaign(session.Sockets(), records, options.anyModel || !options.all, rules);
+}
+
+// Requests the service left unanswered, by whom.
+void ReportUnserved(const CUpdateJob& job) {
+    for (const CUpdateJob::UnservedRequester& requester : job.Unserved()) {
+        PrintError(QStringLiteral("vemo-cli update: unlisted requester %1 on %2: %3 request(s) "
+                                  "not answered (--serve-unlisted answers them)\n")
+                       .arg(QString::fromStdString(FormatIp(requester.ip)),
+                            VisibleText(QString::fromStdString(InterfaceName(requester.ifIndex))))
+                       .arg(requester.requests));
     }
 }
 
@@ -345,13 +399,18 @@ int RunUpdate(const QStringList& arguments) {
     const bool terminal = !options.json && isatty(fileno(stdout));
     CProgressBoard board(options.json ? stderr : stdout, terminal, LabelByTarget(records));
     CUpdateJob job(&board, {.stallMs = options.stallSeconds * int64_t{1000}});
+    job.SetServeUnlisted(options.campaign.serveUnlisted);
+    job.AllowRequesters(records);  // before the service's threads read whom it answers
+    CCliHistory history("update");
+    job.SetHistory(&history);
     if (!ServeImage(job, std::move(image), "update", options.port, options.threads,
                     options.json ? stderr : stdout)) {
         return kExitNoPort;
     }
     Tell(job, session, records, options);
     const int signal = WaitForModules(job, options, board, terminal);
-    return ReportOutcomes(job.Tracking(), options, signal);
+    ReportUnserved(job);
+    return ReportOutcomes(job, options, signal);
 }
 
 }  // namespace

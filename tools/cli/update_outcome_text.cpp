@@ -14,8 +14,8 @@ double Seconds(const TargetOutcome& outcome) {
     return static_cast<double>(outcome.elapsedMs) / 1000.0;
 }
 
-const char* CheckResultName(bool told) {
-    return told ? "would-update" : ResultName(UpdateResult::NotApplicable);
+const char* CheckResultName(std::optional<UpdateResult> alone) {
+    return alone ? UpdateResultName(*alone) : "would-update";
 }
 
 CJsonObject TargetJson(const UpdateTarget_tag& target) {
@@ -24,7 +24,8 @@ CJsonObject TargetJson(const UpdateTarget_tag& target) {
         .Integer("ifIndex", target.ifIndex)
         .Text("mac", FormatMac(target.mac))
         .Text("ip", FormatIp(target.ip))
-        .Text("model", ModelText(target.model));
+        .Text("model", ModelText(target.model))
+        .Text("version", FormatVersion(target.version));
     return object;
 }
 
@@ -41,43 +42,27 @@ QString ModelText(std::span<const uint8_t> model) {
     return FromCodePage936(model);
 }
 
-const char* ResultName(UpdateResult result) {
-    switch (result) {
-        case UpdateResult::Updating:
-            return "updating";
-        case UpdateResult::Updated:
-            return "updated";
-        case UpdateResult::Failed:
-            return "failed";
-        case UpdateResult::Timeout:
-            return "timeout";
-        case UpdateResult::NotApplicable:
-            return "not-applicable";
-        case UpdateResult::Interrupted:
-            return "interrupted";
-    }
-    return "updating";
-}
-
-QString OutcomeJsonLine(const UpdateTarget_tag& target, const TargetOutcome& outcome) {
+QString OutcomeJsonLine(const UpdateTarget_tag& target, const TargetOutcome& outcome,
+                        uint32_t attempts) {
     return TargetJson(target)
-        .Text("result", ResultName(outcome.result))
+        .Text("result", UpdateResultName(outcome.result))
         .Integer("percent", outcome.percent)
         .Decimal("seconds", Seconds(outcome))
+        .Integer("attempts", attempts)
         .ToLine();
 }
 
 QString OutcomePlainLine(const UpdateTarget_tag& target, const TargetOutcome& outcome) {
     return QStringLiteral("%1 %2 %3% %4 s\n")
-        .arg(TargetPlain(target), QLatin1String(ResultName(outcome.result)))
+        .arg(TargetPlain(target), QLatin1String(UpdateResultName(outcome.result)))
         .arg(outcome.percent)
         .arg(Seconds(outcome), 0, 'f', 1);
 }
 
-QString CheckJsonLine(const UpdateTarget_tag& target, bool told) {
-    return TargetJson(target).Text("result", CheckResultName(told)).ToLine();
+QString CheckJsonLine(const UpdateTarget_tag& target, std::optional<UpdateResult> alone) {
+    return TargetJson(target).Text("result", CheckResultName(alone)).ToLine();
 }
 
-QString CheckPlainLine(const UpdateTarget_tag& target, bool told) {
-    return TargetPlain(target) + u' ' + QLatin1String(CheckResultName(told)) + u'\n';
+QString CheckPlainLine(const UpdateTarget_tag& target, std::optional<UpdateResult> alone) {
+    return TargetPlain(target) + u' ' + QLatin1String(CheckResultName(alone)) + u'\n';
 }

@@ -59,6 +59,10 @@ private:
 };
 
 // What a typical valid image carries; optional lines are left out when unset.
+// A version newer than any simulated module reports (their majors run from 1 to 9 in plants of
+// fewer than 65,536 modules): an image the lab's modules all take.
+constexpr std::array<uint8_t, 3> kNewerThanSimulatedModules{200, 0, 0};
+
 struct ImageContents {
     std::vector<uint8_t> firmware;
     std::array<uint8_t, 3> version{1, 2, 3};

@@ -14,6 +14,7 @@ ServedImage::ServedImage(const std::string& folder, std::vector<uint8_t> firmwar
       m_header(testkit::SampleHeaderBlock()) {
     testkit::ImageContents contents;
     contents.firmware = m_firmware;
+    contents.version = testkit::kNewerThanSimulatedModules;
     testkit::WriteBytesToFile(m_path, testkit::ValidImage(contents).Build());
 }
 
@@ -23,6 +24,7 @@ bool ServedImage::Load() {
 }
 
 bool ServedImage::StartService() {
+    m_job.SetServeUnlisted(true);  // the modules are told by update-all of the fixture's own
     return m_job.ServeOnEventLoop(m_loaded, UPDATE_SERVICE_PORT);  // the lab's own namespace
 }
 

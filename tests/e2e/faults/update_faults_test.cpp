@@ -96,6 +96,7 @@ TEST_P(ImageChangedOnDiskTest, ServiceKeepsServingTheLoadedCopy) {
         case DiskChange::kRewrittenWithOtherImage: {
             testkit::ImageContents other;
             other.firmware = std::vector<uint8_t>(kFirmwareLength, 0xA5);
+            other.version = testkit::kNewerThanSimulatedModules;
             ASSERT_TRUE(
                 testkit::WriteBytesToFile(image.Path(), testkit::ValidImage(other).Build()));
             break;

@@ -19,6 +19,7 @@ void FirmwareInTheLab::TearDown() {
 std::string FirmwareInTheLab::WriteImage(size_t firmwareBytes) {
     testkit::ImageContents contents;
     contents.firmware = testkit::SampleFirmware(firmwareBytes);
+    contents.version = testkit::kNewerThanSimulatedModules;
     contents.description = "e2e";
     const std::string path = m_lab->WorkDir() + "/firmware.bin";
     const std::vector<uint8_t> file = testkit::ValidImage(contents).Build();
@@ -35,7 +36,10 @@ bool FirmwareInTheLab::LoadImage(const std::string& path) {
     return LoadFirmwareImage(path, m_image, info);
 }
 
+// These modules report addresses of their own but fetch from their namespace's: the service
+// answers them as the window does with "serve unlisted" chosen.
 bool FirmwareInTheLab::StartService() {
+    m_job.SetServeUnlisted(true);
     return m_job.ServeOnEventLoop(m_image, UPDATE_SERVICE_PORT);  // the lab's own namespace
 }
 

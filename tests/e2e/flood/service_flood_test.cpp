@@ -58,6 +58,7 @@ protected:
         ASSERT_TRUE(LoadFirmwareImageFromBytes(testkit::ValidImage(contents).Build(), image, info));
         m_firmware = contents.firmware;
         m_header = testkit::SampleHeaderBlock();
+        m_job.SetServeUnlisted(true);  // the flood's senders are no module of an update
         ASSERT_TRUE(m_job.ServeOnEventLoop(image, 0));
         m_servicePort = m_job.ServicePort();
         ASSERT_TRUE(m_flooder.ok() && m_device.ok());

@@ -93,6 +93,7 @@ UpdateTarget_tag SampleTarget() {
     target.ifIndex = 7;
     target.interfaceName = "lan2";
     target.mac = {2, 0, 0, 0, 0, 0x1F};
+    target.version = {2, 10, 255};
     target.ip = kDevice;
     const char model[] = "\xC4\xA3\xBF\xE9\"\n";  // "模块", a quote and a line feed
     std::copy(model, model + sizeof model - 1, target.model.begin());
@@ -102,21 +103,26 @@ UpdateTarget_tag SampleTarget() {
 // Scripts read the keys in the order the help gives: the raw text is what is checked.
 TEST(UpdateOutcomeText, JsonLineCarriesEveryKeyInTheDocumentedOrder) {
     const QString line =
-        OutcomeJsonLine(SampleTarget(), {UpdateResult::NotApplicable, 0, 1249, true});
+        OutcomeJsonLine(SampleTarget(), {UpdateResult::Timeout, 37, 1249, true}, 3);
     EXPECT_EQ(line.toStdString(),
               "{\"interface\": \"lan2\", \"ifIndex\": 7, \"mac\": \"02:00:00:00:00:1F\", "
-              "\"ip\": \"10.0.0.7\", \"model\": \"模块\\\"\\n\", \"result\": "
-              "\"not-applicable\", \"percent\": 0, \"seconds\": 1.249}\n");
+              "\"ip\": \"10.0.0.7\", \"model\": \"模块\\\"\\n\", \"version\": \"2.10.255\", "
+              "\"result\": \"timeout\", \"percent\": 37, \"seconds\": 1.249, \"attempts\": 3}\n");
 }
 
 TEST(UpdateOutcomeText, EveryResultHasTheNameScriptsReadAndThePlainLineShowsIt) {
     const std::pair<UpdateResult, const char*> names[] = {
-        {UpdateResult::Updated, "updated"},         {UpdateResult::Failed, "failed"},
-        {UpdateResult::Timeout, "timeout"},         {UpdateResult::NotApplicable, "not-applicable"},
+        {UpdateResult::Updated, "updated"},
+        {UpdateResult::Failed, "failed"},
+        {UpdateResult::Timeout, "timeout"},
+        {UpdateResult::NotApplicable, "not-applicable"},
         {UpdateResult::Interrupted, "interrupted"},
+        {UpdateResult::Current, "current"},
+        {UpdateResult::Newer, "newer"},
+        {UpdateResult::Skipped, "skipped"},
     };
     for (const auto& [result, name] : names) {
-        EXPECT_STREQ(ResultName(result), name);
+        EXPECT_STREQ(UpdateResultName(result), name);
         const QString plain = OutcomePlainLine(SampleTarget(), {result, 42, 30000, true});
         EXPECT_TRUE(plain.contains(QStringLiteral(" %1 42% 30.0 s").arg(QLatin1String(name))))
             << plain.toStdString();

@@ -28,7 +28,7 @@ Outcomes OutcomesOf(const CUpdateTracking& tracking) {
     Outcomes outcomes;
     for (size_t i = 0; i < tracking.Count(); ++i) {
         outcomes[{tracking.Target(i).interfaceName, FormatMac(tracking.Target(i).mac)}] =
-            ResultName(tracking.Outcome(i).result);
+            UpdateResultName(tracking.Outcome(i).result);
     }
     return outcomes;
 }
@@ -109,9 +109,11 @@ TEST_F(SameOutcomesInTheLab, TheWindowAndTheCommandLineEndEveryModuleTheSameWay)
     CloseWindow();
 
     std::string output;
-    EXPECT_EQ(RunCli({"update", "--image", image, "--all", "--json", "--seconds", "2"}, output,
-                     kUpdateLimitMs, true),
-              0)
+    // The window's update left them at the image's version: only a reinstall tells them again.
+    EXPECT_EQ(
+        RunCli({"update", "--image", image, "--all", "--json", "--reinstall", "--seconds", "2"},
+               output, kUpdateLimitMs, true),
+        0)
         << output;
     EXPECT_EQ(OutcomesOfJsonLines(output), window);
 }

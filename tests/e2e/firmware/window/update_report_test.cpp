@@ -173,7 +173,7 @@ TEST_F(WindowUpdateInTheLab, ModuleStoppedHalfwayShowsFailedWhileTheOthersShowDo
 }
 
 // A mixed plant: two modules done, one stopped halfway (its simulator ends), one of another
-// model, and one that fetched without being listed (it came up after the scan).
+// model, and one that asked without being listed (it came up after the scan): not answered.
 TEST_F(WindowUpdateInTheLab, TheReportWindowFollowsAWholeUpdateOfAMixedPlant) {
     ASSERT_TRUE(MakeLab(4));
     StartSimulator(1, ModulesOfModel(1, "2", "81", "VM100"));
@@ -199,7 +199,9 @@ TEST_F(WindowUpdateInTheLab, TheReportWindowFollowsAWholeUpdateOfAMixedPlant) {
     for (uint32_t i : {0u, 1u}) {
         EXPECT_TRUE(WaitForResult(MakeModule(i, 81), "lan1", QStringLiteral("升级完成"), 20000));
     }
-    ASSERT_TRUE(WaitForLog(unlisted, "update-done", 1, kFetchTimeoutMs));
+    // No target reported its address: the service leaves it unanswered, and the module gives up.
+    ASSERT_TRUE(WaitForLog(unlisted, "update-failed", 1, kFetchTimeoutMs));
+    EXPECT_TRUE(unlisted.Lines("update-done").empty());
     const auto stranger = [&] {
         for (int row = 0; row < Report().GetItemCount(); ++row) {
             if (Report().GetItemText(row, 1) == QStringLiteral("未列出的设备")) {
@@ -211,17 +213,16 @@ TEST_F(WindowUpdateInTheLab, TheReportWindowFollowsAWholeUpdateOfAMixedPlant) {
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             const int row = stranger();
-            return row >= 0 &&
-                   Report().GetItemText(row, kResultColumn) == QStringLiteral("升级完成");
+            return row >= 0 && Report().GetItemText(row, kResultColumn) == QStringLiteral("未提供");
         },
         5000));
     const int row = stranger();
     EXPECT_EQ(Report().GetItemText(row, 0), QStringLiteral("lan4"));
     EXPECT_EQ(Report().GetItemText(row, 2), QStringLiteral("10.77.4.2"));
-    EXPECT_EQ(Report().GetItemText(row, kProgressColumn), QStringLiteral("100%"));
+    EXPECT_EQ(Report().GetItemText(row, kProgressColumn), QString());
     EXPECT_EQ(Report().GetItemCount(), 5);
     EXPECT_EQ(report.CountsLine()->text(),
-              QStringLiteral("升级完成 3 · 升级中 0 · 升级失败 0 · 超时 1 · 不适用 1"));
+              QStringLiteral("升级完成 2 · 升级中 0 · 升级失败 0 · 超时 1 · 不适用 1"));
 
     // Its own export, through the save dialog that opens.
     QTemporaryDir folder;
@@ -242,7 +243,7 @@ TEST_F(WindowUpdateInTheLab, TheReportWindowFollowsAWholeUpdateOfAMixedPlant) {
     const QStringList lines = QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"));
     ASSERT_EQ(lines.size(), 7) << "header, five rows and the empty end";
     EXPECT_EQ(lines[0], QStringLiteral("接口,模块MAC,IP地址,型号,进度,结果"));
-    EXPECT_TRUE(lines.contains(QStringLiteral("lan4,未列出的设备,10.77.4.2,,100%,升级完成")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("lan4,未列出的设备,10.77.4.2,,,未提供")));
 }
 
 TEST_F(WindowUpdateInTheLab, EndingTheWindowDuringAnUpdateAsksFirstAndLosesNothing) {

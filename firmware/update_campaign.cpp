@@ -1,0 +1,157 @@
+#include "firmware/update_campaign.h"
+
+#include "firmware/update_target.h"
+#include "protocol/codec/device_info_text.h"
+#include "protocol/set_network_entry.h"
+
+std::optional<UpdateResult> WhyNotTold(const DeviceInfo_tag& record, bool waitedFor,
+                                       std::optional<std::array<uint8_t, 3>> imageVersion,
+                                       const VersionRules& rules) {
+    if (!waitedFor) {
+        return UpdateResult::NotApplicable;
+    }
+    if (!imageVersion) {
+        return std::nullopt;
+    }
+    const VersionStanding standing = StandingOf(record.version, *imageVersion);
+    if (IsTold(standing, rules)) {
+        return std::nullopt;
+    }
+    return standing == VersionStanding::Current ? UpdateResult::Current : UpdateResult::Newer;
+}
+
+void CUpdateCampaign::Begin(const std::vector<DeviceInfo_tag>& records,
+                            const std::vector<bool>& waitedFor,
+                            std::optional<std::array<uint8_t, 3>> imageVersion,
+                            const CampaignRules& rules, CUpdateTracking& tracking, int64_t nowMs,
+                            const Tellers& tell) {
+    *this = CUpdateCampaign();
+    bool leftOutByVersion = false;
+    for (size_t i = 0; i < records.size(); ++i) {
+        m_entries.push_back({records[i]});
+        const auto alone = WhyNotTold(records[i], waitedFor[i], imageVersion, rules.versions);
+        if (alone) {
+            leftOutByVersion = leftOutByVersion || *alone != UpdateResult::NotApplicable;
+            Enter(i, tracking, *alone, nowMs);
+            continue;
+        }
+        m_entries[i].wave = m_waveEntries.size();
+        m_waveEntries.push_back(i);
+    }
+    m_waves.emplace(m_waveEntries.size(), rules.waves);
+    // update-all reaches every module of the image's model, listed or not, so it goes out only
+    // when none of them is to be left alone; as before, it goes out even when nobody is listed.
+    const bool byOne = !rules.AllAtOnce() || leftOutByVersion;
+    if (!byOne) {
+        tell.all();
+    }
+    TellWave(tracking, nowMs, tell, byOne);
+}
+
+void CUpdateCampaign::AddTold(const DeviceInfo_tag& record, CUpdateTracking& tracking,
+                              int64_t nowMs) {
+    m_entries.push_back({record});
+    m_entries.back().attempts = 1;
+    Enter(m_entries.size() - 1, tracking, UpdateResult::Updating, nowMs);
+}
+
+size_t CUpdateCampaign::Enter(size_t entry, CUpdateTracking& tracking, UpdateResult result,
+                              int64_t nowMs) {
+    const UpdateTarget_tag target = TargetOfRecord(m_entries[entry].record);
+    const size_t index = result == UpdateResult::Updating
+                             ? tracking.Add(target, true, nowMs)
+                             : tracking.AddNotTold(target, result, nowMs);
+    if (m_entryOfTarget.size() <= index) {
+        m_entryOfTarget.resize(index + 1, kNotEntered);
+    }
+    m_entryOfTarget[index] = entry;
+    m_entries[entry].target = index;
+    m_entries[entry].written = false;
+    return index;
+}
+
+void CUpdateCampaign::TellWave(CUpdateTracking& tracking, int64_t nowMs, const Tellers& tell,
+                               bool byOne) {
+    if (!m_waves) {
+        return;
+    }
+    const std::vector<size_t> told = m_waves->TakeToTell();
+    for (const size_t wave : told) {
+        const size_t entry = m_waveEntries[wave];
+        ++m_entries[entry].attempts;
+        Enter(entry, tracking, UpdateResult::Updating, nowMs);  // told again: starts over
+        if (byOne) {
+            tell.one(m_entries[entry].record);
+        }
+    }
+}
+
+void CUpdateCampaign::Advance(CUpdateTracking& tracking, int64_t nowMs, const Tellers& tell) {
+    if (!m_waves) {
+        return;
+    }
+    for (size_t wave = 0; wave < m_waveEntries.size(); ++wave) {
+        const Entry& entry = m_entries[m_waveEntries[wave]];
+        if (m_waves->StateOf(wave) != CWaveSchedule::State::Fetching) {
+            continue;
+        }
+        const UpdateResult result = tracking.Outcome(entry.target).result;
+        if (result != UpdateResult::Updating) {
+            m_waves->OnEnded(wave, result == UpdateResult::Updated);
+        }
+    }
+    if (m_waves->Stopped()) {
+        Stop(tracking, nowMs);
+        return;
+    }
+    TellWave(tracking, nowMs, tell, true);
+}
+
+void CUpdateCampaign::Stop(CUpdateTracking& tracking, int64_t nowMs) {
+    if (!m_waves) {
+        return;
+    }
+    m_waves->Stop();
+    for (size_t wave = 0; wave < m_waveEntries.size(); ++wave) {
+        const size_t entry = m_waveEntries[wave];
+        if (m_waves->StateOf(wave) == CWaveSchedule::State::Skipped &&
+            m_entries[entry].target == kNotEntered) {
+            Enter(entry, tracking, UpdateResult::Skipped, nowMs);
+        }
+    }
+}
+
+uint32_t CUpdateCampaign::Attempts(size_t target) const {
+    return target < m_entryOfTarget.size() && m_entryOfTarget[target] != kNotEntered
+               ? m_entries[m_entryOfTarget[target]].attempts
+               : 0;
+}
+
+std::array<uint8_t, 3> CUpdateCampaign::ReportedVersion(size_t target) const {
+    return target < m_entryOfTarget.size() && m_entryOfTarget[target] != kNotEntered
+               ? m_entries[m_entryOfTarget[target]].record.version
+               : std::array<uint8_t, 3>{};
+}
+
+void CUpdateCampaign::WriteFinalOutcomes(const CUpdateTracking& tracking, IHistoryWriter& history,
+                                         const std::string& imageVersion,
+                                         const std::string& imageSha256) {
+    for (Entry& entry : m_entries) {
+        if (entry.target == kNotEntered || entry.written || !tracking.Outcome(entry.target).final) {
+            continue;
+        }
+        entry.written = true;
+        const UpdateTarget_tag& target = tracking.Target(entry.target);
+        HistoryEntry line;
+        line.interface = target.interfaceName;
+        line.mac = FormatMac(target.mac);
+        line.address = FormatIp(target.ip);
+        line.model = ModelForHistory(entry.record);
+        line.action = "update";
+        line.before = FormatVersion(entry.record.version);
+        line.after = imageVersion;
+        line.result = UpdateResultName(tracking.Outcome(entry.target).result);
+        line.imageSha256 = imageSha256;
+        history.Write(line);
+    }
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "firmware/campaign_rules.h"
+#include "firmware/update_tracking.h"
+#include "history/history_writer.h"
+#include "protocol/codec/device_info.h"
+
+// Why a record is left alone: NotApplicable (another model, not waited for), Current or Newer
+// (by its version, unless the rules tell it); nothing when it is told.
+std::optional<UpdateResult> WhyNotTold(const DeviceInfo_tag& record, bool waitedFor,
+                                       std::optional<std::array<uint8_t, 3>> imageVersion,
+                                       const VersionRules& rules);
+
+// The policy of one update over the job's tracking: which records are told (by model and by
+// version), when (all at once, or in waves by update-one), again after a failure, and which are
+// skipped once failures reach the limit; and each outcome written to the history once it is
+// final. The job owns it and tells the modules it names.
+class CUpdateCampaign {
+public:
+    struct Tellers {
+        std::function<void(const DeviceInfo_tag&)> one;  // update-one through the record's socket
+        std::function<void()> all;                       // update-all through every socket
+    };
+
+    // Starts a campaign of the records; those told at once are told before it returns.
+    // imageVersion: the image's three version bytes, when it has them.
+    void Begin(const std::vector<DeviceInfo_tag>& records, const std::vector<bool>& waitedFor,
+               std::optional<std::array<uint8_t, 3>> imageVersion, const CampaignRules& rules,
+               CUpdateTracking& tracking, int64_t nowMs, const Tellers& tell);
+    // One more module told by itself (the settings dialog's update-one): no rule applies.
+    void AddTold(const DeviceInfo_tag& record, CUpdateTracking& tracking, int64_t nowMs);
+    // After the tracking moved: ended attempts make room for the next, failures are retried.
+    void Advance(CUpdateTracking& tracking, int64_t nowMs, const Tellers& tell);
+    // The campaign ends: modules never told are skipped.
+    void Stop(CUpdateTracking& tracking, int64_t nowMs);
+
+    // The times the tracking's target i was told.
+    uint32_t Attempts(size_t target) const;
+    // The version the tracking's target i reported.
+    std::array<uint8_t, 3> ReportedVersion(size_t target) const;
+
+    // Writes each outcome that became final since the last call, once.
+    void WriteFinalOutcomes(const CUpdateTracking& tracking, IHistoryWriter& history,
+                            const std::string& imageVersion, const std::string& imageSha256);
+
+private:
+    struct Entry {
+        DeviceInfo_tag record;
+        size_t target = kNotEntered;  // index in the tracking once entered
+        size_t wave = kNotInWaves;    // index in the schedule
+        uint32_t attempts = 0;
+        bool written = false;
+    };
+    static constexpr size_t kNotEntered = static_cast<size_t>(-1);
+    static constexpr size_t kNotInWaves = static_cast<size_t>(-1);
+
+    // Into the tracking: told (Updating), or not told with the result that says why.
+    size_t Enter(size_t entry, CUpdateTracking& tracking, UpdateResult result, int64_t nowMs);
+    // Enters the schedule's next modules as told; byOne tells each by update-one (otherwise the
+    // caller has sent update-all).
+    void TellWave(CUpdateTracking& tracking, int64_t nowMs, const Tellers& tell, bool byOne);
+
+    std::vector<Entry> m_entries;
+    std::vector<size_t> m_waveEntries;  // schedule index -> entry
+    std::optional<CWaveSchedule> m_waves;
+    std::vector<size_t> m_entryOfTarget;  // tracking index -> entry
+};
