@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -389,6 +390,11 @@ TEST_F(WindowInTheLab, Screenshots) {
     ASSERT_TRUE(ScanUntilListed(50));
     SortBy(kIp);
     m_window->OnStopScan();
+    // The panes' counts follow at the screen's pace.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return m_window->GetDlgItem<QLabel>(IDC_STC_SHOWN)->text() ==
+               QStringLiteral("显示 50 / 50");
+    }));
     const auto shoot = [&](const QString& name, const QRect& area) {
         QWidget* shown =
             QApplication::activeModalWidget() ? QApplication::activeModalWidget() : m_window.get();
