@@ -95,9 +95,12 @@ void CUpdateCampaign::Advance(CUpdateTracking& tracking, int64_t nowMs, const Te
         if (m_waves->StateOf(wave) != CWaveSchedule::State::Fetching) {
             continue;
         }
-        const UpdateResult result = tracking.Outcome(entry.target).result;
-        if (result != UpdateResult::Updating) {
-            m_waves->OnEnded(wave, result == UpdateResult::Updated);
+        // A module that has its whole image fetches no more, though the tracking waits for
+        // repeats before calling it updated: its place in the wave is free.
+        const TargetOutcome& outcome = tracking.Outcome(entry.target);
+        const bool fetched = outcome.result == UpdateResult::Updating && outcome.percent >= 100;
+        if (outcome.result != UpdateResult::Updating || fetched) {
+            m_waves->OnEnded(wave, outcome.result == UpdateResult::Updated || fetched);
         }
     }
     if (m_waves->Stopped()) {

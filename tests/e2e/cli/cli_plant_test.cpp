@@ -102,7 +102,8 @@ TEST_F(CliPlantInTheLab, AnEditedListChangesExactlyItsEditsAndASecondApplySendsN
               std::string::npos)
         << "keys in the documented order: " << plan.out;
 
-    const CliRun check = RunCli({"apply", withMark, "--check", "--seconds", kScanSeconds, "--json"});
+    const CliRun check =
+        RunCli({"apply", withMark, "--check", "--seconds", kScanSeconds, "--json"});
     EXPECT_EQ(check.status, 1) << check.err;
     EXPECT_EQ(LinesByModule(check.out), planned) << "check mode prints the plan";
     SettleLink(simulator);
@@ -139,7 +140,8 @@ TEST_F(CliPlantInTheLab, AnEditedListChangesExactlyItsEditsAndASecondApplySendsN
     EXPECT_EQ(again.err, "4 unchanged, 1 unlisted\n");
     SettleLink(simulator);
     EXPECT_EQ(simulator.Lines("set-network").size(), 2u) << "the second apply sent something";
-    EXPECT_EQ(RunCli({"plan", withMark, "--seconds", kScanSeconds}).status, 0) << "the plant matches";
+    EXPECT_EQ(RunCli({"plan", withMark, "--seconds", kScanSeconds}).status, 0)
+        << "the plant matches";
 }
 
 TEST_F(CliPlantInTheLab, AModuleThatIgnoresItsCommandFailsAndEachLinkGetsItsOwnCommand) {
@@ -153,7 +155,8 @@ TEST_F(CliPlantInTheLab, AModuleThatIgnoresItsCommandFailsAndEachLinkGetsItsOwnC
     sheet.Cell(sheet.Row("mac", MacOf(1), "interface", "lan2"), "ip") = "10.171.0.78";
     const std::string path = WriteFile("plant.csv", sheet.Saved(',', "\n", false));
 
-    const CliRun apply = RunCli({"apply", path, "--seconds", kScanSeconds, "--timeout", "5", "--json"});
+    const CliRun apply =
+        RunCli({"apply", path, "--seconds", kScanSeconds, "--timeout", "5", "--json"});
     EXPECT_EQ(apply.status, 1) << apply.err;
     const auto lines = LinesByModule(apply.out);
     EXPECT_EQ(Action(lines, MacOf(1) + " lan1"), "changed");
@@ -191,7 +194,8 @@ TEST_F(CliPlantInTheLab, TheWindowsListInAnotherShapeReadsAsTheSamePlant) {
                   FormatIp(module.mask) + "," + FormatIp(module.gateway) + ",\"" +
                   TextField(module.name) + "\"\r\n";
     }
-    const CliRun plan = RunCli({"plan", WriteFile("window.csv", window), "--seconds", kScanSeconds});
+    const CliRun plan =
+        RunCli({"plan", WriteFile("window.csv", window), "--seconds", kScanSeconds});
     EXPECT_EQ(plan.status, 0) << plan.out << plan.err;
     EXPECT_EQ(plan.err, "3 unchanged\n") << "mode 2 reads as the window's 静态设置";
 }

@@ -1,18 +1,97 @@
 // vemo-cli update campaigns in the lab: pinned images, versions, waves, retries, whom the service
 // answers, and the history they leave.
+#include <arpa/inet.h>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <algorithm>
 #include <fstream>
+#include <map>
 #include <sstream>
 
+#include "history/history_location.h"
+#include "history/history_store.h"
+#include "protocol/codec/commands.h"
 #include "protocol/codec/device_info_text.h"
 #include "tests/e2e/firmware/firmware_lab_test.h"
 #include "tools/devsim/module_identity.h"
+#include "ui/window_history.h"
 
 namespace {
 
 constexpr size_t kFirmwareBytes = 20 * 1024 + 3;
 
-class CliCampaignInTheLab : public FirmwareInTheLab {};
+std::vector<std::string> LinesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The JSON outcome lines of a run, by MAC.
+std::map<std::string, QJsonObject> OutcomesByMac(const std::string& output) {
+    std::map<std::string, QJsonObject> outcomes;
+    for (const std::string& line : LinesOf(output)) {
+        const QJsonObject object =
+            QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
+        if (object.contains(QStringLiteral("mac"))) {
+            outcomes[object.value(QStringLiteral("mac")).toString().toStdString()] = object;
+        }
+    }
+    return outcomes;
+}
+
+std::string ResultOf(const QJsonObject& outcome) {
+    return outcome.value(QStringLiteral("result")).toString().toStdString();
+}
+
+int AttemptsOf(const QJsonObject& outcome) {
+    return outcome.value(QStringLiteral("attempts")).toInt(-1);
+}
+
+std::vector<HistoryEntry> History() {
+    std::vector<HistoryEntry> entries;
+    QString reason;
+    EXPECT_TRUE(CHistoryStore(HistoryPath(), "", "", {}).Read({}, entries, reason))
+        << reason.toStdString();
+    return entries;
+}
+
+class CliCampaignInTheLab : public FirmwareInTheLab {
+protected:
+    std::string Mac(uint32_t index, uint32_t seed) const {
+        return FormatMac(MakeModule(index, seed).mac);
+    }
+    // The most modules of the simulator's log fetching at once: from update-start to
+    // update-done or update-failed of each.
+    static size_t MostFetchingAtOnce(const SimulatorRun& simulator) {
+        std::vector<std::pair<int64_t, int>> steps;
+        for (const std::string& line : simulator.Lines("update-start")) {
+            steps.emplace_back(LogField(line, "ms").toInteger(), +1);
+        }
+        for (const char* end : {"update-done", "update-failed"}) {
+            for (const std::string& line : simulator.Lines(end)) {
+                steps.emplace_back(LogField(line, "ms").toInteger(), -1);
+            }
+        }
+        std::sort(steps.begin(), steps.end());  // an end before a start at the same moment
+        int fetching = 0;
+        int most = 0;
+        for (const auto& [ms, change] : steps) {
+            fetching += change;
+            most = std::max(most, fetching);
+        }
+        return static_cast<size_t>(most);
+    }
+};
 
 TEST_F(CliCampaignInTheLab, AnImageThatIsNotThePinnedOneIsRefusedWithNothingSentOrServed) {
     ASSERT_TRUE(MakeLab(1));
@@ -49,6 +128,252 @@ TEST_F(CliCampaignInTheLab, AnImageThatIsNotThePinnedOneIsRefusedWithNothingSent
         << output;
     ASSERT_TRUE(WaitForFetches(2, 5000));
     EXPECT_EQ(simulator.Lines("update-all").size(), 1u) << "the refused runs sent nothing";
+}
+
+// Modules of one seed report M.0.i: the image is M.0.1, so module 0 is older, 1 current and 2, 3
+// newer.
+TEST_F(CliCampaignInTheLab, AMixedVersionPlantTellsOnlyTheOlderAndNamesTheNewer) {
+    ASSERT_TRUE(MakeLab(1));
+    constexpr uint32_t kSeed = 62;
+    SimulatorRun& simulator = StartSimulator(1, ModulesOfModel(1, "4", "62", "VM100"));
+    const std::array<uint8_t, 3> version = MakeModule(1, kSeed).version;
+    const std::string image = WriteImage(kFirmwareBytes, version);
+
+    std::string check;
+    ASSERT_EQ(RunCli({"update", "--image", image, "--all", "--check", "--json", "--seconds", "2"},
+                     check, 30000, true),
+              0);
+    const auto would = OutcomesByMac(check);
+    EXPECT_EQ(ResultOf(would.at(Mac(0, kSeed))), "would-update");
+    EXPECT_EQ(ResultOf(would.at(Mac(1, kSeed))), "current");
+    EXPECT_EQ(ResultOf(would.at(Mac(3, kSeed))), "newer");
+
+    std::string output;
+    ASSERT_EQ(
+        RunCli({"update", "--image", image, "--all", "--json", "--seconds", "2", "--timeout", "60"},
+               output, 90000),
+        0)
+        << output;
+    const auto outcomes = OutcomesByMac(output);
+    ASSERT_EQ(outcomes.size(), 4u) << output;
+    EXPECT_EQ(ResultOf(outcomes.at(Mac(0, kSeed))), "updated");
+    EXPECT_EQ(AttemptsOf(outcomes.at(Mac(0, kSeed))), 1);
+    EXPECT_EQ(ResultOf(outcomes.at(Mac(1, kSeed))), "current");
+    EXPECT_EQ(AttemptsOf(outcomes.at(Mac(1, kSeed))), 0);
+    for (const uint32_t newer : {2u, 3u}) {
+        EXPECT_EQ(ResultOf(outcomes.at(Mac(newer, kSeed))), "newer");
+        EXPECT_NE(
+            output.find(Mac(newer, kSeed) + " on lan1 reports " +
+                        FormatVersion(MakeModule(newer, kSeed).version) + ", newer than the image"),
+            std::string::npos)
+            << output;
+    }
+    EXPECT_NE(output.find("all 1 module(s) updated (1 current, 2 newer than the image left "
+                          "alone)"),
+              std::string::npos)
+        << output;
+    // update-all would have reached the current and the newer ones: each was told by itself.
+    EXPECT_TRUE(simulator.Lines("update-all").empty());
+    const auto told = simulator.Lines("update-one");
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(LogText(told[0], "mac"), Mac(0, kSeed));
+
+    // Every outcome is in the history, with the image's SHA-256 and the versions.
+    std::map<std::string, HistoryEntry> entries;
+    for (const HistoryEntry& entry : History()) {
+        entries[entry.mac] = entry;
+    }
+    ASSERT_EQ(entries.size(), 4u);
+    EXPECT_EQ(entries[Mac(0, kSeed)].result, "updated");
+    EXPECT_EQ(entries[Mac(0, kSeed)].before, FormatVersion(MakeModule(0, kSeed).version));
+    EXPECT_EQ(entries[Mac(0, kSeed)].after, FormatVersion(version));
+    EXPECT_EQ(entries[Mac(0, kSeed)].imageSha256, m_imageSha256);
+    EXPECT_EQ(entries[Mac(2, kSeed)].result, "newer");
+    EXPECT_EQ(entries[Mac(1, kSeed)].frontEnd, "vemo-cli");
+}
+
+TEST_F(CliCampaignInTheLab, WavesNeverHaveMoreThanMaxParallelFetching) {
+    ASSERT_TRUE(MakeLab(1));
+    SimulatorRun& simulator = StartSimulator(1, ModulesOfModel(1, "6", "63", "VM100"));
+    const std::string image = WriteImage(150 * 1024);
+    std::string output;
+    ASSERT_EQ(RunCli({"update", "--image", image, "--all", "--json", "--max-parallel", "2",
+                      "--seconds", "2", "--timeout", "120"},
+                     output, 150000),
+              0)
+        << output;
+    ASSERT_TRUE(WaitForFetches(6, 5000));
+    EXPECT_EQ(simulator.Lines("update-one").size(), 6u) << "each told by itself";
+    EXPECT_TRUE(simulator.Lines("update-all").empty());
+    EXPECT_EQ(MostFetchingAtOnce(simulator), 2u);
+    ExpectEachFetchedTheImage(FinishedFetches());
+}
+
+TEST_F(CliCampaignInTheLab, MaxFailStopsTellingAndTheRestAreSkipped) {
+    ASSERT_TRUE(MakeLab(1));
+    std::vector<std::string> stuck = ModulesOfModel(1, "5", "64", "VM100");
+    stuck.insert(stuck.end(), {"--fault", "pause-at=4096:60000"});
+    SimulatorRun& simulator = StartSimulator(1, stuck);
+    const std::string image = WriteImage(kFirmwareBytes);
+    std::string output;
+    EXPECT_EQ(
+        RunCli({"update", "--image", image, "--all", "--json", "--max-parallel", "1", "--max-fail",
+                "2", "--stall-timeout", "1", "--seconds", "2", "--timeout", "60"},
+               output, 90000),
+        1)
+        << output;
+    const auto outcomes = OutcomesByMac(output);
+    ASSERT_EQ(outcomes.size(), 5u) << output;
+    size_t timedOut = 0;
+    size_t skipped = 0;
+    for (const auto& [mac, outcome] : outcomes) {
+        if (ResultOf(outcome) == "timeout") {
+            ++timedOut;
+            EXPECT_EQ(AttemptsOf(outcome), 1) << mac;
+        } else {
+            EXPECT_EQ(ResultOf(outcome), "skipped") << mac;
+            EXPECT_EQ(AttemptsOf(outcome), 0) << mac;
+            ++skipped;
+        }
+    }
+    EXPECT_EQ(timedOut, 2u);
+    EXPECT_EQ(skipped, 3u);
+    EXPECT_EQ(simulator.Lines("update-one").size(), 2u) << "nobody after the second failure";
+}
+
+TEST_F(CliCampaignInTheLab, ARetriedTimeoutThatResumesIsUpdated) {
+    ASSERT_TRUE(MakeLab(1));
+    std::vector<std::string> slow = ModulesOfModel(1, "1", "65", "VM100");
+    slow.insert(slow.end(), {"--fault", "pause-at=4096:3000"});
+    SimulatorRun& simulator = StartSimulator(1, slow);
+    const std::string image = WriteImage(kFirmwareBytes);
+    std::string output;
+    EXPECT_EQ(RunCli({"update", "--image", image, "--all", "--json", "--retry", "2",
+                      "--stall-timeout", "1", "--seconds", "2", "--timeout", "60"},
+                     output, 90000),
+              0)
+        << output;
+    const auto outcomes = OutcomesByMac(output);
+    ASSERT_EQ(outcomes.size(), 1u) << output;
+    const QJsonObject& outcome = outcomes.begin()->second;
+    EXPECT_EQ(ResultOf(outcome), "updated");
+    EXPECT_EQ(AttemptsOf(outcome), 2) << "timed out once, told again";
+    EXPECT_EQ(simulator.Lines("update-all").size(), 1u) << "the first wave: update-all";
+    EXPECT_EQ(simulator.Lines("update-one").size(), 1u) << "the retry: update-one";
+}
+
+// update-all as another tool would send it, out of the PC's interface to the group.
+void SendUpdateAllFromElsewhere(const char* interface, uint16_t servicePort) {
+    const auto version = testkit::kNewerThanSimulatedModules;
+    const uint8_t model[] = {'V', 'M', '1', '0', '0'};
+    const auto frame = EncodeUpdateAll(servicePort, version, model, SystemRandom);
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    ip_mreqn out{};
+    out.imr_ifindex = static_cast<int>(if_nametoindex(interface));
+    setsockopt(fd, IPPROTO_IP, IP_MULTICAST_IF, &out, sizeof out);
+    sockaddr_in group{};
+    group.sin_family = AF_INET;
+    group.sin_port = htons(DEVICE_PORT);
+    inet_pton(AF_INET, DISCOVERY_GROUP, &group.sin_addr);
+    sendto(fd, frame.data(), frame.size(), 0, reinterpret_cast<const sockaddr*>(&group),
+           sizeof group);
+    close(fd);
+}
+
+TEST_F(CliCampaignInTheLab, ARequesterNoTargetReportedIsLeftUnansweredWhileTheTargetsUpdate) {
+    ASSERT_TRUE(MakeLab(2));
+    std::vector<std::string> targets = ModulesOfModel(1, "2", "66", "VM100");
+    targets.insert(targets.end(), {"--fault", "pause-at=4096:4000"});  // long enough to be seen
+    SimulatorRun& listed = StartSimulator(1, targets);
+    SimulatorRun& unlisted = StartSimulator(2, ModulesOfModel(2, "1", "67", "VM100"));
+    const std::string image = WriteImage(kFirmwareBytes);
+    const std::string path = m_lab->WorkDir() + "/update-output.txt";
+    ChildProcess cli(
+        m_lab->LabCommand({"pc", VEMO_CLI_PATH, "update", "--image", image, "--all", "--interface",
+                           "lan1", "--seconds", "2", "--timeout", "60"}),
+        path);
+    ASSERT_TRUE(listed.WaitForLines("update-start", 2, 30000));
+    ASSERT_TRUE(EnterPcNamespace());
+    SendUpdateAllFromElsewhere("lan2", UPDATE_SERVICE_PORT);
+    ASSERT_TRUE(unlisted.WaitForLines("update-failed", 1, 20000)) << "it never got an answer";
+    EXPECT_EQ(cli.Wait(60000), 0);
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("unlisted requester 10.77.2.2 on lan2: "), std::string::npos)
+        << text.str();
+    EXPECT_TRUE(unlisted.Lines("update-done").empty());
+    EXPECT_EQ(listed.Lines("update-done").size(), 2u);
+}
+
+// The window's history and vemo-cli's, written at the same moments into one file.
+TEST_F(CliCampaignInTheLab, TheWindowAndTheCommandLineFillTheHistoryAtOnceLosingNothing) {
+    ASSERT_TRUE(MakeLab(1));
+    StartSimulator(1, ModulesOfModel(1, "20", "68", "VM100"));
+    const std::string image = WriteImage(kFirmwareBytes);
+    const std::string path = m_lab->WorkDir() + "/update-output.txt";
+    QObject owner;
+    CWindowHistory window(&owner);
+    ChildProcess cli(m_lab->LabCommand({"pc", VEMO_CLI_PATH, "update", "--image", image, "--all",
+                                        "--seconds", "2", "--timeout", "60"}),
+                     path);
+    long written = 0;
+    QElapsedTimer clock;
+    clock.start();
+    while (cli.Running() && clock.elapsed() < 90000) {
+        HistoryEntry entry;
+        entry.action = "set-network";
+        entry.mac = "02:FF:00:00:00:01";
+        entry.after = "window-" + std::to_string(written++);
+        window.Write(entry);
+    }
+    EXPECT_EQ(cli.Wait(1000), 0);
+    long fromWindow = 0;
+    size_t fromCli = 0;
+    for (const HistoryEntry& entry : History()) {
+        if (entry.frontEnd == "vemo") {
+            EXPECT_EQ(entry.after, "window-" + std::to_string(fromWindow++));
+        } else if (entry.frontEnd == "vemo-cli") {
+            EXPECT_EQ(entry.result, "updated");
+            ++fromCli;
+        }
+    }
+    EXPECT_EQ(fromWindow, written);
+    EXPECT_EQ(fromCli, 20u);
+}
+
+TEST_F(CliCampaignInTheLab, TheHistorySurvivesAKillMidUpdate) {
+    ASSERT_TRUE(MakeLab(2));
+    StartSimulator(1, ModulesOfModel(1, "3", "69", "VM100"));
+    std::vector<std::string> stuck = ModulesOfModel(2, "1", "70", "VM100");
+    stuck.insert(stuck.end(), {"--fault", "pause-at=4096:60000"});
+    StartSimulator(2, stuck);
+    const std::string image = WriteImage(kFirmwareBytes);
+    ChildProcess cli(m_lab->LabCommand({"pc", VEMO_CLI_PATH, "update", "--image", image, "--all",
+                                        "--seconds", "2", "--timeout", "120"}),
+                     m_lab->WorkDir() + "/update-output.txt");
+    QElapsedTimer clock;
+    clock.start();
+    while (History().size() < 3 && clock.elapsed() < 60000) {
+        usleep(100 * 1000);  // the pace of looking, not a wait for anything
+    }
+    ASSERT_EQ(History().size(), 3u) << "the three on lan1 are written once updated";
+    ASSERT_TRUE(cli.Running()) << "lan2's module keeps the update going";
+    kill(cli.Pid(), SIGKILL);
+    cli.Wait(10000);
+
+    const std::vector<HistoryEntry> after = History();
+    ASSERT_EQ(after.size(), 3u);
+    for (const HistoryEntry& entry : after) {
+        EXPECT_EQ(entry.interface, "lan1");
+        EXPECT_EQ(entry.result, "updated");
+    }
+    std::vector<std::string> problems;
+    CHistoryStore again(HistoryPath(), "vemo-cli", "tester",
+                        [&](const QString& reason) { problems.push_back(reason.toStdString()); });
+    again.Write(after.front());
+    EXPECT_TRUE(problems.empty());
+    EXPECT_EQ(History().size(), 4u);
 }
 
 }  // namespace

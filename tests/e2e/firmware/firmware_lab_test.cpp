@@ -16,10 +16,10 @@ void FirmwareInTheLab::TearDown() {
     LabTest::TearDown();
 }
 
-std::string FirmwareInTheLab::WriteImage(size_t firmwareBytes) {
+std::string FirmwareInTheLab::WriteImage(size_t firmwareBytes, std::array<uint8_t, 3> version) {
     testkit::ImageContents contents;
     contents.firmware = testkit::SampleFirmware(firmwareBytes);
-    contents.version = testkit::kNewerThanSimulatedModules;
+    contents.version = version;
     contents.description = "e2e";
     const std::string path = m_lab->WorkDir() + "/firmware.bin";
     const std::vector<uint8_t> file = testkit::ValidImage(contents).Build();

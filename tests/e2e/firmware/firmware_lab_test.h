@@ -7,6 +7,7 @@
 #include "firmware/service_status_sink.h"
 #include "firmware/update_job.h"
 #include "tests/e2e/discovery/lab_test.h"
+#include "tools/testkit/image_builder.h"
 
 // A firmware update in a lab of its own: an image file in the lab's folder, the program's side in
 // the PC namespace, and what the simulators logged about each module's fetch.
@@ -15,7 +16,9 @@ protected:
     void TearDown() override;
 
     // Writes an image with firmwareBytes of firmware into the lab's folder; answers its path.
-    std::string WriteImage(size_t firmwareBytes);
+    // Its version is newer than any simulated module's unless one is given.
+    std::string WriteImage(size_t firmwareBytes,
+                           std::array<uint8_t, 3> version = testkit::kNewerThanSimulatedModules);
     // LoadFirmwareImage, as the dialog's "..." button does.
     bool LoadImage(const std::string& path);
     // The window's service on the loaded image, started by an update job whose lines come here.
