@@ -32,10 +32,9 @@ HistoryEntry Outcome(int module) {
 
 void OutcomesOfAnUpdate(benchmark::State& state) {
     QTemporaryDir folder;
-    CHistoryStore store(folder.filePath(QStringLiteral("vemo/history.sqlite")), "vemo-cli",
-                        "bench", [&state](const QString& reason) {
-                            state.SkipWithError(reason.toStdString().c_str());
-                        });
+    CHistoryStore store(
+        folder.filePath(QStringLiteral("vemo/history.sqlite")), "vemo-cli", "bench",
+        [&state](const QString& reason) { state.SkipWithError(reason.toStdString().c_str()); });
     for (int i = 0; i < kEarlierEntries; ++i) {
         store.Write(Outcome(i));
     }
