@@ -4,7 +4,6 @@
 #include <QElapsedTimer>
 #include <cstdio>
 
-#include "protocol/device_sink.h"
 #include "ui/main_wnd.h"
 
 // Lists and draws a few rows of every kind of text, then empties the list as "刷新" does, so that
@@ -19,7 +18,7 @@ inline void WarmUpWindow(CMainWnd& window) {
         device.version = {1, n, 255};
         std::snprintf(reinterpret_cast<char*>(device.name.data()), 17, "Warm_%02u", n);
         std::snprintf(reinterpret_cast<char*>(device.model.data()), 17, "VM-%u", n);
-        AddDevice(device);
+        window.AddDevice(device);
     }
     QElapsedTimer waited;
     waited.start();

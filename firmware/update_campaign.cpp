@@ -1,5 +1,7 @@
 #include "firmware/update_campaign.h"
 
+#include <algorithm>
+
 #include "firmware/update_target.h"
 #include "protocol/codec/device_info_text.h"
 #include "protocol/set_network_entry.h"
@@ -50,9 +52,30 @@ void CUpdateCampaign::Begin(const std::vector<DeviceInfo_tag>& records,
 
 void CUpdateCampaign::AddTold(const DeviceInfo_tag& record, CUpdateTracking& tracking,
                               int64_t nowMs) {
-    m_entries.push_back({record});
-    m_entries.back().attempts = 1;
-    Enter(m_entries.size() - 1, tracking, UpdateResult::Updating, nowMs);
+    const auto same = std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry& entry) {
+        return entry.record.socket == record.socket && entry.record.mac == record.mac;
+    });
+    const size_t entry = static_cast<size_t>(same - m_entries.begin());
+    if (same == m_entries.end()) {
+        m_entries.push_back({record});
+    }
+    ++m_entries[entry].attempts;
+    Enter(entry, tracking, UpdateResult::Updating, nowMs);
+}
+
+std::vector<DeviceInfo_tag> CUpdateCampaign::FailedRecords(const CUpdateTracking& tracking) const {
+    std::vector<DeviceInfo_tag> failed;
+    for (const Entry& entry : m_entries) {
+        if (entry.target == kNotEntered) {
+            continue;
+        }
+        const UpdateResult result = tracking.Outcome(entry.target).result;
+        if (result == UpdateResult::Failed || result == UpdateResult::Timeout ||
+            result == UpdateResult::Interrupted) {
+            failed.push_back(entry.record);
+        }
+    }
+    return failed;
 }
 
 size_t CUpdateCampaign::Enter(size_t entry, CUpdateTracking& tracking, UpdateResult result,

@@ -35,8 +35,11 @@ public:
     void Begin(const std::vector<DeviceInfo_tag>& records, const std::vector<bool>& waitedFor,
                std::optional<std::array<uint8_t, 3>> imageVersion, const CampaignRules& rules,
                CUpdateTracking& tracking, int64_t nowMs, const Tellers& tell);
-    // One more module told by itself (the settings dialog's update-one): no rule applies.
+    // One more module told by itself (the settings dialog's update-one, or a retry of one that
+    // failed): no rule applies; one told before counts one more attempt.
     void AddTold(const DeviceInfo_tag& record, CUpdateTracking& tracking, int64_t nowMs);
+    // The modules whose outcome is failed or timed out.
+    std::vector<DeviceInfo_tag> FailedRecords(const CUpdateTracking& tracking) const;
     // After the tracking moved: ended attempts make room for the next, failures are retried.
     void Advance(CUpdateTracking& tracking, int64_t nowMs, const Tellers& tell);
     // The campaign ends: modules never told are skipped.

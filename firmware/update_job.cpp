@@ -137,6 +137,22 @@ void CUpdateJob::TellOne(const DeviceInfo_tag& reported, const DeviceInfo_tag& c
     Changed();
 }
 
+size_t CUpdateJob::RetryFailed() {
+    if (!Serving()) {
+        return 0;
+    }
+    const std::vector<DeviceInfo_tag> failed = m_campaign.FailedRecords(m_tracking);
+    for (const DeviceInfo_tag& record : failed) {
+        AllowRequester(record);
+        m_campaign.AddTold(record, m_tracking, Now());
+        if (record.socket != nullptr) {
+            record.socket->SendUpdate(record, ServicePort());
+        }
+    }
+    Changed();
+    return failed.size();
+}
+
 void CUpdateJob::BeginUpdate() {
     m_tracking = CUpdateTracking(m_timeouts);
     m_campaign = CUpdateCampaign();

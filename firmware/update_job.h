@@ -86,6 +86,9 @@ public:
     // `reported` is the module as the scan found it, which is what fetches.
     void TellOne(const DeviceInfo_tag& reported, const DeviceInfo_tag& command);
     void TellOne(const DeviceInfo_tag& record) { TellOne(record, record); }
+    // Tells every module that failed or timed out again, by update-one, in the update still
+    // running; answers how many.
+    size_t RetryFailed();
 
     // --- Whom the service answers: requests that arrive on the interface of a target told and
     // come from the address it reported; with serveUnlisted, everyone. The threaded service reads

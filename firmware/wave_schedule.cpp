@@ -10,6 +10,24 @@ size_t FailLimit::Threshold(size_t targets) const {
     return std::max<size_t>(share, 1);
 }
 
+std::optional<FailLimit> ParseFailLimit(std::string_view text) {
+    constexpr uint32_t kMaxCount = 1000000;
+    const bool percent = text.ends_with('%');
+    const std::string_view digits = percent ? text.substr(0, text.size() - 1) : text;
+    if (digits.empty() || digits.size() > 7 ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return std::nullopt;
+    }
+    uint32_t value = 0;
+    for (const char c : digits) {
+        value = value * 10 + static_cast<uint32_t>(c - '0');
+    }
+    if (value < 1 || value > (percent ? 100u : kMaxCount)) {
+        return std::nullopt;
+    }
+    return FailLimit{value, percent};
+}
+
 CWaveSchedule::CWaveSchedule(size_t targets, WaveLimits limits)
     : m_limits(limits),
       m_failThreshold(limits.failLimited ? limits.maxFail.Threshold(targets) : targets + 1),

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 // How many failures stop a campaign: a count, or a share of the modules to tell.
@@ -13,6 +15,10 @@ struct FailLimit {
     // up, and is at least one.
     size_t Threshold(size_t targets) const;
 };
+
+// "5" or "10%": a whole number from 1 to 1,000,000, or a share from 1% to 100%; nothing for any
+// other text.
+std::optional<FailLimit> ParseFailLimit(std::string_view text);
 
 struct WaveLimits {
     size_t maxParallel = 0;  // modules fetching at once; 0: every one at once

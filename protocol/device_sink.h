@@ -2,16 +2,11 @@
 
 #include "protocol/codec/device_info.h"
 
-// The one seam through which decoded device records leave the protocol layer: the main window
-// plugs its device list in, the command-line tool and the tests plug in their own.
+// Where decoded device records leave the protocol layer: whoever makes device sockets hands them
+// the sink its records go to (the main window's device list, the command line's session, a
+// test's recorder).
 class IDeviceSink {
 public:
     virtual ~IDeviceSink() = default;
     virtual void AddDevice(const DeviceInfo_tag& device) = 0;
 };
-
-void SetDeviceSink(IDeviceSink* sink);  // null: records are dropped
-IDeviceSink* InstalledDeviceSink();
-
-// Hands a complete record to the installed sink, which copies it.
-void AddDevice(const DeviceInfo_tag& device);

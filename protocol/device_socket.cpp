@@ -28,13 +28,14 @@ uint16_t PreferredDevicePort() {
     return preferredDevicePort;
 }
 
-CDeviceSocket::CDeviceSocket()
-    : m_random(SystemRandom),
+CDeviceSocket::CDeviceSocket(IDeviceSink& sink)
+    : m_sink(&sink),
+      m_random(SystemRandom),
       m_arrival([this](uint32_t) { return this; }),
       m_receiver(std::make_unique<CBurstReceiver>(
           [this](std::span<uint8_t> bytes, uint32_t arrivalIfIndex) {
               m_tally.Count(ParseReply(bytes.data(), static_cast<int>(bytes.size()),
-                                       m_arrival(arrivalIfIndex)));
+                                       m_arrival(arrivalIfIndex), *m_sink));
           })) {}
 
 // The base destructor closes the handle, which also ends every membership.

@@ -9,15 +9,17 @@
 #include "platform/net/async_socket.h"
 #include "protocol/codec/device_info.h"
 #include "protocol/codec/frame.h"
+#include "protocol/device_sink.h"
 #include "protocol/receive_tally.h"
 
 class CBurstReceiver;
 
 // The discovery socket of one local interface: joins 224.0.0.252 there, multicasts requests and
-// commands out of it, and receives the devices' replies.
+// commands out of it, and receives the devices' replies, whose records go to the sink it is
+// given.
 class CDeviceSocket : public CAsyncSocket {
 public:
-    CDeviceSocket();
+    explicit CDeviceSocket(IDeviceSink& sink);
     ~CDeviceSocket() override;
 
     int Open(uint32_t interfaceIndex);  // nonzero when bound and joined
@@ -38,6 +40,8 @@ public:
     // socket itself.
     using ArrivalResolver = std::function<CDeviceSocket*(uint32_t arrivalIfIndex)>;
     void SetArrivalResolver(ArrivalResolver resolver);
+    // Records parsed from now on go to `sink` (one that forwards to the old sink, say).
+    void DeliverTo(IDeviceSink& sink) { m_sink = &sink; }
 
     // Also receives the group's traffic on another interface. Only the socket that holds the
     // device port needs this: group answers are addressed to that port on every interface.
@@ -64,6 +68,7 @@ protected:
     void SendToGroup(std::span<const uint8_t> frame);
 
 private:
+    IDeviceSink* m_sink;  // never null
     RandomSource m_random;
     CReceiveTally m_tally;  // since the last scan request
     ArrivalResolver m_arrival;

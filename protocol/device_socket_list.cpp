@@ -3,7 +3,7 @@
 #include "protocol/device_socket.h"
 #include "protocol/protocol_logging.h"
 
-CDeviceSocketList::CDeviceSocketList() = default;
+CDeviceSocketList::CDeviceSocketList(IDeviceSink& sink) : m_sink(&sink) {}
 
 CDeviceSocketList::~CDeviceSocketList() {
     for (CDeviceSocket* socket : m_sockets) {
@@ -20,7 +20,7 @@ void CDeviceSocketList::CreateSockets() {
 
 void CDeviceSocketList::CreateSockets(const std::vector<NetworkInfo_tag>& interfaces) {
     for (const NetworkInfo_tag& network : interfaces) {
-        auto* socket = new CDeviceSocket;
+        auto* socket = new CDeviceSocket(*m_sink);
         m_sockets.push_back(socket);
         socket->SetArrivalResolver(
             [this, socket](uint32_t arrival) { return SocketForArrival(arrival, socket); });
@@ -88,4 +88,11 @@ CDeviceSocket* CDeviceSocketList::SocketForArrival(uint32_t arrivalIfIndex,
         }
     }
     return receiver;
+}
+
+void CDeviceSocketList::DeliverTo(IDeviceSink& sink) {
+    m_sink = &sink;
+    for (CDeviceSocket* socket : m_sockets) {
+        socket->DeliverTo(sink);
+    }
 }

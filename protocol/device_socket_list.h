@@ -4,15 +4,16 @@
 #include <span>
 #include <vector>
 
+#include "protocol/device_sink.h"
 #include "protocol/network_info.h"
 
 class CDeviceSocket;
 
 // An owning array of device sockets, one per enumerated interface: the main window's, or a
-// command's.
+// command's. Every socket of the list hands its records to the list's sink.
 class CDeviceSocketList {
 public:
-    CDeviceSocketList();
+    explicit CDeviceSocketList(IDeviceSink& sink);
     ~CDeviceSocketList();  // deletes every socket
     CDeviceSocketList(const CDeviceSocketList&) = delete;
     CDeviceSocketList& operator=(const CDeviceSocketList&) = delete;
@@ -35,5 +36,11 @@ public:
     // belongs to that interface (or the interface is unknown, 0).
     CDeviceSocket* SocketForArrival(uint32_t arrivalIfIndex, CDeviceSocket* receiver) const;
 
+    // Records parsed from now on, by the sockets there are and those made later, go to `sink`.
+    void DeliverTo(IDeviceSink& sink);
+
     std::vector<CDeviceSocket*> m_sockets;
+
+private:
+    IDeviceSink* m_sink;  // never null
 };

@@ -1,8 +1,6 @@
 #include "protocol/reply_parser.h"
 
-#include "protocol/device_sink.h"
-
-ReplyFault ParseReply(uint8_t* buffer, int count, CDeviceSocket* socket) {
+ReplyFault ParseReply(uint8_t* buffer, int count, CDeviceSocket* socket, IDeviceSink& sink) {
     if (buffer == nullptr || count <= 0) {
         return ReplyFault::kTooShort;
     }
@@ -12,6 +10,6 @@ ReplyFault ParseReply(uint8_t* buffer, int count, CDeviceSocket* socket) {
         return fault;
     }
     device->socket = socket;
-    AddDevice(*device);
+    sink.AddDevice(*device);
     return ReplyFault::kNone;
 }

@@ -51,6 +51,11 @@ constexpr int IDC_EDIT_FILE_INFO = 1024;
 constexpr int IDC_BTN_START_SERVICE = 1025;
 constexpr int IDC_BTN_STOP_SERVICE = 1026;
 constexpr int IDC_BTN_UPDATE_ALL = 1027;
+constexpr int IDC_CHK_REINSTALL = 1085;
+constexpr int IDC_CHK_SERVE_UNLISTED = 1086;
+constexpr int IDC_EDIT_MAX_PARALLEL = 1087;
+constexpr int IDC_EDIT_MAX_FAIL = 1088;
+constexpr int IDC_EDIT_RETRY = 1089;
 
 // Batch address dialog
 constexpr int IDC_BATCH_RADIO_DHCP = 1030;

@@ -90,7 +90,6 @@ CMainWnd::CMainWnd(QWidget* parent, std::optional<std::vector<NetworkInfo_tag>> 
     m_filterDelay.setInterval(kFilterDelayMs);
     connect(&m_filterDelay, &QTimer::timeout, this, &CMainWnd::ApplyFilter);
     ConnectMessageMap();
-    SetDeviceSink(this);
     g_pDeviceSockets = &m_sockets;
     g_pMainWnd = this;
 }
@@ -102,7 +101,6 @@ CMainWnd::~CMainWnd() {
     if (g_pDeviceSockets == &m_sockets) {
         g_pDeviceSockets = nullptr;
     }
-    SetDeviceSink(nullptr);
 }
 
 void CMainWnd::ConnectMessageMap() {

@@ -77,7 +77,7 @@ public:
     int m_nScanTicks = 0;
     CListCtrl* m_list = nullptr;
     CDeviceTable m_devices;
-    CDeviceSocketList m_sockets;
+    CDeviceSocketList m_sockets{*this};  // its records come here; they die with the window
     QLabel* m_stcService = nullptr;
     QLabel* m_stcScan = nullptr;
     QLabel* m_stcFound = nullptr;

@@ -1,5 +1,6 @@
 #include "ui/update_dlg.h"
 
+#include <QCheckBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QPushButton>
@@ -9,6 +10,7 @@
 #include "firmware/codec/image_digest.h"
 #include "platform/dialog/data_exchange.h"
 #include "platform/dialog/list_control.h"
+#include "platform/dialog/message_box.h"
 #include "platform/dialog/window_owner.h"
 #include "platform/text/code_page.h"
 #include "protocol/device_socket.h"
@@ -49,6 +51,27 @@ CUpdateDlg::CUpdateDlg(IServiceStatusSink* serviceStatus, QWidget* parent)
     MapClicked(IDC_BTN_START_SERVICE, &CUpdateDlg::OnStartService);
     MapClicked(IDC_BTN_STOP_SERVICE, &CUpdateDlg::OnStopService);
     MapClicked(IDC_BTN_UPDATE_ALL, &CUpdateDlg::OnUpdateAllDevices);
+    if (g_pMainWnd != nullptr) {
+        m_job.SetHistory(&g_pMainWnd->m_history);
+    }
+    // Whom the service answers follows the box at once, also while it runs.
+    connect(GetDlgItem<QCheckBox>(IDC_CHK_SERVE_UNLISTED), &QCheckBox::toggled, this,
+            [this](bool checked) {
+                m_campaign.serveUnlisted = checked;
+                m_job.SetServeUnlisted(checked);
+            });
+}
+
+std::optional<CampaignRules> CUpdateDlg::CampaignRulesShown() {
+    if (isVisible()) {
+        UpdateData(true);
+    }
+    QString fault;
+    const auto rules = CampaignRulesOf(m_campaign, fault);
+    if (!rules) {
+        AfxMessageBox(fault);
+    }
+    return rules;
 }
 
 CUpdateDlg::~CUpdateDlg() {
@@ -61,6 +84,11 @@ void CUpdateDlg::DoDataExchange(CDataExchange* dx) {
     DDX_Control(dx, IDC_BTN_STOP_SERVICE, m_btnStop);
     DDX_Text(dx, IDC_EDIT_FILE_PATH, filePath);
     DDX_Text(dx, IDC_EDIT_FILE_INFO, fileInfo);
+    DDX_Check(dx, IDC_CHK_REINSTALL, m_campaign.reinstall);
+    DDX_Check(dx, IDC_CHK_SERVE_UNLISTED, m_campaign.serveUnlisted);
+    DDX_Text(dx, IDC_EDIT_MAX_PARALLEL, m_campaign.maxParallel);
+    DDX_Text(dx, IDC_EDIT_MAX_FAIL, m_campaign.maxFail);
+    DDX_Text(dx, IDC_EDIT_RETRY, m_campaign.retries);
     DDX_Control(dx, IDC_BTN_BROWSE, m_btnBrowse);
     DDX_Control(dx, IDC_BTN_UPDATE_ALL, m_btnUpdateAll);
 }
@@ -116,8 +144,12 @@ void CUpdateDlg::OnUpdateAllDevices() {
     if (g_pMainWnd != nullptr) {
         records = g_pMainWnd->m_devices.Records();
     }
+    const auto rules = CampaignRulesShown();
+    if (!rules) {
+        return;  // the dialog stays open on the field to mend
+    }
     // Modules of another model skip the command: they are not waited for.
-    m_job.TellAll(*g_pDeviceSockets, records, false);
+    m_job.TellCampaign(*g_pDeviceSockets, records, false, *rules);
     OnOK();
 }
 

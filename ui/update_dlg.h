@@ -8,6 +8,7 @@
 #include "firmware/service_status_sink.h"
 #include "firmware/update_job.h"
 #include "platform/dialog/dialog.h"
+#include "ui/campaign_fields.h"
 #include "ui/update_report_wnd.h"
 
 class QPushButton;
@@ -30,6 +31,9 @@ public:
     void OnStartService();
     void OnStopService();
     void OnUpdateAllDevices();
+    // The campaign the fields ask for; a field that cannot be used says so in a message box
+    // and gives nothing.
+    std::optional<CampaignRules> CampaignRulesShown();
     void RefreshEnableStates();
     // The platform's file-open dialog by default; tests put their own in its place.
     void SetFileChooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
@@ -42,7 +46,8 @@ public:
     QString filePath;
     QString fileInfo;  // the loader's info text, decoded for display
     QPushButton* m_btnUpdateAll = nullptr;
-    CUpdateJob m_job;  // the service, every module told to update, and how it went
+    CampaignFields m_campaign;  // how an update goes; kept between openings
+    CUpdateJob m_job;           // the service, every module told to update, and how it went
     // The job's report, in a window of its own: a child of the main window, so that the main
     // window's modal run leaves it usable; it goes with whichever of the two goes first.
     QPointer<CUpdateReportWnd> m_reportWnd;

@@ -1,5 +1,11 @@
 #include "ui/update_report_wnd.h"
 
+#include "firmware/update_job.h"
+#include "ui/history_dlg.h"
+#include "ui/main_wnd.h"
+#include "ui/shared_pointers.h"
+#include "ui/window_history.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -22,6 +28,9 @@ CUpdateReportWnd::CUpdateReportWnd(CUpdateJob& job, QWidget* parent)
       m_counts(new QLabel(this)),
       m_buttons(new QHBoxLayout),
       m_export(new QPushButton(QStringLiteral("导出报告…"), this)),
+      m_retry(new QPushButton(QStringLiteral("重试失败的设备"), this)),
+      m_history(new QPushButton(QStringLiteral("历史记录…"), this)),
+      m_job(job),
       m_report(job, *m_list) {
     setWindowTitle(QStringLiteral("升级报告"));
     m_list->SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
@@ -32,20 +41,38 @@ CUpdateReportWnd::CUpdateReportWnd(CUpdateJob& job, QWidget* parent)
     layout->addWidget(m_counts);
     layout->addWidget(m_list, 1);
     m_buttons->addWidget(m_export);
+    m_buttons->addWidget(m_retry);
+    m_buttons->addWidget(m_history);
     m_buttons->addStretch(1);
+    m_retry->setEnabled(false);
     layout->addLayout(m_buttons);
     resize(kInitialWidth, kInitialHeight);
     connect(m_export, &QPushButton::clicked, this, &CUpdateReportWnd::OnExport);
+    connect(m_retry, &QPushButton::clicked, this, &CUpdateReportWnd::OnRetryFailed);
+    connect(m_history, &QPushButton::clicked, this, &CUpdateReportWnd::OnShowHistory);
     connect(&m_report, &CUpdateReport::Changed, this, &CUpdateReportWnd::OnChanged);
 }
 
 void CUpdateReportWnd::OnChanged(bool begun) {
     m_counts->setText(CUpdateReport::CountsText(m_report.CountsShown()));
     m_export->setEnabled(m_list->GetItemCount() > 0);
+    const CUpdateReport::Counts& counts = m_report.CountsShown();
+    m_retry->setEnabled(m_job.Serving() && counts.failed + counts.timedOut > 0);
     if (begun) {
         show();
         raise();
     }
+}
+
+void CUpdateReportWnd::OnRetryFailed() {
+    m_job.RetryFailed();
+}
+
+void CUpdateReportWnd::OnShowHistory() {
+    CWindowHistory own(this);  // the main window's, when there is one
+    CHistoryDlg dialog(
+        g_pMainWnd != nullptr ? static_cast<CHistoryStore&>(g_pMainWnd->m_history) : own, this);
+    dialog.DoModal();
 }
 
 void CUpdateReportWnd::OnExport() {

@@ -19,6 +19,10 @@ public:
     explicit CUpdateReportWnd(CUpdateJob& job, QWidget* parent = nullptr);
 
     void OnExport();
+    // "重试失败的设备": tells the modules that failed or timed out again.
+    void OnRetryFailed();
+    // "历史记录…": the history of every update and setting, in a dialog of its own.
+    void OnShowHistory();
     CListCtrl* List() const { return m_list; }
     QLabel* CountsLine() const { return m_counts; }
     // The row of buttons under the list, the export first; further actions on the report go
@@ -32,5 +36,8 @@ private:
     QLabel* m_counts;
     QHBoxLayout* m_buttons;
     QPushButton* m_export;
+    QPushButton* m_retry;
+    QPushButton* m_history;
+    CUpdateJob& m_job;
     CUpdateReport m_report;
 };

@@ -20,8 +20,17 @@ void UpdateSelectedDevices(CMainWnd& window) {
     if (g_pUpdateService == nullptr || g_pUpdateDlg == nullptr) {
         return;
     }
-    for (const int row : window.m_list->GetSelectedRows()) {
-        g_pUpdateDlg->m_job.TellOne(
-            window.m_devices[static_cast<size_t>(window.m_list->GetItemData(row))]);
+    // The update dialog's campaign settings; each module by update-one, whatever its model.
+    auto rules = g_pUpdateDlg->CampaignRulesShown();
+    if (!rules || g_pDeviceSockets == nullptr) {
+        return;
     }
+    std::vector<DeviceInfo_tag> records;
+    for (const int row : window.m_list->GetSelectedRows()) {
+        records.push_back(window.m_devices[static_cast<size_t>(window.m_list->GetItemData(row))]);
+    }
+    if (rules->waves.maxParallel == 0) {
+        rules->waves.maxParallel = records.size();
+    }
+    g_pUpdateDlg->m_job.TellCampaign(*g_pDeviceSockets, records, true, *rules);
 }

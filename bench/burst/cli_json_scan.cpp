@@ -22,14 +22,14 @@ BurstResult RunCliJsonScan(const CReplayer& replayer, int tickMs, size_t modules
         const NetworkInfo_tag* network = interfaces.empty() ? nullptr : &interfaces.front();
         CCheckedOutput out(devNull);
         CRowWriter writer(RowFormat::kJson, out);
-        CScanSession session;  // the device sink while it lives
+        CScanSession session;  // the sink of the scan's sockets
         int64_t lastNewRowNs = 0;
         session.OnNewDevice([&](const DeviceInfo_tag& device) {
             writer.Add(RowOf(device, network));
             lastNewRowNs = SteadyNowNs();
         });
         result = RunSocketPathScan(
-            replayer, tickMs,
+            replayer, tickMs, session,
             {[&] { return session.Devices().Count(); }, [&] { return lastNewRowNs; }}, modules);
         writer.End();
     }

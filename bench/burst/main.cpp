@@ -89,8 +89,6 @@ std::unique_ptr<CReplayer> StartPlant(const LabNetwork& lab, size_t modules, int
 // vemo-cli's side of the seam: every record into the device table.
 class CliTableSink : public IDeviceSink {
 public:
-    CliTableSink() { SetDeviceSink(this); }
-    ~CliTableSink() override { SetDeviceSink(nullptr); }
     void AddDevice(const DeviceInfo_tag& device) override {
         const size_t before = table.Count();
         table.AddOrUpdate(device);
@@ -107,8 +105,8 @@ constexpr int kCliTickMs = 1000;  // as vemo-cli and the window tick
 BurstResult ScanWithCli(const CReplayer& plant, size_t modules) {
     CliTableSink sink;
     return RunSocketPathScan(
-        plant, kCliTickMs, {[&] { return sink.table.Count(); }, [&] { return sink.lastNewRowNs; }},
-        modules);
+        plant, kCliTickMs, sink,
+        {[&] { return sink.table.Count(); }, [&] { return sink.lastNewRowNs; }}, modules);
 }
 
 // The JSON scan's first burst beside the bare loop's, in one round on fresh plants.

@@ -38,10 +38,10 @@ private:
 
 }  // namespace
 
-BurstResult RunSocketPathScan(const CReplayer& replayer, int tickMs, const SocketPathProbe& probe,
-                              size_t modules) {
+BurstResult RunSocketPathScan(const CReplayer& replayer, int tickMs, IDeviceSink& sink,
+                              const SocketPathProbe& probe, size_t modules) {
     BurstResult result;
-    CDeviceSocketList sockets;
+    CDeviceSocketList sockets(sink);
     sockets.CreateSockets();
     BurstMeter meter(replayer, modules, sockets.m_sockets,
                      [&] { return probe.found() >= modules; });

@@ -78,16 +78,14 @@ double CpuUs() {
 }
 
 // Replies are decoded in place, so each pass works on a fresh copy.
-void ParseAll(std::vector<std::vector<uint8_t>> replies) {
+void ParseAll(std::vector<std::vector<uint8_t>> replies, IDeviceSink& sink) {
     for (std::vector<uint8_t>& reply : replies) {
-        ParseReply(reply.data(), static_cast<int>(reply.size()), nullptr);
+        ParseReply(reply.data(), static_cast<int>(reply.size()), nullptr, sink);
     }
 }
 
 class TableSink : public IDeviceSink {
 public:
-    TableSink() { SetDeviceSink(this); }
-    ~TableSink() override { SetDeviceSink(nullptr); }
     void AddDevice(const DeviceInfo_tag& device) override { table.AddOrUpdate(device); }
     CDeviceTable table;
 };
@@ -102,7 +100,8 @@ double FeedWindow(CMainWnd& window, std::vector<std::vector<uint8_t>> replies, d
         QElapsedTimer away;
         away.start();
         while (next < replies.size() && away.nsecsElapsed() < kParseSliceNs) {
-            ParseReply(replies[next].data(), static_cast<int>(replies[next].size()), nullptr);
+            ParseReply(replies[next].data(), static_cast<int>(replies[next].size()), nullptr,
+                       window);
             ++next;
         }
         window.m_list->scrollToBottom();
@@ -128,9 +127,9 @@ double FeedWindow(CMainWnd& window, std::vector<std::vector<uint8_t>> replies, d
     return CpuUs() - start;
 }
 
-double FeedTable(const std::vector<std::vector<uint8_t>>& replies) {
+double FeedTable(const std::vector<std::vector<uint8_t>>& replies, IDeviceSink& sink) {
     const double start = CpuUs();
-    ParseAll(replies);
+    ParseAll(replies, sink);
     return CpuUs() - start;
 }
 
@@ -147,8 +146,8 @@ RunFigures RunOnce(size_t modules, int argc, char** argv) {
     const double n = static_cast<double>(modules);
     {
         TableSink cli;
-        figures.cliNewUs = FeedTable(replies) / n;
-        figures.cliRepeatUs = FeedTable(replies) / n;
+        figures.cliNewUs = FeedTable(replies, cli) / n;
+        figures.cliRepeatUs = FeedTable(replies, cli) / n;
     }
     CMainWnd window(nullptr, std::vector<NetworkInfo_tag>{});
     window.OnInitDialog();

@@ -49,7 +49,7 @@ std::optional<FloodRate> MeasureDiscoveryFlood(uint32_t count, int senderCount, 
     };
     NamespaceScope pc(lab.PcNamespace());
     DeviceListSink list;
-    CDeviceSocketList sockets;
+    CDeviceSocketList sockets(list);
     sockets.CreateSockets();
     if (sockets.m_sockets.size() != 1 || sockets.m_sockets[0]->BoundPort() != DEVICE_PORT) {
         why = "the discovery socket did not get the device port in the lab";

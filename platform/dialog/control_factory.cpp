@@ -1,5 +1,6 @@
 #include "platform/dialog/control_factory.h"
 
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QIcon>
 #include <QLabel>
@@ -71,6 +72,8 @@ QWidget* NewWidget(const DialogControl& control, QWidget* parent) {
             return NewButton(text, control.styles, parent);
         case ControlKind::RadioButton:
             return new QRadioButton(text, parent);
+        case ControlKind::CheckBox:
+            return new QCheckBox(text, parent);
         case ControlKind::GroupBox:
             return new QGroupBox(text, parent);
         case ControlKind::Label:

@@ -1,5 +1,6 @@
 #include "platform/dialog/data_exchange.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -29,6 +30,22 @@ QString MinMaxIntMessage(int minimum, int maximum) {
 
 QString MaxCharsMessage(int maximum) {
     return QStringLiteral("输入的字符请不要多于 %1 个。").arg(maximum);
+}
+
+void DDX_Check(CDataExchange* dx, int id, bool& value) {
+    if (dx->Failed()) {
+        return;
+    }
+    dx->PrepareCtrl(id);
+    auto* box = dx->m_pDlgWnd->GetDlgItem<QCheckBox>(id);
+    if (box == nullptr) {
+        return;
+    }
+    if (dx->m_bSaveAndValidate) {
+        value = box->isChecked();
+    } else {
+        box->setChecked(value);
+    }
 }
 
 void DDX_Radio(CDataExchange* dx, int id, int& value) {

@@ -29,6 +29,8 @@ private:
 };
 
 // Selected radio button of the group starting at id: its index, or -1 when none is checked.
+// A check box: checked or not.
+void DDX_Check(CDataExchange* dx, int id, bool& value);
 void DDX_Radio(CDataExchange* dx, int id, int& value);
 // Address as a 32-bit number whose most significant byte is the first octet.
 void DDX_IPAddress(CDataExchange* dx, int id, uint32_t& value);

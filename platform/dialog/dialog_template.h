@@ -8,6 +8,7 @@
 enum class ControlKind {
     PushButton,
     RadioButton,
+    CheckBox,
     GroupBox,
     Label,
     Pane,  // static text with a sunken edge

@@ -175,6 +175,29 @@ TEST(FailLimit, AShareRoundsUpAndIsAtLeastOne) {
     }
 }
 
+TEST(FailLimit, IsACountOrAShare) {
+    struct Case {
+        const char* text;
+        bool valid;
+        FailLimit limit;
+    };
+    const Case cases[] = {
+        {"3", true, {3, false}}, {"10%", true, {10, true}}, {"100%", true, {100, true}},
+        {"1%", true, {1, true}}, {"0", false, {}},          {"0%", false, {}},
+        {"101%", false, {}},     {"-1", false, {}},         {"+2", false, {}},
+        {"%", false, {}},        {"5 %", false, {}},        {"", false, {}},
+        {"2x", false, {}},
+    };
+    for (const Case& c : cases) {
+        const std::optional<FailLimit> limit = ParseFailLimit(c.text);
+        ASSERT_EQ(limit.has_value(), c.valid) << c.text;
+        if (c.valid) {
+            EXPECT_EQ(limit->value, c.limit.value) << c.text;
+            EXPECT_EQ(limit->percent, c.limit.percent) << c.text;
+        }
+    }
+}
+
 constexpr uint32_t Ip(uint8_t a, uint8_t b, uint8_t c, uint8_t d) {
     return uint32_t{a} | uint32_t{b} << 8 | uint32_t{c} << 16 | uint32_t{d} << 24;
 }

@@ -4,6 +4,7 @@
 #include "protocol/codec/commands.h"
 #include "protocol/device_socket_list.h"
 #include "tests/protocol/device_socket_fixture.h"
+#include "tests/support/recording_device_sink.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ protected:
     void SetUp() override {
         m_loopback = if_nametoindex("lo");
         ASSERT_NE(m_loopback, 0u);
-        CDeviceSocket probe;
+        CDeviceSocket probe(m_sink);
         ASSERT_TRUE(probe.Create(0));
         m_port = probe.BoundPort();
         probe.Close();
@@ -34,12 +35,13 @@ protected:
         EXPECT_EQ(ntohs(socket.m_dest.sin_port), DEVICE_PORT);
     }
 
+    RecordingSink m_sink;
     uint32_t m_loopback = 0;
     uint16_t m_port = 0;
 };
 
 TEST_F(OpenFixture, TheFirstSocketGetsThePreferredPortTheSecondASystemChosenOne) {
-    CDeviceSocketList list;
+    CDeviceSocketList list(m_sink);
     list.CreateSockets(TwoInterfaces());
     ASSERT_EQ(list.m_sockets.size(), 2u);
     EXPECT_EQ(list.m_sockets[0]->BoundPort(), m_port);
@@ -53,9 +55,9 @@ TEST_F(OpenFixture, TheFirstSocketGetsThePreferredPortTheSecondASystemChosenOne)
 }
 
 TEST_F(OpenFixture, WhenAnotherProgramHoldsThePortEverySocketFallsBackAndStillJoins) {
-    CDeviceSocket other;
+    CDeviceSocket other(m_sink);
     ASSERT_TRUE(other.Create(m_port));
-    CDeviceSocketList list;
+    CDeviceSocketList list(m_sink);
     list.CreateSockets(TwoInterfaces());
     for (CDeviceSocket* socket : list.m_sockets) {
         EXPECT_NE(socket->BoundPort(), m_port);
@@ -66,13 +68,13 @@ TEST_F(OpenFixture, WhenAnotherProgramHoldsThePortEverySocketFallsBackAndStillJo
 TEST_F(OpenFixture, AJoinOnAMissingInterfaceFailsButTheSocketStaysBoundInTheList) {
     NetworkInfo_tag missing;
     missing.ifIndex = 0x7FFFFFF0;  // no such interface
-    CDeviceSocketList list;
+    CDeviceSocketList list(m_sink);
     list.CreateSockets({missing});
     ASSERT_EQ(list.m_sockets.size(), 1u);
     CDeviceSocket& socket = *list.m_sockets[0];
     EXPECT_GE(socket.m_hSocket, 0);
     EXPECT_EQ(socket.m_dest.sin_family, 0) << "m_dest stays unset, so nothing is sent";
-    CDeviceSocket again;
+    CDeviceSocket again(m_sink);
     EXPECT_EQ(again.Open(missing.ifIndex), 0);
 }
 

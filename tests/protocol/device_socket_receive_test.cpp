@@ -9,7 +9,7 @@
 #include "protocol/codec/reply_encoder.h"
 #include "protocol/device_socket_list.h"
 #include "tests/protocol/device_socket_fixture.h"
-#include "tests/protocol/recording_sink.h"
+#include "tests/support/recording_device_sink.h"
 
 namespace {
 
@@ -18,8 +18,8 @@ namespace {
 class ReceiveFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_receiver = new CDeviceSocket;
-        m_other = new CDeviceSocket;
+        m_receiver = new CDeviceSocket(m_sink);
+        m_other = new CDeviceSocket(m_sink);
         m_list.m_sockets = {m_other, m_receiver};
         m_receiver->SetArrivalResolver(
             [this](uint32_t arrival) { return m_list.SocketForArrival(arrival, m_receiver); });
@@ -34,7 +34,7 @@ protected:
     }
 
     RecordingSink m_sink;
-    CDeviceSocketList m_list;
+    CDeviceSocketList m_list{m_sink};
     CDeviceSocket* m_receiver = nullptr;
     CDeviceSocket* m_other = nullptr;
     LoopbackUdp m_device;
@@ -52,6 +52,30 @@ TEST_F(ReceiveFixture, ARepliesRecordIsTiedToTheSocketOfTheInterfaceItArrivedOn)
     Send(EncodeReply(SampleDevice(6), 78));
     ASSERT_TRUE(PumpUntil([&] { return m_sink.devices.size() == 1; }));
     EXPECT_EQ(m_sink.devices[0].socket, m_other);
+}
+
+// Two programs' sockets side by side: each reply reaches the sink of the sockets it arrived on
+// only, and after DeliverTo the next goes to the new sink alone.
+TEST_F(ReceiveFixture, ARecordReachesOnlyTheSinkOfTheSocketsItArrivedOn) {
+    RecordingSink otherSink;
+    CDeviceSocketList otherList(otherSink);
+    auto* otherSocket = new CDeviceSocket(otherSink);
+    otherList.m_sockets = {otherSocket};
+    ASSERT_TRUE(OpenOnLoopback(*otherSocket));
+    m_device.SendTo(otherSocket->BoundPort(), EncodeReply(SampleDevice(1), 1));
+    Send(EncodeReply(SampleDevice(2), 2));
+    ASSERT_TRUE(
+        PumpUntil([&] { return m_sink.devices.size() == 1 && otherSink.devices.size() == 1; }));
+    EXPECT_EQ(m_sink.devices[0].mac, SampleDevice(2).mac);
+    EXPECT_EQ(otherSink.devices[0].mac, SampleDevice(1).mac);
+
+    RecordingSink forwarded;
+    m_list.DeliverTo(forwarded);
+    Send(EncodeReply(SampleDevice(3), 3));
+    ASSERT_TRUE(PumpUntil([&] { return forwarded.devices.size() == 1; }));
+    EXPECT_EQ(forwarded.devices[0].mac, SampleDevice(3).mac);
+    EXPECT_EQ(m_sink.devices.size(), 1u);
+    EXPECT_EQ(otherSink.devices.size(), 1u);
 }
 
 TEST_F(ReceiveFixture, AnOverLongDatagramIsNotParsedAndTheNextReplyIs) {
@@ -89,7 +113,7 @@ public:
 
 TEST(CDeviceSocket, ABurstTooBigForOneSliceLetsTheEventLoopRunBetweenSlices) {
     SlowSink sink;
-    CDeviceSocket socket;
+    CDeviceSocket socket(sink);
     ASSERT_TRUE(OpenOnLoopback(socket));
     LoopbackUdp device;
     constexpr uint16_t kBurst = 80;  // about 80 ms of work, five slices
@@ -110,25 +134,28 @@ TEST(CDeviceSocket, ABurstTooBigForOneSliceLetsTheEventLoopRunBetweenSlices) {
 }
 
 TEST(CDeviceSocketList, OwnsItsSockets) {
+    RecordingSink sink;
     struct CountingSocket : CDeviceSocket {
-        explicit CountingSocket(int& deleted) : m_deleted(deleted) {}
+        CountingSocket(IDeviceSink& sink, int& deleted) : CDeviceSocket(sink), m_deleted(deleted) {}
         ~CountingSocket() override { ++m_deleted; }
         int& m_deleted;
     };
     int deleted = 0;
     {
-        CDeviceSocketList list;
-        list.m_sockets = {new CountingSocket(deleted), nullptr, new CountingSocket(deleted)};
+        CDeviceSocketList list(sink);
+        list.m_sockets = {new CountingSocket(sink, deleted), nullptr,
+                          new CountingSocket(sink, deleted)};
     }
     EXPECT_EQ(deleted, 2);
 }
 
 TEST(CDeviceSocketList, SocketForArrivalFindsTheInterfacesSocketElseTheReceiver) {
-    CDeviceSocketList list;
-    CDeviceSocket receiver;
-    auto* first = new CDeviceSocket;
-    auto* second = new CDeviceSocket;
-    auto* duplicate = new CDeviceSocket;
+    RecordingSink sink;
+    CDeviceSocketList list(sink);
+    CDeviceSocket receiver(sink);
+    auto* first = new CDeviceSocket(sink);
+    auto* second = new CDeviceSocket(sink);
+    auto* duplicate = new CDeviceSocket(sink);
     first->m_dwInterfaceIndex = 2;
     second->m_dwInterfaceIndex = 5;
     duplicate->m_dwInterfaceIndex = 5;

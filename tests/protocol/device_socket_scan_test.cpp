@@ -7,6 +7,7 @@
 #include "protocol/codec/commands.h"
 #include "protocol/device_socket_list.h"
 #include "tests/protocol/device_socket_fixture.h"
+#include "tests/support/recording_device_sink.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ class ScanFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         for (int i = 0; i < 2; ++i) {
-            auto* socket = new CDeviceSocket;
+            auto* socket = new CDeviceSocket(m_sink);
             m_list.m_sockets.push_back(socket);
             ASSERT_TRUE(OpenOnLoopback(*socket, &m_receiver));
             const uint32_t marker = static_cast<uint32_t>(i + 1) << 8;
@@ -40,7 +41,8 @@ protected:
     }
 
     LoopbackUdp m_receiver;
-    CDeviceSocketList m_list;
+    RecordingSink m_sink;
+    CDeviceSocketList m_list{m_sink};
     uint32_t m_draws = 0;
 };
 
@@ -133,9 +135,10 @@ TEST_F(ScanFixture, UpdateCommandsDrawSeedAndTailFromTheSocketsSourceToo) {
 
 TEST(CDeviceSocket, ASocketThatHasNotJoinedSendsNothing) {
     LoopbackUdp receiver;
-    CDeviceSocket bound;  // bound, but m_dest unset as after a failed join
+    RecordingSink sink;
+    CDeviceSocket bound(sink);  // bound, but m_dest unset as after a failed join
     ASSERT_TRUE(OpenOnLoopback(bound));
-    CDeviceSocket never;  // no handle at all
+    CDeviceSocket never(sink);  // no handle at all
     never.m_dest = receiver.address();
     for (CDeviceSocket* socket : {&bound, &never}) {
         socket->SendScanRequest();

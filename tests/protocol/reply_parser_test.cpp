@@ -3,7 +3,7 @@
 #include "protocol/codec/reply_encoder.h"
 #include "protocol/reply_parser.h"
 #include "tests/protocol/device_socket_fixture.h"
-#include "tests/protocol/recording_sink.h"
+#include "tests/support/recording_device_sink.h"
 
 namespace {
 
@@ -13,7 +13,8 @@ TEST(ParseReply, AWholeReplyReachesTheSinkTiedToTheGivenSocket) {
     RecordingSink sink;
     const DeviceInfo_tag device = SampleDevice(42);
     std::vector<uint8_t> reply = EncodeReply(device, 0x12345678);
-    EXPECT_EQ(ParseReply(reply.data(), static_cast<int>(reply.size()), kSocket), ReplyFault::kNone);
+    EXPECT_EQ(ParseReply(reply.data(), static_cast<int>(reply.size()), kSocket, sink),
+              ReplyFault::kNone);
     ASSERT_EQ(sink.devices.size(), 1u);
     DeviceInfo_tag expected = device;
     expected.socket = kSocket;
@@ -31,32 +32,15 @@ TEST(ParseReply, BadFramesIncompleteRepliesAndEmptyCountsReachNothing) {
     std::vector<uint8_t> noName =
         ReplyBuilder().Element(0, device.mac).Element(1, std::vector<uint8_t>(13, 1)).Seal(7);
     std::vector<uint8_t> whole = EncodeReply(device, 9);
-    EXPECT_EQ(ParseReply(badChecksum.data(), static_cast<int>(badChecksum.size()), kSocket),
+    EXPECT_EQ(ParseReply(badChecksum.data(), static_cast<int>(badChecksum.size()), kSocket, sink),
               ReplyFault::kBadChecksum);
-    EXPECT_EQ(ParseReply(noName.data(), static_cast<int>(noName.size()), kSocket),
+    EXPECT_EQ(ParseReply(noName.data(), static_cast<int>(noName.size()), kSocket, sink),
               ReplyFault::kIncomplete);
-    EXPECT_EQ(ParseReply(whole.data(), 6, kSocket), ReplyFault::kTooShort);
-    EXPECT_EQ(ParseReply(whole.data(), 0, kSocket), ReplyFault::kTooShort);
-    EXPECT_EQ(ParseReply(whole.data(), -1, kSocket), ReplyFault::kTooShort);
-    EXPECT_EQ(ParseReply(nullptr, 40, kSocket), ReplyFault::kTooShort);
+    EXPECT_EQ(ParseReply(whole.data(), 6, kSocket, sink), ReplyFault::kTooShort);
+    EXPECT_EQ(ParseReply(whole.data(), 0, kSocket, sink), ReplyFault::kTooShort);
+    EXPECT_EQ(ParseReply(whole.data(), -1, kSocket, sink), ReplyFault::kTooShort);
+    EXPECT_EQ(ParseReply(nullptr, 40, kSocket, sink), ReplyFault::kTooShort);
     EXPECT_TRUE(sink.devices.empty());
-}
-
-// A reply parsed while no sink is installed is decoded and dropped: neither the sink removed
-// before it nor one installed after it gets it, and the next reply reaches the new sink.
-TEST(ParseReply, WithoutASinkTheRecordIsDropped) {
-    std::vector<uint8_t> reply = EncodeReply(SampleDevice(3), 1);
-    RecordingSink removed;
-    SetDeviceSink(nullptr);
-    EXPECT_EQ(ParseReply(reply.data(), static_cast<int>(reply.size()), kSocket), ReplyFault::kNone);
-    RecordingSink later;
-    EXPECT_TRUE(removed.devices.empty());
-    EXPECT_TRUE(later.devices.empty());
-    reply = EncodeReply(SampleDevice(4), 2);
-    EXPECT_EQ(ParseReply(reply.data(), static_cast<int>(reply.size()), kSocket), ReplyFault::kNone);
-    ASSERT_EQ(later.devices.size(), 1u);
-    EXPECT_EQ(later.devices[0].mac, SampleDevice(4).mac);
-    EXPECT_TRUE(removed.devices.empty());
 }
 
 }  // namespace

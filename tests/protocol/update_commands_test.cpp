@@ -5,6 +5,7 @@
 #include "protocol/codec/commands.h"
 #include "protocol/device_socket.h"
 #include "tests/support/loopback_udp.h"
+#include "tests/support/recording_device_sink.h"
 
 namespace {
 
@@ -33,7 +34,8 @@ protected:
 
     LoopbackUdp receiver;
     LoopbackUdp marker;
-    CDeviceSocket socket;
+    RecordingSink sink;
+    CDeviceSocket socket{sink};
 };
 
 DeviceInfo_tag SomeDevice() {

@@ -27,20 +27,6 @@ void AddCampaignOptions(QCommandLineParser& parser) {
     add("serve-unlisted", "Also answer requests from modules no target names.");
 }
 
-bool ParseFailLimit(const QString& text, FailLimit& out) {
-    const bool percent = text.endsWith(u'%');
-    const QString digits = percent ? text.chopped(1) : text;
-    const bool plain =
-        !digits.isEmpty() && digits.size() <= 7 &&
-        std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-    const uint value = plain ? digits.toUInt() : 0;
-    if (!plain || value < 1 || value > (percent ? 100u : kMaxFailCount)) {
-        return false;
-    }
-    out = {value, percent};
-    return true;
-}
-
 bool ReadCampaignOptions(const QCommandLineParser& parser, CampaignRules& out) {
     out.versions.reinstall = parser.isSet(QStringLiteral("reinstall"));
     out.versions.allowDowngrade = parser.isSet(QStringLiteral("allow-downgrade"));
@@ -56,7 +42,10 @@ bool ReadCampaignOptions(const QCommandLineParser& parser, CampaignRules& out) {
     const QString maxFail = QStringLiteral("max-fail");
     if (parser.isSet(maxFail)) {
         out.waves.failLimited = true;
-        if (!ParseFailLimit(parser.value(maxFail), out.waves.maxFail)) {
+        const auto limit = ParseFailLimit(parser.value(maxFail).toStdString());
+        if (limit) {
+            out.waves.maxFail = *limit;
+        } else {
             PrintError(QStringLiteral("vemo-cli update: --max-fail takes a whole number from 1 "
                                       "to %1, or a share from 1% to 100%, not '%2'\n")
                            .arg(kMaxFailCount)

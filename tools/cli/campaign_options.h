@@ -9,6 +9,3 @@
 // cannot be used.
 void AddCampaignOptions(QCommandLineParser& parser);
 bool ReadCampaignOptions(const QCommandLineParser& parser, CampaignRules& out);
-
-// --max-fail's value: a whole number from 1, or a share from 1% to 100%.
-bool ParseFailLimit(const QString& text, FailLimit& out);

@@ -16,14 +16,6 @@ constexpr int kTickMs = 1000;
 
 }  // namespace
 
-CScanSession::CScanSession() {
-    SetDeviceSink(this);
-}
-
-CScanSession::~CScanSession() {
-    SetDeviceSink(nullptr);
-}
-
 bool CScanSession::Open(const QString& onlyInterface) {
     EnumNetworkInfo(m_interfaces);
     if (!onlyInterface.isEmpty()) {

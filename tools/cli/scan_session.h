@@ -15,8 +15,7 @@
 // step on a one-second tick, and every reply merged by (socket, MAC) into a device table.
 class CScanSession : public IDeviceSink {
 public:
-    CScanSession();
-    ~CScanSession() override;
+    CScanSession() = default;
     CScanSession(const CScanSession&) = delete;
     CScanSession& operator=(const CScanSession&) = delete;
 
@@ -49,7 +48,7 @@ public:
 
 private:
     std::vector<NetworkInfo_tag> m_interfaces;  // socket i belongs to interface i
-    CDeviceSocketList m_sockets;
+    CDeviceSocketList m_sockets{*this};         // their records come to AddDevice
     CDeviceTable m_devices;
     std::function<void(const DeviceInfo_tag&)> m_onNewDevice;
     std::function<bool(const DeviceInfo_tag&)> m_settled;  // while ScanUntil runs

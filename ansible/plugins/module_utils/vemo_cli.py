@@ -52,17 +52,30 @@ def resolve_executable(module):
     return found
 
 
-def option_arguments(params, flags):
-    """vemo-cli options for the set params; flags maps a param to (option, kind)."""
+def cli_options(module, names):
+    """vemo-cli's --option for each named param that is set: with its value, or alone for a
+    true boolean."""
     arguments = []
-    for name, (option, kind) in flags.items():
-        value = params.get(name)
+    for name in names:
+        value = module.params.get(name)
         if value is None or value is False:
             continue
-        arguments.append(option)
-        if kind != "switch":
+        arguments.append("--" + name.replace("_", "-"))
+        if value is not True:
             arguments.append(str(value))
     return arguments
+
+
+def run_per_module(module, command, option_names):
+    """Runs a vemo-cli command that writes one JSON line per module, with --check in check
+    mode; a status other than 0 and 1 fails the task. The run and its lines."""
+    arguments = command + ["--json"]
+    if module.check_mode:
+        arguments.append("--check")
+    run = VemoCliRun(module, arguments + cli_options(module, option_names))
+    if run.rc not in (EXIT_OK, EXIT_NOT_ALL):
+        run.fail_on_status()
+    return run, run.json_lines()
 
 
 class VemoCliRun(object):
@@ -85,7 +98,9 @@ class VemoCliRun(object):
             try:
                 record = json.loads(line)
             except ValueError as error:
-                self.fail("line %d of vemo-cli's output is not JSON (%s): %s" % (number, error, line))
+                self.fail(
+                    "line %d of vemo-cli's output is not JSON (%s): %s" % (number, error, line)
+                )
             if not isinstance(record, dict):
                 self.fail("line %d of vemo-cli's output is not a JSON object: %s" % (number, line))
             records.append(record)
@@ -114,6 +129,10 @@ class VemoCliRun(object):
 
     def fail_on_status(self, **result):
         self.fail(self.failure_message(), **result)
+
+    def fail_naming(self, what, names, **result):
+        """Fails the task naming the modules, or with vemo-cli's status when it named none."""
+        self.fail("%s: %s" % (what, ", ".join(names) or self.failure_message()), **result)
 
 
 def count_by(records, key):

@@ -41,11 +41,8 @@ options:
     description:
       - Scan and send only on the interface with this name (vemo-cli's C(--interface)).
     type: str
-  executable:
-    description:
-      - The vemo-cli to run on the site PC, a path or a name looked up on C(PATH).
-    type: str
-    default: vemo-cli
+extends_documentation_fragment:
+  - vemo.plant.vemo_cli
 attributes:
   check_mode:
     support: full
@@ -128,22 +125,14 @@ from ansible.module_utils.basic import AnsibleModule
 from ansible_collections.vemo.plant.plugins.module_utils.vemo_cli import (
     COMMON_ARGUMENT_SPEC,
     EXIT_NOT_ALL,
-    EXIT_OK,
-    VemoCliRun,
     count_by,
     module_name,
-    option_arguments,
+    run_per_module,
 )
 from ansible_collections.vemo.plant.plugins.module_utils.plan_records import (
     failed_records,
     module_diffs,
 )
-
-_FLAGS = {
-    "timeout": ("--timeout", "value"),
-    "seconds": ("--seconds", "value"),
-    "interface": ("--interface", "value"),
-}
 
 
 def main():
@@ -155,13 +144,9 @@ def main():
         **COMMON_ARGUMENT_SPEC
     )
     module = AnsibleModule(argument_spec=argument_spec, supports_check_mode=True)
-    arguments = ["apply", module.params["path"], "--json"]
-    if module.check_mode:
-        arguments.append("--check")
-    run = VemoCliRun(module, arguments + option_arguments(module.params, _FLAGS))
-    if run.rc not in (EXIT_OK, EXIT_NOT_ALL):
-        run.fail_on_status()
-    records = run.json_lines()
+    run, records = run_per_module(
+        module, ["apply", module.params["path"]], ["timeout", "seconds", "interface"]
+    )
     result = dict(
         changed=any(r.get("changed") for r in records),
         modules=records,
@@ -173,8 +158,9 @@ def main():
     # In check mode status 1 also means "changes pending": only modules that cannot be reached
     # fail it. Applying, status 1 is a failure whatever the lines say.
     if result["failed_modules"] or (run.rc == EXIT_NOT_ALL and not module.check_mode):
-        named = ", ".join(result["failed_modules"]) or run.failure_message()
-        run.fail("not every module of the plan matches it: %s" % named, **result)
+        run.fail_naming(
+            "not every module of the plan matches it", result["failed_modules"], **result
+        )
     module.exit_json(**result)
 
 

@@ -39,7 +39,21 @@ options:
     type: int
   reinstall:
     description:
-      - Also update modules that already report the image's version (vemo-cli's C(--reinstall)).
+      - Also update modules that already report the image's version (vemo-cli's C(--reinstall));
+        without it they are C(current) and not told.
+    type: bool
+    default: false
+  allow_downgrade:
+    description:
+      - Also update modules that report a newer version than the image's
+        (vemo-cli's C(--allow-downgrade)); without it they are C(newer) and not told.
+    type: bool
+    default: false
+  serve_unlisted:
+    description:
+      - Also answer firmware requests from addresses that no module of the scan reported, for
+        modules that fetch from another address than the one they report
+        (vemo-cli's C(--serve-unlisted)). Off, only the targets are served.
     type: bool
     default: false
   expect_sha256:
@@ -66,11 +80,8 @@ options:
     description:
       - Scan and update only on the interface with this name (vemo-cli's C(--interface)).
     type: str
-  executable:
-    description:
-      - The vemo-cli to run on the site PC, a path or a name looked up on C(PATH).
-    type: str
-    default: vemo-cli
+extends_documentation_fragment:
+  - vemo.plant.vemo_cli
 attributes:
   check_mode:
     support: full
@@ -127,10 +138,18 @@ modules:
     model:
       description: The module's model.
       type: str
+    version:
+      description: The firmware version the module reported before the update.
+      type: str
+      sample: 2.0.0
     result:
       description:
-        - C(updated), C(failed), C(timeout), C(not-applicable) or C(interrupted).
-        - In check mode C(would-update) or C(not-applicable), and no C(percent) or C(seconds).
+        - C(updated), C(failed), C(timeout), C(interrupted); or, for a module not told,
+          C(not-applicable) (another model), C(current) (already the image's version),
+          C(newer) (a newer version than the image's) or C(skipped) (not told once C(max_fail)
+          was reached).
+        - In check mode C(would-update) or why it would not be told, and no C(percent),
+          C(seconds) or C(attempts).
       type: str
       sample: updated
     percent:
@@ -139,6 +158,9 @@ modules:
     seconds:
       description: How long the module's update took.
       type: float
+    attempts:
+      description: How many times the module was told (more than once with C(retry)).
+      type: int
 summary:
   description: How many modules had each result.
   returned: when vemo-cli ran the update
@@ -155,25 +177,11 @@ failed_modules:
 from ansible.module_utils.basic import AnsibleModule
 from ansible_collections.vemo.plant.plugins.module_utils.vemo_cli import (
     COMMON_ARGUMENT_SPEC,
-    EXIT_NOT_ALL,
     EXIT_OK,
-    VemoCliRun,
     count_by,
     module_name,
-    option_arguments,
+    run_per_module,
 )
-
-_FLAGS = {
-    "max_parallel": ("--max-parallel", "value"),
-    "max_fail": ("--max-fail", "value"),
-    "retry": ("--retry", "value"),
-    "reinstall": ("--reinstall", "switch"),
-    "expect_sha256": ("--expect-sha256", "value"),
-    "timeout": ("--timeout", "value"),
-    "stall_timeout": ("--stall-timeout", "value"),
-    "seconds": ("--seconds", "value"),
-    "interface": ("--interface", "value"),
-}
 
 # Results of a module that should have been updated and was not.
 _FAILED_RESULTS = ("failed", "timeout", "interrupted")
@@ -186,6 +194,8 @@ def main():
         max_fail=dict(type="str"),
         retry=dict(type="int"),
         reinstall=dict(type="bool", default=False),
+        allow_downgrade=dict(type="bool", default=False),
+        serve_unlisted=dict(type="bool", default=False),
         expect_sha256=dict(type="str"),
         timeout=dict(type="int"),
         stall_timeout=dict(type="int"),
@@ -194,13 +204,10 @@ def main():
         **COMMON_ARGUMENT_SPEC
     )
     module = AnsibleModule(argument_spec=argument_spec, supports_check_mode=True)
-    arguments = ["update", "--image", module.params["image"], "--all", "--json"]
-    if module.check_mode:
-        arguments.append("--check")
-    run = VemoCliRun(module, arguments + option_arguments(module.params, _FLAGS))
-    if run.rc not in (EXIT_OK, EXIT_NOT_ALL):
-        run.fail_on_status()
-    records = run.json_lines()
+    options = [name for name in argument_spec if name not in ("image", "executable")]
+    run, records = run_per_module(
+        module, ["update", "--image", module.params["image"], "--all"], options
+    )
     summary = count_by(records, "result")
     result = dict(
         changed=summary.get("would-update" if module.check_mode else "updated", 0) > 0,
@@ -209,8 +216,7 @@ def main():
         failed_modules=[module_name(r) for r in records if r.get("result") in _FAILED_RESULTS],
     )
     if run.rc != EXIT_OK:
-        named = ", ".join(result["failed_modules"]) or run.failure_message()
-        run.fail("not every module was updated: %s" % named, **result)
+        run.fail_naming("not every module was updated", result["failed_modules"], **result)
     module.exit_json(**result)
 
 

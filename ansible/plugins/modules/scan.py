@@ -32,11 +32,8 @@ options:
       - By default a site where no module answers fails, since that is most often a link down.
     type: bool
     default: false
-  executable:
-    description:
-      - The vemo-cli to run on the site PC, a path or a name looked up on C(PATH).
-    type: str
-    default: vemo-cli
+extends_documentation_fragment:
+  - vemo.plant.vemo_cli
 attributes:
   check_mode:
     support: full
@@ -142,13 +139,8 @@ from ansible_collections.vemo.plant.plugins.module_utils.vemo_cli import (
     EXIT_NOTHING_FOUND,
     EXIT_OK,
     VemoCliRun,
-    option_arguments,
+    cli_options,
 )
-
-_FLAGS = {
-    "seconds": ("--seconds", "value"),
-    "interface": ("--interface", "value"),
-}
 
 
 def main():
@@ -159,7 +151,9 @@ def main():
         **COMMON_ARGUMENT_SPEC
     )
     module = AnsibleModule(argument_spec=argument_spec, supports_check_mode=True)
-    run = VemoCliRun(module, ["scan", "--json", "--quiet"] + option_arguments(module.params, _FLAGS))
+    run = VemoCliRun(
+        module, ["scan", "--json", "--quiet"] + cli_options(module, ["seconds", "interface"])
+    )
     if run.rc == EXIT_NOTHING_FOUND and module.params["allow_empty"]:
         modules = []
     elif run.rc == EXIT_OK:

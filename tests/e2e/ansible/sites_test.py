@@ -252,14 +252,17 @@ def main():
             check_first_apply(failures, first, sites, edited)
             gaps = check_roll(failures, first, sites, counts)
 
-            told_before = [len(s.events("set-network")) for s in sites]
-            second = Run(env, results, playbook + ["--tags", "plant"])
-            failures.check(second.rc == 0, "the second apply: " + second.describe())
+            told_before = [len(s.events("set-network", "update-start")) for s in sites]
+            second = Run(env, results, playbook)
+            failures.check(second.rc == 0, "the second run: " + second.describe())
             for site, before in zip(sites, told_before):
+                update = second.result(UPDATE_TASK, site.name) or {}
                 failures.check(
                     not (second.result(APPLY_TASK, site.name) or {}).get("changed", True)
-                    and len(site.events("set-network")) == before,
-                    "the second apply at %s changed something" % site.name,
+                    and not update.get("changed", True)
+                    and update.get("summary") == {"current": counts[site.name]}
+                    and len(site.events("set-network", "update-start")) == before,
+                    "the second run at %s changed something: %s" % (site.name, update.get("summary")),
                 )
 
             faulty = sites[0].start_modules(
@@ -280,7 +283,7 @@ def main():
             print(
                 "sites: 2 sites, %d modules (+1 failing); apply changed %s then %s; the roll "
                 "went on %s s after a site's last module was done; runs of "
-                "%.0f s (check), %.0f s (apply + roll), %.0f s (apply again), %.0f s (stopped "
+                "%.0f s (check), %.0f s (apply + roll), %.0f s (both again), %.0f s (stopped "
                 "roll); %.0f s in all"
                 % (
                     sum(counts.values()),

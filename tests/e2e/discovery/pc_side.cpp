@@ -8,14 +8,11 @@
 #include "protocol/device_socket.h"
 #include "protocol/device_socket_list.h"
 
-PcSide::PcSide() : m_sockets(std::make_unique<CDeviceSocketList>()) {
-    SetDeviceSink(this);
+PcSide::PcSide() : m_sockets(std::make_unique<CDeviceSocketList>(*this)) {
     m_sockets->CreateSockets();
 }
 
-PcSide::~PcSide() {
-    SetDeviceSink(nullptr);
-}
+PcSide::~PcSide() = default;
 
 void PcSide::AddDevice(const DeviceInfo_tag& device) {
     ++m_received;

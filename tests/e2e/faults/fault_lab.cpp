@@ -39,7 +39,7 @@ SimulatorRun& FaultLab::StartModules(int link, uint32_t count, uint32_t seed,
 void FaultLab::EnterPc() {
     m_pc = std::make_unique<NamespaceScope>(m_lab->PcNamespace());
     ASSERT_TRUE(m_pc->Entered());
-    m_sockets = std::make_unique<CDeviceSocketList>();
+    m_sockets = std::make_unique<CDeviceSocketList>(m_list);
     m_sockets->CreateSockets();
     ASSERT_EQ(static_cast<int>(m_sockets->m_sockets.size()), m_lab->Links());
 }

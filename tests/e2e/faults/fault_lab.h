@@ -44,8 +44,8 @@ protected:
     std::unique_ptr<LabNetwork> m_lab;
     std::vector<std::unique_ptr<SimulatorRun>> m_modules;
     std::unique_ptr<NamespaceScope> m_pc;
+    DeviceListSink m_list;  // the sockets' sink, so it outlives them
     std::unique_ptr<CDeviceSocketList> m_sockets;
-    DeviceListSink m_list;
 };
 
 // One line of the simulator's JSON log.

@@ -12,14 +12,13 @@
 #include "protocol/device_sink.h"
 #include "protocol/device_table.h"
 
-// Takes the main window's place at the device seam: merges records in the device table as the
-// window does, notes when the last new device was listed, and remembers in which phases of the
-// test each device answered. A record that arrives for a device already listed but with other
-// contents is counted as a rewrite.
+// Takes the main window's place as the sink of device sockets: merges records in the device
+// table as the window does, notes when the last new device was listed, and remembers in which
+// phases of the test each device answered. A record that arrives for a device already listed but
+// with other contents is counted as a rewrite.
 class DeviceListSink : public IDeviceSink {
 public:
-    DeviceListSink() { SetDeviceSink(this); }
-    ~DeviceListSink() override { SetDeviceSink(nullptr); }
+    DeviceListSink() = default;
     DeviceListSink(const DeviceListSink&) = delete;
     DeviceListSink& operator=(const DeviceListSink&) = delete;
 

@@ -9,7 +9,6 @@
 
 #include "platform/dialog/list_control.h"
 #include "protocol/codec/commands.h"
-#include "protocol/device_sink.h"
 #include "protocol/device_socket.h"
 #include "tests/e2e/flood/discovery_flood_mix.h"
 #include "tests/e2e/flood/event_pump.h"
@@ -32,11 +31,16 @@ constexpr uint32_t kModules = 40;
 constexpr uint32_t kSeed = 0x5EED;
 constexpr int64_t kResidentGrowthLimitKiB = 1024;
 
-// Counts the records on their way into the window's list.
+// Counts the records on their way into the window's list: while it lives the window's sockets
+// deliver to it, and it hands every record on to the window.
 class CountingSink : public IDeviceSink {
 public:
-    explicit CountingSink(CMainWnd& window) : m_window(window) { SetDeviceSink(this); }
-    ~CountingSink() override { SetDeviceSink(&m_window); }
+    explicit CountingSink(CMainWnd& window) : m_window(window) {
+        m_window.m_sockets.DeliverTo(*this);
+    }
+    ~CountingSink() override { m_window.m_sockets.DeliverTo(m_window); }
+    CountingSink(const CountingSink&) = delete;
+    CountingSink& operator=(const CountingSink&) = delete;
     void AddDevice(const DeviceInfo_tag& device) override {
         ++additions;
         m_window.AddDevice(device);

@@ -1,32 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "tools/cli/address_range.h"
-#include "tools/cli/campaign_options.h"
 
 namespace {
-
-TEST(CampaignOptions, MaxFailIsACountOrAShare) {
-    struct Case {
-        const char* text;
-        bool valid;
-        FailLimit limit;
-    };
-    const Case cases[] = {
-        {"3", true, {3, false}}, {"10%", true, {10, true}}, {"100%", true, {100, true}},
-        {"1%", true, {1, true}}, {"0", false, {}},          {"0%", false, {}},
-        {"101%", false, {}},     {"-1", false, {}},         {"+2", false, {}},
-        {"%", false, {}},        {"5 %", false, {}},        {"", false, {}},
-        {"2x", false, {}},
-    };
-    for (const Case& c : cases) {
-        FailLimit limit{77, false};
-        EXPECT_EQ(ParseFailLimit(QLatin1String(c.text), limit), c.valid) << c.text;
-        if (c.valid) {
-            EXPECT_EQ(limit.value, c.limit.value) << c.text;
-            EXPECT_EQ(limit.percent, c.limit.percent) << c.text;
-        }
-    }
-}
 
 TEST(CampaignOptions, AllowTakesANetworkOrOneAddress) {
     struct Case {

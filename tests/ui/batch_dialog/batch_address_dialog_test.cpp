@@ -9,6 +9,7 @@
 #include "platform/dialog/list_control.h"
 #include "res/resource_ids.h"
 #include "tests/support/modal_helpers.h"
+#include "tests/support/recording_device_sink.h"
 #include "tests/ui/support/device_test_support.h"
 #include "tests/ui/support/loopback_capture.h"
 #include "ui/batch_address_dlg.h"
@@ -21,7 +22,7 @@ class BatchDialog : public testing::Test {
 protected:
     void SetUp() override {
         for (int link = 0; link < 2; ++link) {
-            sockets[link].reset(captures[link].NewDeviceSocket());
+            sockets[link].reset(captures[link].NewDeviceSocket(sink));
         }
         for (uint8_t i = 0; i < 5; ++i) {
             DeviceInfo_tag device;
@@ -55,6 +56,7 @@ protected:
     }
 
     LoopbackCapture captures[2];
+    RecordingSink sink;  // the sockets only send here
     std::unique_ptr<CDeviceSocket> sockets[2];
     std::vector<BatchModule> modules;
 };

@@ -12,6 +12,7 @@
 #include "platform/dialog/ip_address_field.h"
 #include "res/resource_ids.h"
 #include "tests/support/modal_helpers.h"
+#include "tests/support/recording_device_sink.h"
 #include "tests/ui/support/device_test_support.h"
 #include "tests/ui/support/loopback_capture.h"
 #include "ui/device_dlg.h"
@@ -20,7 +21,7 @@
 class DeviceDialogTest : public testing::Test {
 protected:
     void SetUp() override {
-        socket.reset(capture.NewDeviceSocket());
+        socket.reset(capture.NewDeviceSocket(sink));
         device.socket = socket.get();
         device.mac = {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E};
         device.ip = NetworkOrder(10, 0, 0, 5);
@@ -58,6 +59,7 @@ protected:
     }
 
     LoopbackCapture capture;
+    RecordingSink sink;  // records reach the tests' windows by hand
     std::unique_ptr<CDeviceSocket> socket;
     DeviceInfo_tag device;
     std::vector<QUrl> opened;

@@ -21,7 +21,6 @@
 
 #include "platform/dialog/ip_address_field.h"
 #include "platform/dialog/list_control.h"
-#include "protocol/device_sink.h"
 #include "res/resource_ids.h"
 #include "tests/ui/device_dialog/device_dialog_fixture.h"
 #include "tests/ui/support/idle_main_window.h"
@@ -58,7 +57,7 @@ protected:
     void Add(uint8_t macLast, uint8_t ipLast) {
         device.mac[5] = macLast;
         device.ip = NetworkOrder(10, 0, 0, ipLast);
-        AddDevice(device);
+        window->AddDevice(device);
     }
     void ClickHeader(int column) {
         QHeaderView* header = window->m_list->horizontalHeader();

@@ -7,7 +7,6 @@
 #include <memory>
 
 #include "platform/dialog/list_control.h"
-#include "protocol/device_sink.h"
 #include "res/resource_ids.h"
 #include "tests/ui/device_dialog/device_dialog_fixture.h"
 #include "tests/ui/support/idle_main_window.h"
@@ -31,7 +30,7 @@ protected:
         device.mac[5] = macLast;
         device.ip = NetworkOrder(10, 0, 0, ipLast);
         device.ipMode = mode;
-        AddDevice(device);
+        window->AddDevice(device);
     }
     void CompleteCycle() {
         window->OnStartScan();
@@ -156,7 +155,7 @@ TEST_F(RowMarks, TheConflictTooltipNamesTheOtherModules) {
 
 TEST_F(RowMarks, TheSameModuleOnTwoInterfacesIsNoConflict) {
     Answer(1, 254);
-    std::unique_ptr<CDeviceSocket> second(capture.NewDeviceSocket());
+    std::unique_ptr<CDeviceSocket> second(capture.NewDeviceSocket(sink));
     device.socket = second.get();
     Answer(1, 254);
     ASSERT_TRUE(WaitForNewRows(*window));

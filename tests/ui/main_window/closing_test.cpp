@@ -10,6 +10,7 @@
 #include "platform/dialog/list_control.h"
 #include "protocol/codec/command_decoder.h"
 #include "tests/support/modal_helpers.h"
+#include "tests/support/recording_device_sink.h"
 #include "tests/ui/main_window/main_window_fixture.h"
 #include "tests/ui/support/device_test_support.h"
 #include "tests/ui/support/serving_update_dialog.h"
@@ -60,7 +61,8 @@ protected:
     }
 
     LoopbackCapture capture;
-    std::unique_ptr<CDeviceSocket> socket{capture.NewDeviceSocket()};
+    RecordingSink sink;  // the records above are added by hand
+    std::unique_ptr<CDeviceSocket> socket{capture.NewDeviceSocket(sink)};
     QStringList questions;
 };
 

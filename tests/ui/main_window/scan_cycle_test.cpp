@@ -26,7 +26,7 @@ class ScanCycle : public MainWindowTest {
 protected:
     void SetUp() override {
         MainWindowTest::SetUp();
-        socket = capture.NewDeviceSocket();
+        socket = capture.NewDeviceSocket(*window);
         window->m_sockets.m_sockets.push_back(socket);  // the list owns it from here
         window->OnStartScan();
     }

@@ -9,6 +9,7 @@
 #include "protocol/plant/plant_records.h"
 #include "res/resource_ids.h"
 #include "tests/support/modal_helpers.h"
+#include "tests/support/recording_device_sink.h"
 #include "tests/ui/support/device_test_support.h"
 #include "tests/ui/support/loopback_capture.h"
 #include "ui/plant_dlg.h"
@@ -29,7 +30,7 @@ class PlantDialog : public testing::Test {
 protected:
     void SetUp() override {
         for (int link = 0; link < 2; ++link) {
-            sockets[link].reset(captures[link].NewDeviceSocket());
+            sockets[link].reset(captures[link].NewDeviceSocket(sink));
         }
         for (uint8_t i = 0; i < 3; ++i) {
             DeviceInfo_tag device;
@@ -89,6 +90,7 @@ protected:
     }
 
     LoopbackCapture captures[2];
+    RecordingSink sink;  // the sockets only send here
     std::unique_ptr<CDeviceSocket> sockets[2];
     CDeviceTable devices;
     PlantImport plant;

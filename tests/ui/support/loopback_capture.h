@@ -41,9 +41,9 @@ public:
         return datagrams;
     }
 
-    // A device socket bound on loopback whose group sends come here.
-    CDeviceSocket* NewDeviceSocket() const {
-        auto* device = new CDeviceSocket;
+    // A device socket bound on loopback whose group sends come here; what it reads goes to sink.
+    CDeviceSocket* NewDeviceSocket(IDeviceSink& sink) const {
+        auto* device = new CDeviceSocket(sink);
         device->Create(0, SOCK_DGRAM, FD_READ, "127.0.0.1");
         device->m_dest = m_address;
         return device;

@@ -50,8 +50,8 @@ class UpdateDialog : public testing::Test {
 protected:
     void SetUp() override {
         window = NewIdleMainWindow();
-        window->m_sockets.m_sockets.push_back(capture.NewDeviceSocket());
-        window->m_sockets.m_sockets.push_back(capture.NewDeviceSocket());
+        window->m_sockets.m_sockets.push_back(capture.NewDeviceSocket(*window));
+        window->m_sockets.m_sockets.push_back(capture.NewDeviceSocket(*window));
         goodImageBytes = testkit::ImageBuilder()
                              .Description("\xB2\xE2\xCA\xD4\xB9\xCC\xBC\xFE")  // 测试固件
                              .Version(1, 2, 3)

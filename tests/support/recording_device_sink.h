@@ -4,11 +4,10 @@
 
 #include "protocol/device_sink.h"
 
-// Keeps every record handed to the seam while it is installed.
+// Keeps every record handed to it, for sockets or a parser to deliver to.
 class RecordingSink : public IDeviceSink {
 public:
-    RecordingSink() { SetDeviceSink(this); }
-    ~RecordingSink() override { SetDeviceSink(nullptr); }
+    RecordingSink() = default;
     RecordingSink(const RecordingSink&) = delete;
     RecordingSink& operator=(const RecordingSink&) = delete;
 

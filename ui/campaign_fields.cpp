@@ -1,0 +1,50 @@
+#include "ui/campaign_fields.h"
+
+namespace {
+
+constexpr uint kMaxParallel = 65535;
+constexpr uint kMaxRetries = 100;
+
+// A blank field is `blank`; otherwise a whole number from `least` to `most`.
+std::optional<uint> WholeNumber(const QString& text, uint least, uint most, uint blank) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) {
+        return blank;
+    }
+    bool ok = false;
+    const uint value = trimmed.toUInt(&ok);
+    if (!ok || !trimmed[0].isDigit() || value < least || value > most) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+}  // namespace
+
+std::optional<CampaignRules> CampaignRulesOf(const CampaignFields& fields, QString& fault) {
+    CampaignRules rules;
+    rules.versions.reinstall = fields.reinstall;
+    rules.serveUnlisted = fields.serveUnlisted;
+    const auto parallel = WholeNumber(fields.maxParallel, 1, kMaxParallel, 0);
+    if (!parallel) {
+        fault = QStringLiteral("同时升级数须为 1 至 %1 之间的整数，或留空").arg(kMaxParallel);
+        return std::nullopt;
+    }
+    rules.waves.maxParallel = *parallel;
+    const auto retries = WholeNumber(fields.retries, 0, kMaxRetries, 0);
+    if (!retries) {
+        fault = QStringLiteral("重试次数须为 0 至 %1 之间的整数，或留空").arg(kMaxRetries);
+        return std::nullopt;
+    }
+    rules.waves.retries = *retries;
+    if (!fields.maxFail.trimmed().isEmpty()) {
+        const auto limit = ParseFailLimit(fields.maxFail.trimmed().toStdString());
+        if (!limit) {
+            fault = QStringLiteral("失败上限须为正整数（如 5）或百分比（如 10%），或留空");
+            return std::nullopt;
+        }
+        rules.waves.failLimited = true;
+        rules.waves.maxFail = *limit;
+    }
+    return rules;
+}
