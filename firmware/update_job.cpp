@@ -259,6 +259,7 @@ void CUpdateJob::ReportDoneFetches() {
 }
 
 void CUpdateJob::Changed() {
+    m_wasActive = m_wasActive || m_tracking.ActiveCount(Now()) > 0;  // the next tick reports
     if (m_onChanged) {
         m_onChanged();
     }

@@ -13,6 +13,7 @@ import csv
 import io
 import json
 import os
+import signal
 import subprocess
 import sys
 import tempfile
@@ -209,6 +210,8 @@ def main():
         print("sites: skipped, the lab's namespaces need root")
         return 77
     version = sys.argv[2]
+    # Ended by SIGTERM, the run still removes its labs (the finally below).
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(128 + signal.SIGTERM))
     source, vemo_cli, lab, write_image = map(os.path.abspath, sys.argv[1:2] + sys.argv[3:6])
     failures = Failures()
     started = time.monotonic()

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
@@ -20,6 +21,7 @@
 #include "tests/ui/support/idle_main_window.h"
 #include "tests/ui/support/loopback_capture.h"
 #include "tools/testkit/image_builder.h"
+#include "ui/history_dlg.h"
 #include "ui/main_wnd.h"
 #include "ui/shared_pointers.h"
 #include "ui/update_dlg.h"
@@ -315,3 +317,122 @@ TEST_F(UpdateDialog, UpdateAllWithoutASocketListDoesNothingAndStaysOpen) {
 }
 
 }  // namespace
+
+namespace {
+
+// Three listed modules of the image's model: two older than the image's 1.2.3, one current.
+void ListModules(CMainWnd& window) {
+    const std::array<uint8_t, 3> versions[] = {{1, 0, 0}, {1, 2, 3}, {0, 9, 0}};
+    for (uint8_t i = 0; i < 3; ++i) {
+        DeviceInfo_tag module;
+        module.socket = window.m_sockets.m_sockets[i % 2];
+        module.mac = {0x02, 0, 0, 0, 0, static_cast<uint8_t>(0x30 + i)};
+        module.ip = NetworkOrder(10, 0, 0, static_cast<uint8_t>(10 + i));
+        SetText(module.model, "M100");
+        module.version = versions[i];
+        window.AddDevice(module);
+    }
+}
+
+void WriteField(CUpdateDlg& dialog, int id, const char* text) {
+    dialog.GetDlgItem<QLineEdit>(id)->setText(QLatin1String(text));
+}
+
+}  // namespace
+
+TEST_F(UpdateDialog, TheCampaignFieldsChooseWhoIsToldAndHowMany) {
+    ListModules(*window);
+    const CUpdateTracking* tracking = nullptr;
+    Open([&](CUpdateDlg& dialog) {
+        Choose(dialog, goodImage);
+        Click(dialog, IDC_BTN_START_SERVICE);
+        WriteField(dialog, IDC_EDIT_MAX_PARALLEL, "1");
+        Click(dialog, IDC_BTN_UPDATE_ALL);
+        tracking = &dialog.m_job.Tracking();
+    });
+    EXPECT_FALSE(stayedOpen);
+    // One older module at a time, by update-one; the current one is left alone.
+    const auto sent = Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(std::get<UpdateOneCommand>(sent[0]).mac[5], 0x30);
+    ASSERT_NE(tracking, nullptr);
+    ASSERT_EQ(tracking->Count(), 2u) << "the told one and the current one; the other waits";
+    size_t current = 0;
+    for (size_t i = 0; i < tracking->Count(); ++i) {
+        current += tracking->Outcome(i).result == UpdateResult::Current ? 1 : 0;
+    }
+    EXPECT_EQ(current, 1u);
+}
+
+TEST_F(UpdateDialog, ReinstallTellsTheCurrentModuleTooAndAnUnusableFieldSendsNothing) {
+    ListModules(*window);
+    MessageBoxRecorder boxes;
+    Open([&](CUpdateDlg& dialog) {
+        Choose(dialog, goodImage);
+        Click(dialog, IDC_BTN_START_SERVICE);
+        WriteField(dialog, IDC_EDIT_MAX_FAIL, "many");
+        Click(dialog, IDC_BTN_UPDATE_ALL);
+    });
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(boxes.Texts(),
+              QStringList{QStringLiteral("失败上限须为正整数（如 5）或百分比（如 10%），或留空")});
+    EXPECT_TRUE(Sent().empty());
+
+    Open([&](CUpdateDlg& dialog) {
+        WriteField(dialog, IDC_EDIT_MAX_FAIL, "");
+        dialog.GetDlgItem<QCheckBox>(IDC_CHK_REINSTALL)->setChecked(true);
+        Click(dialog, IDC_BTN_UPDATE_ALL);
+    });
+    EXPECT_FALSE(stayedOpen);
+    const auto sent = Sent();
+    ASSERT_EQ(sent.size(), 2u) << "nobody left alone: update-all on both sockets";
+    EXPECT_TRUE(std::holds_alternative<UpdateAllCommand>(sent[0]));
+}
+
+TEST_F(UpdateDialog, TheReportRetriesTheModulesThatTimedOutAndOpensTheHistory) {
+    ListModules(*window);
+    CUpdateDlg* shown = nullptr;
+    Open([&](CUpdateDlg& dialog) {
+        shown = &dialog;
+        dialog.m_job.SetTimeouts({.stallMs = 200, .neverAskedMs = 200});
+        Choose(dialog, goodImage);
+        Click(dialog, IDC_BTN_START_SERVICE);
+        WriteField(dialog, IDC_EDIT_MAX_PARALLEL, "");
+        Click(dialog, IDC_BTN_UPDATE_ALL);
+    });
+    ASSERT_NE(shown, nullptr);
+    Sent();  // the update-one of each older module (one is current)
+    CUpdateReportWnd& report = *shown->m_reportWnd;
+    const auto button = [&](const char* text) {
+        for (QPushButton* candidate : report.findChildren<QPushButton*>()) {
+            if (candidate->text() == QString::fromUtf8(text)) {
+                return candidate;
+            }
+        }
+        return static_cast<QPushButton*>(nullptr);
+    };
+    QPushButton* retry = button("重试失败的设备");
+    ASSERT_NE(retry, nullptr);
+    // Nobody asks: both older modules time out, and the retry is offered.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return retry->isEnabled(); }, 5000));
+    retry->click();
+    const auto sent = Sent();
+    ASSERT_EQ(sent.size(), 2u);
+    for (const DeviceCommand& command : sent) {
+        EXPECT_TRUE(std::holds_alternative<UpdateOneCommand>(command));
+    }
+    const CUpdateTracking& tracking = shown->m_job.Tracking();
+    for (size_t i = 0; i < tracking.Count(); ++i) {
+        if (tracking.Outcome(i).result != UpdateResult::Current) {
+            EXPECT_EQ(shown->m_job.Attempts(i), 2u) << i;
+        }
+    }
+
+    bool opened = false;
+    WhenModal<CHistoryDlg>([&](CHistoryDlg* history) {
+        opened = true;
+        history->GetDlgItem<QPushButton>(IDCANCEL)->click();
+    });
+    button("历史记录…")->click();
+    EXPECT_TRUE(opened);
+}
