@@ -37,6 +37,7 @@
 #include "ui/update_dlg.h"
 #include "ui/update_questions.h"
 #include "ui/update_selected.h"
+#include "ui/update_tooltip.h"
 
 namespace {
 constexpr int kScanPeriodMs = 1000;
@@ -480,6 +481,12 @@ QString CMainWnd::ToolTip(uintptr_t record) const {
         lines.append(QStringLiteral("IP地址冲突：与 %1 相同").arg(macs.join(QStringLiteral("、"))));
     }
     const DeviceInfo_tag& device = m_devices[record];
+    const QString update = UpdateTooltipLine(
+        device, g_pFirmwareImage,
+        {.reinstall = g_pUpdateDlg != nullptr && g_pUpdateDlg->m_campaign.reinstall});
+    if (!update.isEmpty()) {
+        lines.append(update);
+    }
     if (OutsideInterfaceSubnet(device)) {
         lines.append(QStringLiteral("不在接口 %1 的网段内，网页可能无法打开")
                          .arg(InterfaceName(device.socket)));

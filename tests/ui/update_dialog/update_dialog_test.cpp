@@ -436,3 +436,23 @@ TEST_F(UpdateDialog, TheReportRetriesTheModulesThatTimedOutAndOpensTheHistory) {
     button("历史记录…")->click();
     EXPECT_TRUE(opened);
 }
+
+// With an image loaded, a row of its model says in its tooltip what an update would do to it.
+TEST_F(UpdateDialog, TheMainListsTooltipSaysWhetherAModuleWouldBeUpdated) {
+    ListModules(*window);
+    window->ShowNewRows();
+    const auto tip = [&](int row) {  // rows in the order found, before any sorting
+        const QAbstractItemModel* rows = window->m_list->model();
+        return rows->data(rows->index(row, 0), Qt::ToolTipRole).toString();
+    };
+    EXPECT_FALSE(tip(0).contains(QStringLiteral("更新"))) << "no image yet";
+    Open([&](CUpdateDlg& dialog) { Choose(dialog, goodImage); });
+    EXPECT_TRUE(tip(0).contains(QStringLiteral("将从 1.0.0 更新到 1.2.3"))) << tip(0).toStdString();
+    EXPECT_TRUE(tip(1).contains(QStringLiteral("已是最新（1.2.3），不会更新")))
+        << tip(1).toStdString();
+    Open([&](CUpdateDlg& dialog) {
+        dialog.GetDlgItem<QCheckBox>(IDC_CHK_REINSTALL)->setChecked(true);
+        dialog.UpdateData(true);
+    });
+    EXPECT_TRUE(tip(1).contains(QStringLiteral("将重新安装"))) << tip(1).toStdString();
+}

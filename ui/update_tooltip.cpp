@@ -1,0 +1,30 @@
+#include "ui/update_tooltip.h"
+
+#include "firmware/codec/applicable_model.h"
+#include "protocol/codec/device_info_text.h"
+
+QString UpdateTooltipLine(const DeviceInfo_tag& device, const FirmwareImage_tag* image,
+                          const VersionRules& rules) {
+    if (image == nullptr || !ImageFitsModel(*image, device.model)) {
+        return {};
+    }
+    const auto version = ImageVersion(*image);
+    if (!version) {
+        return {};
+    }
+    const QString imageText = QString::fromStdString(FormatVersion(*version));
+    const QString own = QString::fromStdString(FormatVersion(device.version));
+    const VersionStanding standing = StandingOf(device.version, *version);
+    const bool told = IsTold(standing, rules);
+    switch (standing) {
+        case VersionStanding::Older:
+            break;
+        case VersionStanding::Current:
+            return told ? QStringLiteral("已是最新（%1），将重新安装").arg(own)
+                        : QStringLiteral("已是最新（%1），不会更新").arg(own);
+        case VersionStanding::Newer:
+            return told ? QStringLiteral("版本 %1 比固件 %2 新，将降级").arg(own, imageText)
+                        : QStringLiteral("版本 %1 比固件 %2 新，不会更新").arg(own, imageText);
+    }
+    return QStringLiteral("将从 %1 更新到 %2").arg(own, imageText);
+}
