@@ -96,8 +96,9 @@ echo "smoke: vemo-cli.exe scan listed $(echo "$macs" | tr '\n' ' ')"
 image=fuzz/corpus/image_loader/every_line
 cp "$image" "$work/image.bin"
 mac=$(echo "$macs" | head -n1)
+# The simulated modules report newer versions than the test image's: told all the same.
 $lab pc wine "$dist/vemo-cli.exe" update --image "$work/image.bin" --mac "$mac" --seconds 2 \
-    --timeout 60 >"$work/update.out" 2>&1 || fail "vemo-cli.exe update failed: $(cat "$work/update.out")"
+    --allow-downgrade --timeout 60 >"$work/update.out" 2>&1 || fail "vemo-cli.exe update failed: $(cat "$work/update.out")"
 wait_for 10 bash -c "grep -q '\"event\":\"update-done\"' '$work/modules.log'" ||
     fail "the module did not finish: $(cat "$work/update.out")"
 expected=$(python3 - "$work/image.bin" <<'PY'
@@ -116,11 +117,15 @@ echo "$done_line" | grep -q "\"sha256\":\"$expected\"" ||
     fail "the module fetched other bytes: $done_line (expected $expected)"
 echo "smoke: vemo-cli.exe updated $mac byte-exact"
 
-# The history, a SQLite database under Wine: the name that set sent is its entry.
+# The history, a SQLite database under Wine: the update's outcome and the name that set sent are
+# its entries.
 $lab pc wine "$dist/vemo-cli.exe" set "$mac" --name wine_smoke --wait >"$work/set.out" 2>&1 ||
     fail "vemo-cli.exe set failed: $(cat "$work/set.out")"
 $lab pc wine "$dist/vemo-cli.exe" history --json --mac "$mac" >"$work/history.json" 2>"$work/history.err" ||
     fail "vemo-cli.exe history failed: $(cat "$work/history.err")"
-grep -q '"after":.*wine_smoke' "$work/history.json" ||
+grep -qE "\"action\": *\"update\".*\"result\": *\"updated\".*$(sha256sum "$work/image.bin" | cut -c1-64)" \
+    "$work/history.json" ||
+    fail "the history holds no entry of the update: $(cat "$work/history.json" "$work/history.err")"
+grep -qE '"after": *"[^"]*wine_smoke' "$work/history.json" ||
     fail "the history holds no entry of the set: $(cat "$work/history.json" "$work/history.err")"
-echo "smoke: vemo-cli.exe named $mac wine_smoke and its history holds that"
+echo "smoke: vemo-cli.exe named $mac wine_smoke; its history holds that and the update"
