@@ -117,7 +117,11 @@ void CMainWnd::ConnectMessageMap() {
 
 void CMainWnd::ConnectFilterAndCounts() {
     m_editFilter->setPlaceholderText(QStringLiteral("筛选 (Ctrl+F)"));
-    m_editFilter->setClearButtonEnabled(true);
+    // The clear button shows only over text, and asking the style for its icon loads every
+    // image-format plugin: it is made with the first text, not at start-up.
+    connect(
+        m_editFilter, &QLineEdit::textChanged, m_editFilter,
+        [edit = m_editFilter] { edit->setClearButtonEnabled(true); }, Qt::SingleShotConnection);
     connect(m_editFilter, &QLineEdit::textChanged, &m_filterDelay,
             static_cast<void (QTimer::*)()>(&QTimer::start));
     auto* find = new QShortcut(QKeySequence::Find, this);

@@ -1,6 +1,5 @@
 #include <windows.h>
 
-#include <QLocalSocket>
 #include <memory>
 #include <vector>
 
@@ -36,9 +35,9 @@ std::vector<BYTE> ProcessUser(HANDLE process) {
 
 }  // namespace
 
-bool PeerIsSameUser(const QLocalSocket* peer) {
+bool PeerIsSameUser(qintptr descriptor) {
     // The pipe's access list already admits only this user; the client's token says so too.
-    const auto pipe = reinterpret_cast<HANDLE>(peer->socketDescriptor());
+    const auto pipe = reinterpret_cast<HANDLE>(descriptor);
     ULONG clientId = 0;
     if (!GetNamedPipeClientProcessId(pipe, &clientId)) {
         return false;

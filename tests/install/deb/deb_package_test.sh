@@ -51,7 +51,7 @@ done
 [ "$(field "$app" Package)" = vemo ] || fail "Package is '$(field "$app" Package)'"
 [ "$(field "$devsim" Package)" = vemo-devsim ] || fail "Package is '$(field "$devsim" Package)'"
 depends=$(field "$app" Depends)
-for needed in libqt6core6 libqt6gui6 libqt6widgets6 libqt6network6 fonts-wqy-microhei \
+for needed in libqt6core6 libqt6gui6 libqt6widgets6 libqt6sql6 fonts-wqy-microhei \
               qt6-qpa-plugins qt6-translations-l10n; do
     names "$depends" "$needed" || fail "vemo: Depends lacks $needed: $depends"
 done

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QTemporaryDir>
 #include <QThread>
@@ -58,18 +61,74 @@ TEST_F(ChannelRequest, MovesTheMainWindowNotTheDialogOverIt) {
     EXPECT_EQ(window->size(), windowBefore);
 }
 
-TEST_F(ChannelRequest, ARequestOtherThanActivateIsDropped) {
-    QLocalSocket peer;
-    peer.connectToServer(socketPath);
-    ASSERT_TRUE(peer.waitForConnected(1000));
-    peer.write("move 5 5\n");
-    peer.flush();
-    for (int i = 0; i < 20 && peer.state() == QLocalSocket::ConnectedState; ++i) {
+// A peer that sends something else, too much, or nothing at all is hung up on without moving
+// the window, and a copy asking meanwhile is still answered.
+TEST_F(ChannelRequest, ABadOrSilentPeerIsDroppedAndDoesNotHoldUpTheNextAsker) {
+    struct Case {
+        const char* name;
+        QByteArray sent;
+    };
+    const Case cases[] = {
+        {"another request", "move 5 5\n"},
+        {"a line longer than a request may be", QByteArray(200, 'a') + '\n'},
+        {"no newline", QByteArray(100, 'a')},
+        {"nothing", {}},
+    };
+    for (const Case& c : cases) {
+        window->move(300, 200);
+        QLocalSocket peer;
+        peer.connectToServer(socketPath);
+        ASSERT_TRUE(peer.waitForConnected(1000)) << c.name;
+        peer.write(c.sent);
+        peer.flush();
+        QString answer;
+        std::unique_ptr<QThread> asker(
+            QThread::create([&] { answer = AskRunningCopyToActivate(socketPath); }));
+        asker->start();
+        while (!asker->wait(5)) {
+            QCoreApplication::processEvents();
+        }
+        EXPECT_EQ(answer, QStringLiteral("moved 0 0")) << c.name;
+        window->move(300, 200);
+        // The channel hangs up on the peer: its end sees the connection close, with no answer.
+        QElapsedTimer clock;
+        clock.start();
+        while (peer.state() == QLocalSocket::ConnectedState && clock.elapsed() < 5000) {
+            QCoreApplication::processEvents();
+            peer.waitForReadyRead(5);
+        }
+        EXPECT_NE(peer.state(), QLocalSocket::ConnectedState) << c.name;
+        EXPECT_EQ(peer.readAll(), QByteArray()) << c.name;
         QCoreApplication::processEvents();
-        QThread::msleep(5);
+        EXPECT_EQ(window->pos(), QPoint(300, 200)) << c.name;
     }
-    QCoreApplication::processEvents();
-    EXPECT_EQ(window->pos(), QPoint(300, 200));
+}
+
+TEST(ChannelListen, TakesOverTheSocketFileOfACopyThatDied) {
+    QTemporaryDir dir;
+    const QString socketPath = dir.filePath(QStringLiteral("vemo.socket"));
+    {
+        QFile left(socketPath);
+        ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+    }
+    InstanceChannel channel{[]() -> QWidget* { return nullptr; }};
+    ASSERT_TRUE(channel.Listen(socketPath));
+    EXPECT_EQ(QFileInfo(socketPath).permissions() &
+                  (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+              QFile::Permissions());
+    QString answer;
+    std::unique_ptr<QThread> asker(
+        QThread::create([&] { answer = AskRunningCopyToActivate(socketPath); }));
+    asker->start();
+    while (!asker->wait(5)) {
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(answer, QStringLiteral("no window"));
+}
+
+TEST(ChannelListen, NoListenerGivesNoAnswer) {
+    QTemporaryDir dir;
+    EXPECT_EQ(AskRunningCopyToActivate(dir.filePath(QStringLiteral("vemo.socket"))), QString());
 }
 
 }  // namespace

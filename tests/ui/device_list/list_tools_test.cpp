@@ -215,6 +215,7 @@ TEST_F(ListTools, CtrlFFiltersOnEveryCellAndCopyTakesOnlyTheRowsShown) {
     auto* filter = window->GetDlgItem<QLineEdit>(IDC_EDIT_FILTER);
     ASSERT_TRUE(filter->hasFocus());
     QTest::keyClicks(filter, QStringLiteral("4d:0a"));  // the MAC column, in any case
+    EXPECT_TRUE(filter->isClearButtonEnabled()) << "the first text brings the clear button";
     EXPECT_TRUE(QTest::qWaitFor([&] {
         return pane(IDC_STC_SHOWN) == QStringLiteral("显示 1 / 12");
     })) << pane(IDC_STC_SHOWN).toStdString();
