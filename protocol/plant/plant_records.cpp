@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/text/code_page.h"
+#include "protocol/address_mode_rules.h"
 #include "protocol/codec/device_info_text.h"
 
 PlantModule PlantModuleOf(const DeviceInfo_tag& record, std::string interface) {
@@ -28,10 +29,7 @@ std::vector<PlantModule> PlantModulesOf(
 
 DeviceInfo_tag CommandRecord(const DeviceInfo_tag& found, const PlantSettings& settings) {
     DeviceInfo_tag record = found;
-    record.ipMode = settings.ipMode;
-    record.ip = settings.ip;
-    record.mask = settings.mask;
-    record.gateway = settings.gateway;
+    SetAddressing(record, settings.ipMode, settings.ip, settings.mask, settings.gateway);
     record.name.fill(0);
     const size_t length = std::min(settings.name.size(), record.name.size() - 1);
     std::copy_n(settings.name.begin(), length, record.name.begin());
