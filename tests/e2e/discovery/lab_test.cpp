@@ -3,6 +3,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "history/history_location.h"
+#include "history/history_store.h"
+
 void LabTest::SetUp() {
     const std::string reason = LabNetwork::UnavailableReason();
     if (!reason.empty()) {
@@ -56,4 +59,12 @@ QJsonValue LogField(const std::string& line, const char* key) {
 
 std::string LogText(const std::string& line, const char* key) {
     return LogField(line, key).toString().toStdString();
+}
+
+std::vector<HistoryEntry> UserHistory() {
+    std::vector<HistoryEntry> entries;
+    QString reason;
+    EXPECT_TRUE(CHistoryStore(HistoryPath(), "", "", {}).Read({}, entries, reason))
+        << reason.toStdString();
+    return entries;
 }
