@@ -23,6 +23,7 @@
 #include "tests/e2e/discovery/lab_test.h"
 #include "tests/e2e/discovery/spreadsheet.h"
 #include "tests/support/modal_helpers.h"
+#include "tests/support/stepped_window.h"
 #include "tools/devsim/module_identity.h"
 #include "ui/batch_address_dlg.h"
 #include "ui/device_dlg.h"
@@ -49,9 +50,7 @@ protected:
         if (!EnterPcNamespace()) {
             return nullptr;
         }
-        m_window = std::make_unique<CMainWnd>();
-        m_window->OnInitDialog();
-        m_window->killTimer(m_window->m_nTimer);
+        m_window = StartSteppedWindow();
         m_window->show();
         return m_window.get();
     }
