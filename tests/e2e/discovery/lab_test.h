@@ -38,6 +38,9 @@ protected:
 QJsonValue LogField(const std::string& line, const char* key);
 std::string LogText(const std::string& line, const char* key);
 
+// A program's output cut into its lines, without their line ends.
+std::vector<std::string> LinesOf(const std::string& text);
+
 // What the program wrote to the user's history in this test's home; a history that cannot be
 // read fails the test.
 std::vector<HistoryEntry> UserHistory();

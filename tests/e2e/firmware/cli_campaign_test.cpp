@@ -23,15 +23,6 @@ namespace {
 
 constexpr size_t kFirmwareBytes = 20 * 1024 + 3;
 
-std::vector<std::string> LinesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 // The JSON outcome lines of a run, by MAC.
 std::map<std::string, QJsonObject> OutcomesByMac(const std::string& output) {
     std::map<std::string, QJsonObject> outcomes;

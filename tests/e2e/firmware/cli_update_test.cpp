@@ -30,15 +30,6 @@ std::string ReadFile(const std::string& path) {
     return text.str();
 }
 
-std::vector<std::string> LinesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 // How many progress lines and completion lines each requester ("a.b.c.d:port") got.
 struct LinesPerRequester {
     std::map<std::string, int> progress;
