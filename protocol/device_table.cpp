@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include "protocol/codec/mac_key.h"
+
 size_t CDeviceTable::IdentityHash::operator()(const Identity& identity) const {
     return std::hash<uint64_t>{}(identity.mac) ^
            (std::hash<const void*>{}(identity.socket) * 0x9E3779B97F4A7C15ull);
@@ -9,11 +11,7 @@ size_t CDeviceTable::IdentityHash::operator()(const Identity& identity) const {
 
 CDeviceTable::Identity CDeviceTable::IdentityOf(const CDeviceSocket* socket,
                                                 const std::array<uint8_t, 6>& mac) {
-    uint64_t packed = 0;
-    for (const uint8_t byte : mac) {
-        packed = packed << 8 | byte;
-    }
-    return {socket, packed};
+    return {socket, MacKey(mac)};
 }
 
 const DeviceInfo_tag* CDeviceTable::Find(const CDeviceSocket* socket,

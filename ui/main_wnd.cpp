@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QSaveFile>
 #include <QScreen>
 #include <QShortcut>
 #include <QStyle>
@@ -17,7 +16,6 @@
 
 #include "platform/dialog/data_exchange.h"
 #include "platform/dialog/list_control.h"
-#include "platform/dialog/list_text.h"
 #include "platform/dialog/message_box.h"
 #include "platform/dialog/window_owner.h"
 #include "protocol/codec/device_info_text.h"
@@ -30,7 +28,7 @@
 #include "ui/column_layout.h"
 #include "ui/device_dlg.h"
 #include "ui/device_row_text.h"
-#include "ui/export_path.h"
+#include "ui/list_export.h"
 #include "ui/plant_import.h"
 #include "ui/shared_pointers.h"
 #include "ui/ui_logging.h"
@@ -521,15 +519,7 @@ void CMainWnd::FillDeviceListMenu(QMenu& menu) {
 }
 
 void CMainWnd::OnExportList() {
-    const QString path = ChooseExportPath(QStringLiteral("导出列表"), QStringLiteral("设备列表"));
-    if (path.isEmpty()) {
-        return;
-    }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(RowsAsCsv(*m_list, m_list->ShownItems())) < 0 || !file.commit()) {
-        AfxMessageBox(QStringLiteral("无法写入文件 %1").arg(path));
-    }
+    ExportShownRows(*m_list, QStringLiteral("导出列表"), QStringLiteral("设备列表"));
 }
 
 void CMainWnd::OnImportPlan() {

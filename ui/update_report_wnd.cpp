@@ -9,13 +9,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QVBoxLayout>
 
 #include "platform/dialog/list_control.h"
-#include "platform/dialog/list_text.h"
-#include "platform/dialog/message_box.h"
-#include "ui/export_path.h"
+#include "ui/list_export.h"
 
 namespace {
 constexpr int kInitialWidth = 560;
@@ -76,14 +73,5 @@ void CUpdateReportWnd::OnShowHistory() {
 }
 
 void CUpdateReportWnd::OnExport() {
-    const QString path =
-        ChooseExportPath(QStringLiteral("导出升级报告"), QStringLiteral("升级报告"));
-    if (path.isEmpty()) {
-        return;
-    }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(RowsAsCsv(*m_list, m_list->ShownItems())) < 0 || !file.commit()) {
-        AfxMessageBox(QStringLiteral("无法写入文件 %1").arg(path));
-    }
+    ExportShownRows(*m_list, QStringLiteral("导出升级报告"), QStringLiteral("升级报告"));
 }

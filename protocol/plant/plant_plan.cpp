@@ -6,17 +6,10 @@
 
 #include "protocol/address_mode_rules.h"
 #include "protocol/codec/device_info_text.h"
+#include "protocol/codec/mac_key.h"
 #include "protocol/module_name_rules.h"
 
 namespace {
-
-uint64_t MacKey(const std::array<uint8_t, 6>& mac) {
-    uint64_t key = 0;
-    for (const uint8_t byte : mac) {
-        key = (key << 8) | byte;
-    }
-    return key;
-}
 
 uint32_t HostOrder(uint32_t networkOrder) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(&networkOrder);

@@ -2,19 +2,8 @@
 
 #include <algorithm>
 
+#include "protocol/codec/mac_key.h"
 #include "tools/devsim/module_identity.h"
-
-namespace {
-
-uint64_t MacKey(const std::array<uint8_t, 6>& mac) {
-    uint64_t key = 0;
-    for (const uint8_t byte : mac) {
-        key = (key << 8) | byte;
-    }
-    return key;
-}
-
-}  // namespace
 
 ModulePlant::ModulePlant(uint32_t count, uint32_t seed, const ModuleOverrides& overrides)
     : m_updates(count), m_checksModel(overrides.model.has_value()) {

@@ -32,6 +32,12 @@ COMMON_ARGUMENT_SPEC = dict(
     executable=dict(type="str", default="vemo-cli"),
 )
 
+# The options of a module that scans for its modules before it acts (doc fragment scan_scope).
+SCAN_SCOPE_ARGUMENT_SPEC = dict(
+    seconds=dict(type="int"),
+    interface=dict(type="str"),
+)
+
 
 def exit_meaning(status):
     if status > EXIT_SIGNAL_BASE:

@@ -33,16 +33,9 @@ options:
       - Seconds to wait for the changed modules to show their planned state (vemo-cli's
         C(--timeout)); vemo-cli's default (30) when not given.
     type: int
-  seconds:
-    description:
-      - Length of the first scan cycle in one-second ticks (vemo-cli's C(--seconds)).
-    type: int
-  interface:
-    description:
-      - Scan and send only on the interface with this name (vemo-cli's C(--interface)).
-    type: str
 extends_documentation_fragment:
   - vemo.plant.vemo_cli
+  - vemo.plant.scan_scope
 attributes:
   check_mode:
     support: full
@@ -125,6 +118,7 @@ from ansible.module_utils.basic import AnsibleModule
 from ansible_collections.vemo.plant.plugins.module_utils.vemo_cli import (
     COMMON_ARGUMENT_SPEC,
     EXIT_NOT_ALL,
+    SCAN_SCOPE_ARGUMENT_SPEC,
     count_by,
     module_name,
     run_per_module,
@@ -139,9 +133,7 @@ def main():
     argument_spec = dict(
         path=dict(type="path", required=True),
         timeout=dict(type="int"),
-        seconds=dict(type="int"),
-        interface=dict(type="str"),
-        **COMMON_ARGUMENT_SPEC
+        **dict(SCAN_SCOPE_ARGUMENT_SPEC, **COMMON_ARGUMENT_SPEC)
     )
     module = AnsibleModule(argument_spec=argument_spec, supports_check_mode=True)
     run, records = run_per_module(

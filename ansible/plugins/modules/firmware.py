@@ -71,17 +71,9 @@ options:
       - A module that asks nothing for this many seconds has timed out (vemo-cli's
         C(--stall-timeout)); vemo-cli's default when not given.
     type: int
-  seconds:
-    description:
-      - Length of the scan cycle before the update, in one-second ticks (vemo-cli's
-        C(--seconds)).
-    type: int
-  interface:
-    description:
-      - Scan and update only on the interface with this name (vemo-cli's C(--interface)).
-    type: str
 extends_documentation_fragment:
   - vemo.plant.vemo_cli
+  - vemo.plant.scan_scope
 attributes:
   check_mode:
     support: full
@@ -178,6 +170,7 @@ from ansible.module_utils.basic import AnsibleModule
 from ansible_collections.vemo.plant.plugins.module_utils.vemo_cli import (
     COMMON_ARGUMENT_SPEC,
     EXIT_OK,
+    SCAN_SCOPE_ARGUMENT_SPEC,
     count_by,
     module_name,
     run_per_module,
@@ -199,9 +192,7 @@ def main():
         expect_sha256=dict(type="str"),
         timeout=dict(type="int"),
         stall_timeout=dict(type="int"),
-        seconds=dict(type="int"),
-        interface=dict(type="str"),
-        **COMMON_ARGUMENT_SPEC
+        **dict(SCAN_SCOPE_ARGUMENT_SPEC, **COMMON_ARGUMENT_SPEC)
     )
     module = AnsibleModule(argument_spec=argument_spec, supports_check_mode=True)
     options = [name for name in argument_spec if name not in ("image", "executable")]

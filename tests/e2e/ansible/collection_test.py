@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """The collection as its users get it: built and installed by ansible-galaxy, each module's
-documentation read by ansible-doc and held against the argument spec the module really checks,
+documentation read by ansible-doc and held against the argument_spec the module really checks,
 and ansible-lint passing on the collection and its example.
 
 Usage: collection_test.py COLLECTION_DIR PROJECT_VERSION
@@ -18,7 +18,7 @@ MODULES = ("scan", "apply", "firmware")
 
 
 def argument_spec_of(collections, name):
-    """The argument spec and check-mode flag the module hands to AnsibleModule, read by running
+    """The argument_spec and check-mode flag the module hands to AnsibleModule, read by running
     its main() with AnsibleModule replaced."""
     probe = r"""
 import json, sys
@@ -28,7 +28,7 @@ class Caught(Exception):
     pass
 class Recorder:
     def __init__(self, argument_spec, supports_check_mode=False, **other):
-        raise Caught(json.dumps({"spec": argument_spec, "check_mode": supports_check_mode}))
+        raise Caught(json.dumps({"arguments": argument_spec, "check_mode": supports_check_mode}))
 basic.AnsibleModule = Recorder
 import importlib
 module = importlib.import_module("ansible_collections.vemo.plant.plugins.modules." + sys.argv[2])
@@ -67,15 +67,15 @@ def check_documentation(failures, env, collections):
             failures.check(entry.get(part), "vemo.plant.%s has no %s" % (name, part.upper()))
         failures.check(doc.get("short_description"), "vemo.plant.%s: no short description" % name)
         probed = argument_spec_of(collections, name)
-        spec, documented = probed["spec"], doc.get("options", {})
+        arguments, documented = probed["arguments"], doc.get("options", {})
         failures.check(
-            set(spec) == set(documented),
+            set(arguments) == set(documented),
             "vemo.plant.%s: options %s checked, %s documented"
-            % (name, sorted(spec), sorted(documented)),
+            % (name, sorted(arguments), sorted(documented)),
         )
-        for option in set(spec) & set(documented):
+        for option in set(arguments) & set(documented):
             for key, fallback in (("type", "str"), ("default", None), ("required", False)):
-                checked = spec[option].get(key, fallback)
+                checked = arguments[option].get(key, fallback)
                 shown = documented[option].get(key, fallback)
                 failures.check(
                     checked == shown,

@@ -2,6 +2,10 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <sstream>
+
+#include "history/history_location.h"
+#include "history/history_store.h"
 
 void LabTest::SetUp() {
     const std::string reason = LabNetwork::UnavailableReason();
@@ -56,4 +60,21 @@ QJsonValue LogField(const std::string& line, const char* key) {
 
 std::string LogText(const std::string& line, const char* key) {
     return LogField(line, key).toString().toStdString();
+}
+
+std::vector<HistoryEntry> UserHistory() {
+    std::vector<HistoryEntry> entries;
+    QString reason;
+    EXPECT_TRUE(CHistoryStore(HistoryPath(), "", "", {}).Read({}, entries, reason))
+        << reason.toStdString();
+    return entries;
+}
+
+std::vector<std::string> LinesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
 }

@@ -9,6 +9,7 @@
 
 #include <QJsonValue>
 
+#include "history/history_entry.h"
 #include "tests/e2e/discovery/pc_side.h"
 #include "tools/lab/lab_network.h"
 
@@ -36,3 +37,10 @@ protected:
 // A field of one JSON line of a simulator's log; undefined when the line or the field is not there.
 QJsonValue LogField(const std::string& line, const char* key);
 std::string LogText(const std::string& line, const char* key);
+
+// A program's output cut into its lines, without their line ends.
+std::vector<std::string> LinesOf(const std::string& text);
+
+// What the program wrote to the user's history in this test's home; a history that cannot be
+// read fails the test.
+std::vector<HistoryEntry> UserHistory();

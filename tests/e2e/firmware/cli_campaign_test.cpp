@@ -1,10 +1,6 @@
 // vemo-cli update campaigns in the lab: pinned images, versions, waves, retries, whom the service
 // answers, and the history they leave.
-#include <arpa/inet.h>
-#include <net/if.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <QElapsedTimer>
@@ -27,15 +23,6 @@ namespace {
 
 constexpr size_t kFirmwareBytes = 20 * 1024 + 3;
 
-std::vector<std::string> LinesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 // The JSON outcome lines of a run, by MAC.
 std::map<std::string, QJsonObject> OutcomesByMac(const std::string& output) {
     std::map<std::string, QJsonObject> outcomes;
@@ -55,14 +42,6 @@ std::string ResultOf(const QJsonObject& outcome) {
 
 int AttemptsOf(const QJsonObject& outcome) {
     return outcome.value(QStringLiteral("attempts")).toInt(-1);
-}
-
-std::vector<HistoryEntry> History() {
-    std::vector<HistoryEntry> entries;
-    QString reason;
-    EXPECT_TRUE(CHistoryStore(HistoryPath(), "", "", {}).Read({}, entries, reason))
-        << reason.toStdString();
-    return entries;
 }
 
 class CliCampaignInTheLab : public FirmwareInTheLab {
@@ -180,7 +159,7 @@ TEST_F(CliCampaignInTheLab, AMixedVersionPlantTellsOnlyTheOlderAndNamesTheNewer)
 
     // Every outcome is in the history, with the image's SHA-256 and the versions.
     std::map<std::string, HistoryEntry> entries;
-    for (const HistoryEntry& entry : History()) {
+    for (const HistoryEntry& entry : UserHistory()) {
         entries[entry.mac] = entry;
     }
     ASSERT_EQ(entries.size(), 4u);
@@ -262,24 +241,6 @@ TEST_F(CliCampaignInTheLab, ARetriedTimeoutThatResumesIsUpdated) {
     EXPECT_EQ(simulator.Lines("update-one").size(), 1u) << "the retry: update-one";
 }
 
-// update-all as another tool would send it, out of the PC's interface to the group.
-void SendUpdateAllFromElsewhere(const char* interface, uint16_t servicePort) {
-    const auto version = testkit::kNewerThanSimulatedModules;
-    const uint8_t model[] = {'V', 'M', '1', '0', '0'};
-    const auto frame = EncodeUpdateAll(servicePort, version, model, SystemRandom);
-    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    ip_mreqn out{};
-    out.imr_ifindex = static_cast<int>(if_nametoindex(interface));
-    setsockopt(fd, IPPROTO_IP, IP_MULTICAST_IF, &out, sizeof out);
-    sockaddr_in group{};
-    group.sin_family = AF_INET;
-    group.sin_port = htons(DEVICE_PORT);
-    inet_pton(AF_INET, DISCOVERY_GROUP, &group.sin_addr);
-    sendto(fd, frame.data(), frame.size(), 0, reinterpret_cast<const sockaddr*>(&group),
-           sizeof group);
-    close(fd);
-}
-
 TEST_F(CliCampaignInTheLab, ARequesterNoTargetReportedIsLeftUnansweredWhileTheTargetsUpdate) {
     ASSERT_TRUE(MakeLab(2));
     std::vector<std::string> targets = ModulesOfModel(1, "2", "66", "VM100");
@@ -330,7 +291,7 @@ TEST_F(CliCampaignInTheLab, TheWindowAndTheCommandLineFillTheHistoryAtOnceLosing
     EXPECT_EQ(cli.Wait(1000), 0);
     long fromWindow = 0;
     size_t fromCli = 0;
-    for (const HistoryEntry& entry : History()) {
+    for (const HistoryEntry& entry : UserHistory()) {
         if (entry.frontEnd == "vemo") {
             EXPECT_EQ(entry.after, "window-" + std::to_string(fromWindow++));
         } else if (entry.frontEnd == "vemo-cli") {
@@ -354,15 +315,15 @@ TEST_F(CliCampaignInTheLab, TheHistorySurvivesAKillMidUpdate) {
                      m_lab->WorkDir() + "/update-output.txt");
     QElapsedTimer clock;
     clock.start();
-    while (History().size() < 3 && clock.elapsed() < 60000) {
+    while (UserHistory().size() < 3 && clock.elapsed() < 60000) {
         usleep(100 * 1000);  // the pace of looking, not a wait for anything
     }
-    ASSERT_EQ(History().size(), 3u) << "the three on lan1 are written once updated";
+    ASSERT_EQ(UserHistory().size(), 3u) << "the three on lan1 are written once updated";
     ASSERT_TRUE(cli.Running()) << "lan2's module keeps the update going";
     kill(cli.Pid(), SIGKILL);
     cli.Wait(10000);
 
-    const std::vector<HistoryEntry> after = History();
+    const std::vector<HistoryEntry> after = UserHistory();
     ASSERT_EQ(after.size(), 3u);
     for (const HistoryEntry& entry : after) {
         EXPECT_EQ(entry.interface, "lan1");
@@ -373,7 +334,7 @@ TEST_F(CliCampaignInTheLab, TheHistorySurvivesAKillMidUpdate) {
                         [&](const QString& reason) { problems.push_back(reason.toStdString()); });
     again.Write(after.front());
     EXPECT_TRUE(problems.empty());
-    EXPECT_EQ(History().size(), 4u);
+    EXPECT_EQ(UserHistory().size(), 4u);
 }
 
 }  // namespace

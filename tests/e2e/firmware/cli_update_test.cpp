@@ -30,15 +30,6 @@ std::string ReadFile(const std::string& path) {
     return text.str();
 }
 
-std::vector<std::string> LinesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 // How many progress lines and completion lines each requester ("a.b.c.d:port") got.
 struct LinesPerRequester {
     std::map<std::string, int> progress;
@@ -153,24 +144,6 @@ TEST_F(CliFirmwareTest, UpdateThatRunsOutOfTimeFailsAndNamesTheModuleLeft) {
     EXPECT_EQ(output.find("all 3 module(s) updated"), std::string::npos) << output;
 }
 
-// The update-all command as another tool would send it, out of lan1 to the group.
-void SendUpdateAllFromElsewhere(uint16_t servicePort) {
-    const uint8_t version[] = {1, 2, 3};
-    const uint8_t model[] = {'V', 'M', '1', '0', '0'};
-    const auto frame = EncodeUpdateAll(servicePort, version, model, SystemRandom);
-    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    ip_mreqn out{};
-    out.imr_ifindex = static_cast<int>(if_nametoindex("lan1"));
-    setsockopt(fd, IPPROTO_IP, IP_MULTICAST_IF, &out, sizeof out);
-    sockaddr_in group{};
-    group.sin_family = AF_INET;
-    group.sin_port = htons(DEVICE_PORT);
-    inet_pton(AF_INET, DISCOVERY_GROUP, &group.sin_addr);
-    sendto(fd, frame.data(), frame.size(), 0, reinterpret_cast<const sockaddr*>(&group),
-           sizeof group);
-    close(fd);
-}
-
 TEST_F(CliFirmwareTest, ServeOnAFallbackPortHandsTheImageToModulesToldByOthers) {
     ASSERT_TRUE(MakeLab(1));
     StartSimulator(1, {"--count", "4", "--seed", "56"});
@@ -195,7 +168,7 @@ TEST_F(CliFirmwareTest, ServeOnAFallbackPortHandsTheImageToModulesToldByOthers) 
     const int servicePort = *ServicePortOf(output);
     EXPECT_NE(servicePort, 55357);
 
-    SendUpdateAllFromElsewhere(static_cast<uint16_t>(servicePort));
+    SendUpdateAllFromElsewhere("lan1", static_cast<uint16_t>(servicePort), {1, 2, 3});
     ASSERT_TRUE(WaitForFetches(4, 30000));
     ExpectEachFetchedTheImage(FinishedFetches());
     // The completion lines follow the last replies.

@@ -1,5 +1,9 @@
 #include "tests/e2e/firmware/firmware_lab_test.h"
 
+#include <arpa/inet.h>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -9,6 +13,8 @@
 #include "firmware/codec/firmware_image.h"
 #include "firmware/codec/service_datagram.h"
 #include "firmware/codec/sha256.h"
+#include "platform/random/system_random.h"
+#include "protocol/codec/commands.h"
 #include "tools/testkit/image_builder.h"
 
 void FirmwareInTheLab::TearDown() {
@@ -117,4 +123,21 @@ std::vector<std::string> FirmwareInTheLab::ModulesOfModel(int link, const char* 
                                                           const char* seed, const char* model) {
     return {"--count", count, "--seed",    seed,
             "--model", model, "--address", "10.77." + std::to_string(link) + ".2"};
+}
+
+void FirmwareInTheLab::SendUpdateAllFromElsewhere(const char* interface, uint16_t servicePort,
+                                                  std::array<uint8_t, 3> version) {
+    const uint8_t model[] = {'V', 'M', '1', '0', '0'};
+    const auto frame = EncodeUpdateAll(servicePort, version, model, SystemRandom);
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    ip_mreqn out{};
+    out.imr_ifindex = static_cast<int>(if_nametoindex(interface));
+    setsockopt(fd, IPPROTO_IP, IP_MULTICAST_IF, &out, sizeof out);
+    sockaddr_in group{};
+    group.sin_family = AF_INET;
+    group.sin_port = htons(DEVICE_PORT);
+    inet_pton(AF_INET, DISCOVERY_GROUP, &group.sin_addr);
+    sendto(fd, frame.data(), frame.size(), 0, reinterpret_cast<const sockaddr*>(&group),
+           sizeof group);
+    close(fd);
 }

@@ -41,6 +41,11 @@ protected:
     // so that they fetch from the address they report.
     static std::vector<std::string> ModulesOfModel(int link, const char* count, const char* seed,
                                                    const char* model);
+    // Sends update-all for a VM100 image of `version`, as another tool would, out of the PC's
+    // `interface` to the group; call it in the PC namespace.
+    static void SendUpdateAllFromElsewhere(
+        const char* interface, uint16_t servicePort,
+        std::array<uint8_t, 3> version = testkit::kNewerThanSimulatedModules);
 
     void ShowServiceStatus(std::string_view utf8Line) override { m_lastLine.assign(utf8Line); }
     void OnDeviceProgress(uint32_t ip, uint16_t port, uint32_t percent) override;

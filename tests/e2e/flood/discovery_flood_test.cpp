@@ -14,6 +14,7 @@
 #include "tests/e2e/flood/event_pump.h"
 #include "tests/e2e/flood/socket_queue.h"
 #include "tests/e2e/flood/udp_endpoint.h"
+#include "tests/support/stepped_window.h"
 #include "tools/devsim/module_identity.h"
 #include "tools/lab/lab_network.h"
 #include "tools/testkit/process_memory.h"
@@ -74,9 +75,7 @@ protected:
         m_pc = std::make_unique<NamespaceScope>(m_lab->PcNamespace());
         ASSERT_TRUE(m_pc->Entered());
         // The window as the program runs it, on the interfaces it finds; the test steps its timer.
-        m_window = std::make_unique<CMainWnd>();
-        m_window->OnInitDialog();
-        m_window->killTimer(m_window->m_nTimer);
+        m_window = StartSteppedWindow();
         m_window->show();
         m_counting = std::make_unique<CountingSink>(*m_window);
         ASSERT_EQ(m_window->m_sockets.m_sockets.size(), 1u)

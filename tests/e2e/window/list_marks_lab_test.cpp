@@ -13,6 +13,7 @@
 #include "res/resource_ids.h"
 #include "tests/e2e/discovery/lab_test.h"
 #include "tests/support/modal_helpers.h"
+#include "tests/support/stepped_window.h"
 #include "ui/main_wnd.h"
 
 namespace {
@@ -43,9 +44,7 @@ protected:
         if (!EnterPcNamespace()) {
             return false;
         }
-        m_window = std::make_unique<CMainWnd>();
-        m_window->OnInitDialog();
-        m_window->killTimer(m_window->m_nTimer);
+        m_window = StartSteppedWindow();
         m_window->show();
         return true;
     }

@@ -16,8 +16,6 @@
 #include <map>
 #include <memory>
 
-#include "history/history_location.h"
-#include "history/history_store.h"
 #include "platform/dialog/ip_address_field.h"
 #include "platform/dialog/list_control.h"
 #include "protocol/codec/device_info_text.h"
@@ -25,6 +23,7 @@
 #include "tests/e2e/discovery/lab_test.h"
 #include "tests/e2e/discovery/spreadsheet.h"
 #include "tests/support/modal_helpers.h"
+#include "tests/support/stepped_window.h"
 #include "tools/devsim/module_identity.h"
 #include "ui/batch_address_dlg.h"
 #include "ui/device_dlg.h"
@@ -51,9 +50,7 @@ protected:
         if (!EnterPcNamespace()) {
             return nullptr;
         }
-        m_window = std::make_unique<CMainWnd>();
-        m_window->OnInitDialog();
-        m_window->killTimer(m_window->m_nTimer);
+        m_window = StartSteppedWindow();
         m_window->show();
         return m_window.get();
     }
@@ -98,15 +95,6 @@ protected:
 
     std::unique_ptr<CMainWnd> m_window;
 };
-
-// What the window wrote to the user's history.
-std::vector<HistoryEntry> History() {
-    std::vector<HistoryEntry> entries;
-    QString reason;
-    EXPECT_TRUE(CHistoryStore(HistoryPath(), "", "", {}).Read({}, entries, reason))
-        << reason.toStdString();
-    return entries;
-}
 
 // Each key to whichever octet has the focus by then, as typing does.
 void TypeKeys(const QString& keys) {
@@ -167,7 +155,7 @@ TEST_F(WindowInTheLab, TypedAndPastedAddressesReachTheModuleExactly) {
             << (address.pasteInto < 0 ? "typed" : "pasted");
         EXPECT_TRUE(LogField(line, "applied").toBool());
     }
-    const std::vector<HistoryEntry> history = History();
+    const std::vector<HistoryEntry> history = UserHistory();
     ASSERT_EQ(history.size(), std::size(kAddresses));
     for (size_t i = 0; i < history.size(); ++i) {
         EXPECT_EQ(history[i].frontEnd, "vemo");
@@ -260,7 +248,7 @@ TEST_F(WindowInTheLab, ABatchOfFiveGetsConsecutiveAddressesEachThroughItsOwnInte
 
     // One entry per command sent, with the interface it left through; none for the cancel.
     std::map<std::string, HistoryEntry> entryOfMac;
-    for (const HistoryEntry& entry : History()) {
+    for (const HistoryEntry& entry : UserHistory()) {
         entryOfMac[entry.mac] = entry;
     }
     ASSERT_EQ(entryOfMac.size(), 5u);
@@ -271,7 +259,7 @@ TEST_F(WindowInTheLab, ABatchOfFiveGetsConsecutiveAddressesEachThroughItsOwnInte
                                    std::to_string(1 + row));
         EXPECT_EQ(entry.interface, Shown(kInterface)[row].toStdString());
     }
-    EXPECT_EQ(History().size(), 5u);
+    EXPECT_EQ(UserHistory().size(), 5u);
 }
 
 // The list exported through "导出列表…", edited as a spreadsheet in a ';' locale saves it (an
@@ -336,7 +324,7 @@ TEST_F(WindowInTheLab, AnExportedListEditedAndImportedChangesExactlyItsEdits) {
     EXPECT_EQ(LogText(sent[0], "ip"), "10.171.0.77");
     EXPECT_EQ(LogText(sent[1], "mac"), macOf(3));
     EXPECT_EQ(LogText(sent[1], "name"), "Line_4");
-    EXPECT_EQ(History().size(), 2u);
+    EXPECT_EQ(UserHistory().size(), 2u);
 
     // The same edits saved with the mark: nothing left to change, nothing can be sent.
     bool sendable = true;

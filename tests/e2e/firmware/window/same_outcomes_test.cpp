@@ -10,6 +10,7 @@
 #include "firmware/update_job.h"
 #include "protocol/codec/device_info_text.h"
 #include "tests/e2e/firmware/firmware_lab_test.h"
+#include "tests/support/stepped_window.h"
 #include "tools/cli/update_outcome_text.h"
 #include "tools/devsim/module_identity.h"
 #include "ui/main_wnd.h"
@@ -59,9 +60,7 @@ protected:
         if (!EnterPcNamespace()) {
             return {};
         }
-        m_window = std::make_unique<CMainWnd>();
-        m_window->OnInitDialog();
-        m_window->killTimer(m_window->m_nTimer);
+        m_window = StartSteppedWindow();
         for (int tick = 0; tick < 10 && m_window->m_devices.Count() < modules; ++tick) {
             m_window->OnTimer(0);
             QTest::qWait(100);

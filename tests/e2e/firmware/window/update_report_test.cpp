@@ -17,6 +17,7 @@
 #include "res/resource_ids.h"
 #include "tests/e2e/firmware/firmware_lab_test.h"
 #include "tests/support/modal_helpers.h"
+#include "tests/support/stepped_window.h"
 #include "tools/devsim/module_identity.h"
 #include "ui/main_wnd.h"
 #include "ui/shared_pointers.h"
@@ -56,9 +57,7 @@ protected:
         if (!EnterPcNamespace()) {
             return false;
         }
-        m_window = std::make_unique<CMainWnd>();
-        m_window->OnInitDialog();
-        m_window->killTimer(m_window->m_nTimer);
+        m_window = StartSteppedWindow();
         m_window->show();
         for (int tick = 0; tick < 10 && m_window->m_devices.Count() < static_cast<size_t>(count);
              ++tick) {

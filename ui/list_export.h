@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QString>
+
+class CListCtrl;
+
+// Exports the rows a list shows, in the order shown, to a CSV file the operator chooses; a file
+// that cannot be written is told in a message and leaves no half-written file behind.
+void ExportShownRows(const CListCtrl& list, const QString& title, const QString& what);
