@@ -104,15 +104,23 @@ size_t CUpdateTracking::NewFetch(const FetchKey& key, int64_t nowMs) {
 }
 
 // The fetch an event belongs to. While a fetch goes on (its dally time included) every request
-// from its port is part of it. After it is over, asking for the end again is a module whose late
-// repeat came after the dally time (or, past the end, one that fails again); anything else is the
-// module beginning again from the same port.
+// from its port is part of it, except a header request in the dally time while a module told at
+// that address has no fetch yet: that is the newly told module on a port the finished one closed,
+// so the finished one can repeat nothing more and is done. After a fetch is over, asking for the
+// end again is a module whose late repeat came after the dally time (or, past the end, one that
+// fails again); anything else is the module beginning again from the same port.
 size_t CUpdateTracking::FetchOfEvent(const FetchKey& key, const FetchEvent& event, int64_t nowMs) {
     const auto known = m_fetchOf.find(key);
     if (known == m_fetchOf.end()) {
         return NewFetch(key, nowMs);
     }
     Fetch& fetch = m_fetches[known->second];
+    if (fetch.state == FetchState::Ending && event.kind == FetchEventKind::Header &&
+        AwaitsAFetch({key.ifIndex, key.ip}, nowMs)) {
+        fetch.state = FetchState::Done;
+        m_done.push_back(fetch.key);
+        return NewFetch(key, nowMs);
+    }
     const bool over = fetch.state == FetchState::Done || fetch.state == FetchState::Failed;
     const bool repeatsTheEnd =
         (fetch.state == FetchState::Done && AsksForTheEnd(event)) ||
@@ -126,6 +134,16 @@ size_t CUpdateTracking::FetchOfEvent(const FetchKey& key, const FetchEvent& even
     fetch.state = FetchState::Running;
     fetch.firstMs = nowMs;
     return known->second;
+}
+
+// An open target of the address has no fetch to stand for it.
+bool CUpdateTracking::AwaitsAFetch(const GroupKey& address, int64_t nowMs) const {
+    const auto group = m_groupOf.find(address);
+    if (group == m_groupOf.end()) {
+        return false;
+    }
+    const std::vector<size_t> open = OpenTargets(m_groups[group->second]);
+    return open.size() > CandidateFetches(m_groups[group->second], open, nowMs).size();
 }
 
 // What one answered request does to its fetch.

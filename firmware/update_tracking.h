@@ -131,6 +131,7 @@ private:
     // Fetches
     void Apply(const FetchEvent& event, int64_t nowMs, std::vector<size_t>& touched);
     size_t FetchOfEvent(const FetchKey& key, const FetchEvent& event, int64_t nowMs);
+    bool AwaitsAFetch(const GroupKey& address, int64_t nowMs) const;
     static void Advance(Fetch& fetch, const FetchEvent& event, int64_t nowMs);
     size_t NewFetch(const FetchKey& key, int64_t nowMs);
     void EndDallies(int64_t nowMs);

@@ -136,6 +136,11 @@ const Case kCases[] = {
             Piece(1600, kLan1, kOther, 5000, 50), Expect(1300 + kDally, "u"),
             Piece(7000, kLan1, kOther, 5000, 100), Expect(7000 + kDally - 1, "u"),
             Expect(7000 + kDally, "U")}})},
+    {"PortAFinishedModuleClosedIsTakenByOneNotYetFetching",
+     {{kLan1, kShared, 1}, {kLan1, kShared, 2}},
+     Join({WholeFetch(1000, kLan1, kShared, 5001),
+           WholeFetch(2000, kLan1, kShared, 5001),
+           {Expect(2300 + kDally - 1, "uu"), Expect(2300 + kDally, "UU")}})},
     {"FetchThatStopsHalfwayTimesOutAndComesBack",
      {{kLan1, kOther, 1}},
      {Ask(1000, kLan1, kOther, 5000, FetchEventKind::Header), Piece(1100, kLan1, kOther, 5000, 50),
@@ -301,6 +306,27 @@ TEST(UpdateTracking, UnclaimedFinishersAreNamedByWhatTheServiceSaw) {
                                                  "that may still repeat its end request";
     EXPECT_EQ(tracking.ActiveCount(1300 + kDally), 2u);
     EXPECT_EQ(tracking.UpdatingCount(), 1u);
+}
+
+// Told one by one, the next module of a shared address may get the port the one before it
+// closed while that fetch is still in its dally time: each fetch stands for its own module, so
+// the first shows its whole image fetched (its place in the wave is free) while the second's
+// progress is its own.
+TEST(UpdateTracking, ModuleToldInTheDallyTimeOfAPortItReusesFetchesApart) {
+    CUpdateTracking tracking;
+    tracking.Add(TargetAt(kLan1, kShared, 1), true, 0);
+    Feed(tracking, WholeFetch(1000, kLan1, kShared, 5001));
+    tracking.Add(TargetAt(kLan1, kShared, 2), true, 1400);
+    Feed(tracking, {Ask(1500, kLan1, kShared, 5001, FetchEventKind::Header),
+                    Piece(1600, kLan1, kShared, 5001, 40)});
+    EXPECT_EQ(tracking.Outcome(0).percent, 100u);
+    EXPECT_EQ(tracking.Outcome(1).percent, 40u);
+    EXPECT_EQ(tracking.TakeDoneFetches(), (std::vector<FetchKey>{{kLan1, kShared, 5001}}))
+        << "the module that closed the port can repeat nothing from it";
+    Feed(tracking, {Piece(1700, kLan1, kShared, 5001, 100)});
+    tracking.OnTime(1700 + kDally);
+    EXPECT_EQ(Results(tracking), "UU");
+    EXPECT_EQ(tracking.TakeDoneFetches(), (std::vector<FetchKey>{{kLan1, kShared, 5001}}));
 }
 
 // Every fetch, claimed or not, is announced done once, when its dally time has passed.
