@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "firmware/requester_filter.h"
+#include "firmware/update_campaign.h"
 #include "firmware/version_standing.h"
 #include "firmware/wave_schedule.h"
 #include "tools/testkit/image_builder.h"
@@ -85,6 +86,44 @@ TEST(WaveSchedule, NeverMoreThanMaxParallelFetchAndTheNextFollowsAsOneEnds) {
     waves.OnEnded(4, true);
     EXPECT_TRUE(waves.Finished());
     EXPECT_EQ(waves.StateOf(4), State::Succeeded);
+}
+
+// Modules of one address told one at a time: the next may fetch from the port the one before
+// it closed, still in that fetch's dally time. Its place frees once its own image is fetched.
+TEST(WaveSchedule, AModuleOnThePortOfTheOneBeforeItHoldsItsPlaceUntilItsOwnFetchEnds) {
+    constexpr uint32_t kShared = 0x0101A8C0;
+    std::vector<DeviceInfo_tag> records(3);
+    for (uint8_t i = 0; i < records.size(); ++i) {
+        records[i].ip = kShared;
+        records[i].mac = {0x02, 0, 0, 0, 0, static_cast<uint8_t>(i + 1)};
+    }
+    std::vector<uint8_t> told;
+    const CUpdateCampaign::Tellers tell{[&](const DeviceInfo_tag& r) { told.push_back(r.mac[5]); },
+                                        [] { FAIL() << "waves tell one by one"; }};
+    CampaignRules rules;
+    rules.waves = Limits(1);
+    CUpdateTracking tracking;
+    CUpdateCampaign campaign;
+    const auto ask = [&](int64_t ms, FetchEventKind kind, uint32_t percent) {
+        const FetchEvent event{0, kShared, 5001, kind, percent};
+        tracking.OnFetchEvents({&event, 1}, ms);
+        campaign.Advance(tracking, ms, tell);
+    };
+    campaign.Begin(records, {true, true, true}, std::nullopt, rules, tracking, 0, tell);
+    ask(1000, FetchEventKind::Header, 0);
+    ask(1100, FetchEventKind::Piece, 100);
+    EXPECT_EQ(told, (std::vector<uint8_t>{1, 2}));
+    ask(1500, FetchEventKind::Header, 0);
+    ask(1600, FetchEventKind::Piece, 40);
+    EXPECT_EQ(told, (std::vector<uint8_t>{1, 2})) << "the second is fetching";
+    ask(1700, FetchEventKind::Piece, 100);
+    EXPECT_EQ(told, (std::vector<uint8_t>{1, 2, 3}));
+    ask(1800, FetchEventKind::Header, 0);
+    ask(1900, FetchEventKind::Piece, 100);
+    tracking.OnTime(1900 + CUpdateTracking::Timeouts{}.dallyMs);
+    for (size_t target = 0; target < records.size(); ++target) {
+        EXPECT_EQ(tracking.Outcome(target).result, UpdateResult::Updated) << target;
+    }
 }
 
 TEST(WaveSchedule, WithoutLimitsEveryModuleIsToldAtOnce) {
