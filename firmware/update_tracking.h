@@ -53,12 +53,12 @@ struct UnclaimedFetch {
 // The bookkeeping of an update: which fetch belongs to which target, and each target's outcome.
 // A fetch is done once its end reply (the answer to the request at the end of the firmware) has
 // gone unrepeated for the dally time: a module whose end reply was lost asks again, and must
-// still be answered; or sooner, once a newly told module of its address asks for the header from
-// its port, which its module must have closed. Fetches are matched to targets by (interface,
-// address); targets that share one address on one interface are told apart only by count. So a done
-// fetch makes a target updated only once no fetch of its address is still going and every target of
-// that address has a fetch that is done or ended otherwise. Time is whatever millisecond clock the
-// caller passes in.
+// still be answered; or sooner, once a header request comes from its port while a module told at
+// its address has no fetch yet: that module took the port its own module closed. Fetches are
+// matched to targets by (interface, address); targets that share one address on one interface are
+// told apart only by count. So a done fetch makes a target updated only once no fetch of its
+// address is still going and every target of that address has a fetch that is done or ended
+// otherwise. Time is whatever millisecond clock the caller passes in.
 class CUpdateTracking {
 public:
     struct Timeouts {
