@@ -7,11 +7,8 @@
 #include "protocol/codec/device_info_text.h"
 
 PlantModule PlantModuleOf(const DeviceInfo_tag& record, std::string interface) {
-    std::string name = TextField(record.name);
-    // Most names are ASCII, which reads the same in code page 936, and need no converter.
-    if (!std::all_of(name.begin(), name.end(), [](char c) { return (c & 0x80) == 0; })) {
-        name = FromCodePage936(std::span(name)).toStdString();
-    }
+    const std::string bytes = TextField(record.name);
+    std::string name = FromCodePage936(std::span(bytes)).toStdString();
     return {record.mac,  std::move(interface), record.ipMode,  record.ip,
             record.mask, record.gateway,       std::move(name)};
 }
