@@ -10,6 +10,7 @@
     COMMAND(kServeCommand)         \
     COMMAND(kImageCommand)         \
     COMMAND(kHistoryCommand)       \
+    COMMAND(kCampaignsCommand)     \
     /* new commands above this line */
 
 #define VEMO_CLI_DECLARE(command) extern const CliCommand command;

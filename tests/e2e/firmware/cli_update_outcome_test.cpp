@@ -1,9 +1,11 @@
 // vemo-cli update in plants where modules share an address, a MAC answers on two links, or
 // models are mixed: every module's outcome is its own, and the exit status follows them all.
+#include <unistd.h>
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <algorithm>
+
 #include <csignal>
 #include <fstream>
 #include <map>
@@ -254,7 +256,21 @@ TEST_F(CliUpdateOutcomeTest, InterruptedUpdateWritesEveryOutcomeThenExitsWithThe
                                         "--json", "--seconds", "2", "--timeout", "90"}),
                      path, true);
     ASSERT_TRUE(simulator.WaitForLines("update-pause", 2, 30000));
-    EXPECT_EQ(cli.Stop(), 128 + SIGTERM);
+    // The first pauses and serves the modules told to their end; the second aborts at once.
+    kill(cli.Pid(), SIGTERM);
+    QElapsedTimer clock;
+    clock.start();
+    const auto said = [&path] {
+        std::ifstream in(path);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    while (said().find("pausing:") == std::string::npos && clock.elapsed() < 30000) {
+        usleep(20 * 1000);
+    }
+    kill(cli.Pid(), SIGTERM);
+    EXPECT_EQ(cli.Wait(30000), 128 + SIGTERM);
     std::ifstream in(path);
     std::stringstream text;
     text << in.rdbuf();
