@@ -6,8 +6,13 @@ installed into a scratch collections path, tested there offline.
           place of those that would download their tools into a virtualenv, the same checks
           with Debian's tools and ansible-test's own settings for them.
   units:  ansible-test units (Debian's pytest, pytest-forked and pytest-xdist).
+  integration: ansible-test integration, its target two_sites run on the lab, whose tools (and
+          the installed collection's examples/, which ansible-test does not copy into the
+          target's work folder) are named in tests/integration/integration_config.yml; as root
+          (exit status 77, skipped, otherwise), with $VEMO_DEVSIM the simulator.
 
 Usage: ansible_test_run.py sanity|units COLLECTION_DIR PROJECT_VERSION
+       ansible_test_run.py integration COLLECTION_DIR PROJECT_VERSION VEMO_CLI LAB WRITE_TEST_IMAGE
 """
 
 import glob
@@ -105,8 +110,23 @@ def sanity(failures, env, root, version):
     ] + python_files, cwd=root, env=pylint_env)
 
 
+def integration(failures, env, root, tools):
+    vemo_cli, lab, write_image = map(os.path.abspath, tools)
+    with open(os.path.join(root, "tests/integration/integration_config.yml"), "w") as config:
+        json.dump(dict(vemo_cli=vemo_cli, lab=lab, vemo_devsim=os.environ["VEMO_DEVSIM"],
+                       write_test_image=write_image, examples=os.path.join(root, "examples")),
+                  config, indent=1)
+    done = run(failures, "ansible-test integration",
+               ansible_test_command("integration") + ["--allow-destructive", "two_sites"],
+               cwd=root, env=env)
+    print(done.stdout[-3000:])
+
+
 def main():
     mode, source, version = sys.argv[1:4]
+    if mode == "integration" and os.geteuid() != 0:
+        print("ansible-test integration: skipped, the lab's namespaces need root")
+        return 77
     failures = Failures()
     with tempfile.TemporaryDirectory(prefix="vemo-ansible-test-") as scratch:
         collections = install_collection(source, scratch, version, failures)
@@ -114,6 +134,8 @@ def main():
         root = os.path.join(collections, "ansible_collections/vemo/plant")
         if mode == "sanity":
             sanity(failures, env, root, version)
+        elif mode == "integration":
+            integration(failures, env, root, sys.argv[4:7])
         else:
             run(failures, "ansible-test units", ansible_test_command("units"), cwd=root, env=env)
     return failures.finish("ansible-test " + mode)
