@@ -60,5 +60,6 @@ bool CMetricsServer::Listen(const QHostAddress& address, quint16 port, QString& 
         return false;
     }
     m_server->bind(tcp);
+    m_port = tcp->serverPort();
     return true;
 }

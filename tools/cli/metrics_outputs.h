@@ -27,10 +27,12 @@ public:
 
     // False with the system's reason when the address cannot be had.
     bool Listen(const QHostAddress& address, quint16 port, QString& reason);
+    quint16 Port() const { return m_port; }  // the one bound, for a port 0 asked for
     // What the next scrape gets.
     void Serve(std::string text) { *m_text = std::move(text); }
 
 private:
     std::unique_ptr<QHttpServer> m_server;
     std::shared_ptr<std::string> m_text;
+    quint16 m_port = 0;
 };

@@ -35,8 +35,15 @@ std::string MacText(uint8_t last) {
 }
 
 PlantRow RowOf(const DeviceInfo_tag& device, int line, const std::string& interface = {}) {
-    return {line,      device.mac,  interface,      device.ipMode,
-            device.ip, device.mask, device.gateway, TextField(device.name)};
+    return {line,
+            device.mac,
+            interface,
+            device.ipMode,
+            device.ip,
+            device.mask,
+            device.gateway,
+            TextField(device.name),
+            TextField(device.model)};
 }
 
 // "kind mac" for each event of a cycle, so that a test reads as the lines it expects.

@@ -28,8 +28,8 @@ bool Holds(const std::string& text, const std::string& line) {
 TEST(WatchMetrics, EveryModuleHasItsSeriesAndThePlantItsCounts) {
     const DeviceInfo_tag a = Module(1, "10.0.0.11", "Press_1");
     const DeviceInfo_tag b = Module(2, "10.0.0.11", "A\"b\\c");  // a conflict with a
-    PlantRow planned{2, a.mac, "", 1, a.ip, a.mask, a.gateway, std::string("Other")};
-    PlantRow gone{3, {0x02, 0x00, 0x31, 0x00, 0x00, 7}, "lan1", 0, 0, 0, 0, std::nullopt};
+    PlantRow planned{2, a.mac, "", 1, a.ip, a.mask, a.gateway, std::string("Other"), "VM100"};
+    PlantRow gone{3, {0x02, 0x00, 0x31, 0x00, 0x00, 7}, "lan1", 0, 0, 0, 0, std::nullopt, ""};
     // Two rows for one gone module: one series still.
     CPlantWatch watch(1, std::vector<PlantRow>{planned, gone, gone});
     watch.Answered(0, a, "lan1");
