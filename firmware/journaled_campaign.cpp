@@ -2,7 +2,7 @@
 
 #include "firmware/update_job.h"
 #include "firmware/update_target.h"
-#include "firmware/version_standing.h"
+#include "firmware/who_is_told.h"
 #include "history/history_store.h"
 #include "protocol/codec/device_info.h"
 #include "protocol/codec/device_info_text.h"
