@@ -13,7 +13,7 @@
     </message>
     <message>
         <source>地址 %1 至 %2 包含子网的网络地址 %3 或广播地址 %4</source>
-        <translation>The addresses %1 to %2 include the subnet's network address %3 or broadcast address %4</translation>
+        <translation>The addresses %1 to %2 include the subnet&apos;s network address %3 or broadcast address %4</translation>
     </message>
     <message>
         <source>默认网关 %1 不在子网 %2（子网掩码 %3）内</source>
