@@ -333,6 +333,18 @@
         <source>导出升级报告</source>
         <translation>Export update report</translation>
     </message>
+    <message>
+        <source>暂停</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>中止</source>
+        <translation>Abort</translation>
+    </message>
+    <message>
+        <source>升级报告 - 任务 %1</source>
+        <translation>Update report - campaign %1</translation>
+    </message>
 </context>
 <context>
     <name>CampaignFields</name>
