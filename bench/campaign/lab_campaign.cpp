@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,8 +21,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double SecondsBetween(Clock::time_point from, Clock::time_point to) {
-    return std::chrono::duration<double>(to - from).count();
+double SecondsBetween(int64_t fromUs, int64_t toUs) {
+    return static_cast<double>(toUs - fromUs) / 1e6;
 }
 
 // Starts argv with standard output (and error) into outPath; -1 when it cannot.
@@ -111,30 +112,59 @@ int CountOf(const std::string& path, std::string_view text) {
     return count;
 }
 
-// The most modules fetching at once, from the simulators' own stamps: their clocks start when
-// each simulator does, a few milliseconds apart, so across links this is close, not exact.
-int MostFetching(const std::vector<std::string>& logs) {
-    std::vector<std::pair<long, int>> steps;
+// CLOCK_MONOTONIC in microseconds: the clock of the simulators' "monoUs" stamps.
+int64_t MonotonicUs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
+
+// A number field of a log line; 0 when the line has none.
+int64_t FieldOf(std::string_view line, std::string_view key) {
+    const std::string quoted = "\"" + std::string(key) + "\":";
+    const size_t at = line.find(quoted);
+    return at == std::string_view::npos ? 0 : std::atoll(line.data() + at + quoted.size());
+}
+
+// What the simulators' logs say of the fetches, every stamp taken at the module's own send or
+// receive call on the clock all processes share. A module fetches from the receive of its update
+// command to the send of its request past the end (the service counts it whole on that request,
+// so this span lies inside the one the service holds a slot for), or to its failure.
+struct FetchSpans {
+    int64_t firstToldUs = 0;    // the first update command received
+    int64_t lastFetchedUs = 0;  // the last end reply received
+    int fetched = 0;
+    int failed = 0;
+    int mostFetching = 0;
+};
+
+FetchSpans SpansOf(const std::vector<std::string>& logs) {
+    FetchSpans spans;
+    std::vector<std::pair<int64_t, int>> steps;
     for (const std::string& path : logs) {
         std::ifstream in(path);
         for (std::string line; std::getline(in, line);) {
-            const int step = IsEvent(line, "update-start")                                    ? +1
-                             : IsEvent(line, "update-done") || IsEvent(line, "update-failed") ? -1
-                                                                                              : 0;
-            const size_t ms = line.rfind("\"ms\":");
-            if (step != 0 && ms != std::string::npos) {
-                steps.emplace_back(std::atol(line.c_str() + ms + 5), step);
+            const int64_t at = FieldOf(line, "monoUs");
+            if (IsEvent(line, "update-start")) {
+                steps.emplace_back(at, +1);
+                spans.firstToldUs = spans.firstToldUs == 0 ? at : std::min(spans.firstToldUs, at);
+            } else if (IsEvent(line, "update-done")) {
+                steps.emplace_back(FieldOf(line, "askedEndUs"), -1);
+                spans.lastFetchedUs = std::max(spans.lastFetchedUs, at);
+                ++spans.fetched;
+            } else if (IsEvent(line, "update-failed")) {
+                steps.emplace_back(at, -1);
+                ++spans.failed;
             }
         }
     }
     std::sort(steps.begin(), steps.end());  // an end before a start at the same moment
     int fetching = 0;
-    int most = 0;
-    for (const auto& [ms, step] : steps) {
+    for (const auto& [us, step] : steps) {
         fetching += step;
-        most = std::max(most, fetching);
+        spans.mostFetching = std::max(spans.mostFetching, fetching);
     }
-    return most;
+    return spans;
 }
 
 }  // namespace
@@ -222,53 +252,36 @@ CampaignRun CLabCampaign::Run(int seed, int maxParallel) {
         StopSimulators();
         return run;
     }
-    std::vector<std::string> paths;
-    std::vector<LogTail> logs;
+    std::vector<std::string> logs;
     for (int link = 1; link <= m_links; ++link) {
-        paths.push_back(m_work + "/sim" + std::to_string(link) + ".log");
-        logs.emplace_back(paths.back());
+        logs.push_back(m_work + "/sim" + std::to_string(link) + ".log");
     }
     const std::string output = m_work + "/update.out";
-    const auto start = Clock::now();
+    const int64_t startUs = MonotonicUs();
     const pid_t cli = Spawn({Lab(), "--prefix", m_prefix, "pc", VEMO_CLI_PATH, "update", "--image",
                              m_image, "--all", "--max-parallel", std::to_string(maxParallel),
                              "--json", "--seconds", "2", "--timeout", "300"},
                             output, m_work + "/state");
-    Clock::time_point firstTold{};
-    Clock::time_point lastFetched{};
-    int started = 0;
     int status = 0;
-    const auto giveUp = start + std::chrono::seconds(400);
+    const int64_t giveUpUs = startUs + 400 * int64_t{1000000};
     while (waitpid(cli, &status, WNOHANG) == 0) {
-        if (Clock::now() > giveUp) {
+        if (MonotonicUs() > giveUpUs) {
             kill(cli, SIGTERM);
             waitpid(cli, &status, 0);
             break;
         }
-        const auto now = Clock::now();
-        for (LogTail& tail : logs) {
-            tail.Read([&](std::string_view line) {
-                if (IsEvent(line, "update-start")) {
-                    if (started++ == 0) {
-                        firstTold = now;
-                    }
-                } else if (IsEvent(line, "update-done")) {
-                    ++run.fetched;
-                    lastFetched = now;
-                } else if (IsEvent(line, "update-failed")) {
-                    ++run.failed;
-                }
-            });
-        }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    const auto ended = Clock::now();
-    run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.scanSeconds = SecondsBetween(start, firstTold);
-    run.fetchedSeconds = SecondsBetween(firstTold, lastFetched);
-    run.endedSeconds = SecondsBetween(firstTold, ended);
-    run.updated = CountOf(output, "\"result\": \"updated\"");
-    run.mostFetching = MostFetching(paths);
+    const int64_t endedUs = MonotonicUs();
     StopSimulators();
+    const FetchSpans spans = SpansOf(logs);
+    run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.scanSeconds = SecondsBetween(startUs, spans.firstToldUs);
+    run.fetchedSeconds = SecondsBetween(spans.firstToldUs, spans.lastFetchedUs);
+    run.endedSeconds = SecondsBetween(spans.firstToldUs, endedUs);
+    run.updated = CountOf(output, "\"result\": \"updated\"");
+    run.fetched = spans.fetched;
+    run.failed = spans.failed;
+    run.mostFetching = spans.mostFetching;
     return run;
 }

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-// One campaign's figures, every time on this process's clock. A simulator's log line is stamped
-// when this process reads it (it polls the logs every millisecond).
+// One campaign's figures, every time on CLOCK_MONOTONIC, which this process and the simulators
+// share: the simulators stamp each fetch at their own send and receive calls.
 struct CampaignRun {
     double scanSeconds = 0;     // vemo-cli's start to the first module told (the scan first)
     double fetchedSeconds = 0;  // first module told to the last one that fetched the whole image

@@ -19,7 +19,7 @@ namespace {
 constexpr int kModules = 1000;
 constexpr int kMaxParallel = 64;
 constexpr int kLinks = 4;  // 250 modules per simulator
-constexpr double kGoal = 1.15;
+constexpr double kGoal = 1.10;
 
 // The firmware service benchmark's image: 1 MiB, every module older than it.
 std::vector<uint8_t> OneMebibyteImage() {

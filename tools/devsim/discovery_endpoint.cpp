@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "protocol/codec/commands.h"
+#include "tools/devsim/monotonic_clock.h"
 
 namespace {
 
@@ -111,6 +112,7 @@ bool DiscoveryEndpoint::Receive(ReceivedDatagram& datagram) {
     if (size < 0) {
         return false;
     }
+    datagram.receivedUs = MonotonicUs();
     datagram.size = static_cast<size_t>(size);
     datagram.bytes.resize(std::min(datagram.size, kLargestDatagram));
     datagram.ifIndex = ArrivalInterface(message);

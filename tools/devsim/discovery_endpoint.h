@@ -19,7 +19,8 @@ struct ReceivedDatagram {
     std::vector<uint8_t> bytes;
     size_t size = 0;  // the datagram's real size, also when it did not fit into bytes
     sockaddr_in from{};
-    unsigned ifIndex = 0;  // the interface it arrived on
+    unsigned ifIndex = 0;    // the interface it arrived on
+    int64_t receivedUs = 0;  // MonotonicUs() as the receive call returned it
 };
 
 // The modules' side of the discovery port: bound to 55356 on every address (shared with other

@@ -236,9 +236,9 @@ void Simulator::ReadDiscovery(int64_t nowMs) {
         if (outcome.answerScan) {
             outcome.log.Number("replies", static_cast<int64_t>(AnswerScan(datagram, nowMs)));
         }
-        m_log.Write(outcome.log, nowMs);
+        m_log.Write(outcome.log, nowMs, datagram.receivedUs);
         if (!outcome.updates.empty()) {
-            StartUpdates(outcome, datagram.from, nowMs);
+            StartUpdates(outcome, datagram, nowMs);
         }
     }
 }
@@ -265,16 +265,16 @@ size_t Simulator::AnswerScan(const ReceivedDatagram& request, int64_t nowMs) {
     return queued;
 }
 
-void Simulator::StartUpdates(const DatagramOutcome& outcome, const sockaddr_in& from,
+void Simulator::StartUpdates(const DatagramOutcome& outcome, const ReceivedDatagram& command,
                              int64_t nowMs) {
-    sockaddr_in service = from;
+    sockaddr_in service = command.from;
     service.sin_port = htons(outcome.servicePort);
     for (const size_t module : outcome.updates) {
         auto session = std::make_unique<UpdateSession>(module, service, m_options.fetch);
         JsonLine start("update-start");
         start.Text("mac", FormatMac(m_plant.Modules()[module].mac))
             .Text("service", EndpointText(service));
-        m_log.Write(start, nowMs);
+        m_log.Write(start, nowMs, command.receivedUs);
         if (!session->Open()) {
             JsonLine failed("update-failed");
             m_log.Write(failed.Text("mac", FormatMac(m_plant.Modules()[module].mac))
@@ -335,8 +335,9 @@ void Simulator::LogFetchEnd(const UpdateSession& session, int64_t nowMs) {
                         .Text("sha256", Sha256Hex(fetch.Firmware()))
                         .Text("headerSha256", Sha256Hex(fetch.Header()))
                         .Number("retries", fetch.Retries())
-                        .Number("ignored", fetch.IgnoredReplies()),
-                    nowMs);
+                        .Number("ignored", fetch.IgnoredReplies())
+                        .Number("askedEndUs", session.AskedUs()),
+                    nowMs, session.ReceivedUs());
     } else {
         JsonLine failed("update-failed");
         m_log.Write(failed.Text("mac", mac)

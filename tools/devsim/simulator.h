@@ -41,7 +41,8 @@ private:
     void ReadDiscovery(int64_t nowMs);
     // Queues the modules' replies (and any noise); how many datagrams that makes.
     size_t AnswerScan(const ReceivedDatagram& request, int64_t nowMs);
-    void StartUpdates(const DatagramOutcome& outcome, const sockaddr_in& from, int64_t nowMs);
+    void StartUpdates(const DatagramOutcome& outcome, const ReceivedDatagram& command,
+                      int64_t nowMs);
 
     void ReadSession(uint64_t key, int64_t nowMs);
     void OnSessionStep(uint64_t key, FetchStep step, int64_t nowMs);

@@ -6,6 +6,7 @@
 #include <array>
 
 #include "firmware/codec/service_datagram.h"
+#include "tools/devsim/monotonic_clock.h"
 
 UpdateSession::UpdateSession(size_t module, const sockaddr_in& service,
                              const FetchSettings& settings)
@@ -30,6 +31,9 @@ FetchStep UpdateSession::SendIfAsked(FetchStep step) {
     if (step.send) {
         const auto request = m_fetch.Request();
         [[maybe_unused]] const ssize_t sent = send(m_fd, request.data(), request.size(), 0);
+        if (step.event != FetchStep::kRetry) {
+            m_askedUs = MonotonicUs();
+        }
     }
     return step;
 }
@@ -45,6 +49,7 @@ bool UpdateSession::ReceiveOne(int64_t nowMs, FetchStep& step) {
     if (size < 0) {
         return false;
     }
+    m_receivedUs = MonotonicUs();
     step = SendIfAsked(m_fetch.OnDatagram({buffer.data(), static_cast<size_t>(size)}, nowMs));
     return true;
 }

@@ -27,6 +27,11 @@ public:
     bool ReceiveOne(int64_t nowMs, FetchStep& step);
     FetchStep OnTime(int64_t nowMs);
     bool Finished() const;
+    // MonotonicUs() at the last receive call that returned a datagram.
+    int64_t ReceivedUs() const { return m_receivedUs; }
+    // MonotonicUs() at the first send of the current request (for a fetch that is done, the
+    // request past the end: from then on the module asks for nothing more).
+    int64_t AskedUs() const { return m_askedUs; }
 
 private:
     FetchStep SendIfAsked(FetchStep step);
@@ -35,4 +40,6 @@ private:
     sockaddr_in m_service;
     FirmwareFetch m_fetch;
     int m_fd = -1;
+    int64_t m_receivedUs = 0;
+    int64_t m_askedUs = 0;
 };

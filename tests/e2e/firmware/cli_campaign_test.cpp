@@ -49,22 +49,24 @@ protected:
     std::string Mac(uint32_t index, uint32_t seed) const {
         return FormatMac(MakeModule(index, seed).mac);
     }
-    // The most modules of the simulator's log fetching at once: from update-start to
-    // update-done or update-failed of each.
+    // The most modules of the simulator's log fetching at once, on its stamps at the send and
+    // receive calls: from the receive of the update command to the send of the request past the
+    // end (or the failure).
     static size_t MostFetchingAtOnce(const SimulatorRun& simulator) {
         std::vector<std::pair<int64_t, int>> steps;
         for (const std::string& line : simulator.Lines("update-start")) {
-            steps.emplace_back(LogField(line, "ms").toInteger(), +1);
+            steps.emplace_back(LogField(line, "monoUs").toInteger(), +1);
         }
-        for (const char* end : {"update-done", "update-failed"}) {
-            for (const std::string& line : simulator.Lines(end)) {
-                steps.emplace_back(LogField(line, "ms").toInteger(), -1);
-            }
+        for (const std::string& line : simulator.Lines("update-done")) {
+            steps.emplace_back(LogField(line, "askedEndUs").toInteger(), -1);
+        }
+        for (const std::string& line : simulator.Lines("update-failed")) {
+            steps.emplace_back(LogField(line, "monoUs").toInteger(), -1);
         }
         std::sort(steps.begin(), steps.end());  // an end before a start at the same moment
         int fetching = 0;
         int most = 0;
-        for (const auto& [ms, change] : steps) {
+        for (const auto& [at, change] : steps) {
             fetching += change;
             most = std::max(most, fetching);
         }

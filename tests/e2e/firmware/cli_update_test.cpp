@@ -18,6 +18,7 @@
 #include "protocol/codec/device_info_text.h"
 #include "tests/e2e/firmware/firmware_lab_test.h"
 #include "tools/devsim/module_identity.h"
+#include "tools/devsim/monotonic_clock.h"
 
 namespace {
 
@@ -110,6 +111,7 @@ TEST_F(CliFirmwareTest, UpdateOfOneMacUpdatesThatModuleAlone) {
     const std::string image = WriteImage(kFirmwareBytes);
     const std::string mac = FormatMac(MakeModule(2, 53).mac);
     std::string output;
+    const int64_t beforeUs = MonotonicUs();
     ASSERT_EQ(
         RunCli({"update", "--image", image, "--mac", mac, "--seconds", "2", "--timeout", "60"},
                output, 90000),
@@ -118,10 +120,19 @@ TEST_F(CliFirmwareTest, UpdateOfOneMacUpdatesThatModuleAlone) {
     EXPECT_NE(output.find("all 1 module(s) updated"), std::string::npos) << output;
     // The module logs its completion after the last reply, which may be after the tool has ended.
     simulator.WaitForLines("update-done", 1, 5000);
+    const int64_t afterUs = MonotonicUs();
     const auto done = simulator.Lines("update-done");
     ASSERT_EQ(done.size(), 1u);
     EXPECT_EQ(LogText(done[0], "mac"), mac);
-    EXPECT_EQ(simulator.Lines("update-start").size(), 1u);
+    const auto started = simulator.Lines("update-start");
+    ASSERT_EQ(started.size(), 1u);
+    // The stamps are on the clock this process reads too, in the order the calls were made.
+    const std::vector<int64_t> stamps = {beforeUs, LogField(started[0], "monoUs").toInteger(),
+                                         LogField(done[0], "askedEndUs").toInteger(),
+                                         LogField(done[0], "monoUs").toInteger(), afterUs};
+    EXPECT_TRUE(std::is_sorted(stamps.begin(), stamps.end()))
+        << started[0] << "\n"
+        << done[0] << "\nbefore " << beforeUs << ", after " << afterUs;
 }
 
 TEST_F(CliFirmwareTest, UpdateThatRunsOutOfTimeFailsAndNamesTheModuleLeft) {
