@@ -62,7 +62,8 @@ ChangedFields FieldsOf(const std::vector<PlantChange>& changes) {
     return fields;
 }
 
-// "Press_1，静态设置 10.0.0.5/24，网关 10.0.0.1", or "Press_1，自动获取"; the changed fields marked.
+// "Press_1，静态设置 10.0.0.5/24，网关 10.0.0.1", or "Press_1，自动获取"; the changed fields
+// marked.
 QString SettingsText(const std::string& name, uint8_t ipMode, uint32_t ip, uint32_t mask,
                      uint32_t gateway, const ChangedFields& changed = {}) {
     const auto is = [&](PlantField field) { return changed[static_cast<size_t>(field)]; };
@@ -204,10 +205,10 @@ void CPlantDlg::ShowSummary() {
         for (const PlantStep& step : plan.steps) {
             if (step.gatewayOutsideSubnet) {
                 const PlantRow& row = m_plant.rows[static_cast<size_t>(step.row)];
-                warnings.emplace_back(row.line,
-                                      QStringLiteral("模块 %1 的默认网关 %2 不在子网 %3 内")
-                                          .arg(QString::fromStdString(FormatMac(row.mac)),
-                                               Ip(row.gateway), SubnetText(row.ip, row.mask)));
+                warnings.emplace_back(
+                    row.line, QStringLiteral("模块 %1 的默认网关 %2 不在子网 %3 内")
+                                  .arg(QString::fromStdString(FormatMac(row.mac)), Ip(row.gateway),
+                                       SubnetText(row.ip, row.mask)));
             }
         }
         for (const PlantRefusal& warning : plan.warnings) {

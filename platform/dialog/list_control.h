@@ -18,9 +18,9 @@ enum ListExtendedStyle : unsigned {
 
 // A report-view list: fixed-height rows, columns with header, width and alignment (widened to
 // their texts as far as the view has room), several rows selectable; a marked row keeps its
-// colour when selected. Items keep the index they were inserted at; the rows show them in the items' order
-// until sorting by header clicks is enabled and a header is clicked. Ctrl+C copies the selected
-// rows whole.
+// colour when selected. Items keep the index they were inserted at; the rows show them in the
+// items' order until sorting by header clicks is enabled and a header is clicked. Ctrl+C copies the
+// selected rows whole.
 class CListCtrl : public QTableView {
     Q_OBJECT
 public:

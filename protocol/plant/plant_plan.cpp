@@ -258,8 +258,7 @@ private:
 
     Holder HolderOf(const PlantRow& row, const PlantStep& step) const {
         const std::string& link =
-            step.module >= 0 ? m_modules[static_cast<size_t>(step.module)].interface
-                             : row.interface;
+            step.module >= 0 ? m_modules[static_cast<size_t>(step.module)].interface : row.interface;
         return {row.line, row.mac, link, step.action == PlantAction::kChange};
     }
 
@@ -267,7 +266,6 @@ private:
     static bool SameLink(const std::string& a, const std::string& b) {
         return a.empty() || b.empty() || a == b;
     }
-
 
     const std::vector<PlantRow>& m_rows;
     const std::vector<PlantModule>& m_modules;
@@ -291,8 +289,9 @@ PlantPlan MakePlantPlan(const std::vector<PlantRow>& rows,
                         const std::vector<PlantModule>& modules) {
     PlantPlan plan = CPlanner(rows, modules).Make();
     for (std::vector<PlantRefusal>* list : {&plan.refusals, &plan.warnings}) {
-        std::stable_sort(list->begin(), list->end(),
-                         [](const PlantRefusal& a, const PlantRefusal& b) { return a.line < b.line; });
+        std::stable_sort(
+            list->begin(), list->end(),
+            [](const PlantRefusal& a, const PlantRefusal& b) { return a.line < b.line; });
     }
     return plan;
 }

@@ -200,7 +200,7 @@ TEST_F(DeviceDialogTest, BrowserOpensTheReceivedAddressAndTheDialogStaysOpen) {
 
 struct OpenerCase {
     const char* name;
-    const char* script;  // the xdg-open on PATH; null: none there
+    const char* script;   // the xdg-open on PATH; null: none there
     const char* message;  // the box's text, or its start when it ends with "…"; empty: no box
 };
 
@@ -228,7 +228,8 @@ protected:
             opener.close();
             opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         }
-        qputenv("PATH", QFile::encodeName(bin.path()) + (GetParam().script ? ":/usr/bin:/bin" : ""));
+        qputenv("PATH",
+                QFile::encodeName(bin.path()) + (GetParam().script ? ":/usr/bin:/bin" : ""));
     }
     void TearDown() override {
         CancelPendingWatchers();
@@ -250,7 +251,8 @@ TEST_P(DesktopOpener, SaysWhyNoBrowserOpened) {
         const QString asked = bin.filePath(QStringLiteral("asked"));
         WhenTrue(
             [&, shown, asked] {
-                const bool ended = message.isEmpty() ? QFile::exists(asked) : !boxes.Texts().isEmpty();
+                const bool ended =
+                    message.isEmpty() ? QFile::exists(asked) : !boxes.Texts().isEmpty();
                 if (ended) {
                     shown->EndDialog(IDCANCEL);
                 }
@@ -266,7 +268,8 @@ TEST_P(DesktopOpener, SaysWhyNoBrowserOpened) {
     }
     ASSERT_EQ(boxes.Texts().size(), 1);
     if (message.endsWith(u'…')) {
-        EXPECT_TRUE(boxes.Texts()[0].startsWith(message.chopped(1))) << boxes.Texts()[0].toStdString();
+        EXPECT_TRUE(boxes.Texts()[0].startsWith(message.chopped(1)))
+            << boxes.Texts()[0].toStdString();
     } else {
         EXPECT_EQ(boxes.Texts()[0], message);
     }

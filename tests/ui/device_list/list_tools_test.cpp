@@ -400,7 +400,8 @@ TEST_F(ListTools, AnAddressInUseOnlyOnAnotherInterfaceIsFree) {
     SelectShown({0});  // 10.0.0.9
     bool red = true;
     WhenModal<CBatchAddressDlg>([&](CBatchAddressDlg* dialog) {
-        dialog->GetDlgItem<CIPAddressCtrl>(IDC_BATCH_FIRST_IP)->SetAddress(HostOrder(10, 0, 0, 200));
+        dialog->GetDlgItem<CIPAddressCtrl>(IDC_BATCH_FIRST_IP)
+            ->SetAddress(HostOrder(10, 0, 0, 200));
         red = dialog->GetDlgItem<CListCtrl>(IDC_BATCH_LIST)
                   ->model()
                   ->index(0, 3)

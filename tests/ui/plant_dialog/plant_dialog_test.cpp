@@ -197,7 +197,7 @@ TEST_F(PlantDialog, ARefusedPlanNamesItsLinesAndCannotBeSent) {
 // Two cells behind two network cards: one address on each link is no conflict, and one already
 // on a link is said while the rest of the plan goes out.
 TEST_F(PlantDialog, SharedAddressesOnlyWarnWhenThePlanLeavesThemAlone) {
-    plant.rows[1].ip = plant.rows[0].ip;  // the lan2 module onto the lan1 module's address
+    plant.rows[1].ip = plant.rows[0].ip;        // the lan2 module onto the lan1 module's address
     plant.modules[2].ip = plant.modules[0].ip;  // and the lan1 one shares its address already
     plant.rows[1].gateway = NetworkOrder(10, 9, 0, 1);
     Plan();
