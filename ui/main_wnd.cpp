@@ -511,6 +511,10 @@ QString CMainWnd::ToolTip(uintptr_t record) const {
     return lines.join(u'\n');
 }
 
+int CMainWnd::StatusPanesTop() const {
+    return m_stcService->mapToGlobal(QPoint(0, 0)).y();
+}
+
 void CMainWnd::FillDeviceListMenu(QMenu& menu) {
     const bool selected = m_list->GetSelectedCount() > 0;
     QAction* copy = menu.addAction(QStringLiteral("复制"), m_list, &CListCtrl::CopySelection);

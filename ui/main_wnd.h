@@ -67,6 +67,8 @@ public:
     QString InterfaceNameOfIndex(uint32_t ifIndex) const;
     // Rows shown are those holding the filter text; applied a moment after the last keystroke.
     void ApplyFilter();
+    // Where the status panes begin, on the screen: what another window leaves uncovered.
+    int StatusPanesTop() const;
     // The items of the list's context menu, in the order shown.
     void FillDeviceListMenu(QMenu& menu);
 

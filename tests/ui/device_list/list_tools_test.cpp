@@ -259,6 +259,11 @@ TEST_F(ListTools, TheContextMenuOffersCopyExportAndBatchAddresses) {
     for (int item = 0; item < 3; ++item) {
         EXPECT_TRUE(menu.actions()[item]->isEnabled()) << texts[item].toStdString();
     }
+    const qsizetype update = texts.indexOf(QStringLiteral("更新所选设备固件"));
+    ASSERT_GE(update, 0);
+    EXPECT_FALSE(menu.actions()[update]->isEnabled()) << "no firmware service runs";
+    EXPECT_EQ(menu.actions()[update]->toolTip(), QStringLiteral("请先启动固件更新服务"));
+    EXPECT_TRUE(menu.toolTipsVisible());
 }
 
 TEST_F(ListTools, BatchAddressesListTheSelectedModulesInTheShownOrder) {
