@@ -7,6 +7,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
+#include <QUrl>
 #include <QVariant>
 #include <atomic>
 #include <functional>
@@ -47,6 +48,12 @@ QString ColumnList() {
     return names.join(QStringLiteral(", "));
 }
 
+// SQLite's own words; Qt's generic text ("Unable to execute statement") only when it has none.
+QString SqliteReason(const QSqlError& error) {
+    const QString own = error.databaseText().trimmed();
+    return own.isEmpty() ? error.driverText().trimmed() : own;
+}
+
 // SQLite's busy and locked codes.
 bool Busy(const QSqlError& error) {
     return error.nativeErrorCode() == QLatin1String("5") ||
@@ -65,7 +72,7 @@ bool ExecPatiently(QSqlQuery& query, const std::function<bool(QSqlQuery&)>& exec
         }
         QThread::msleep(kLockedPauseMs);
     }
-    reason = query.lastError().text();
+    reason = SqliteReason(query.lastError());
     return false;
 }
 
@@ -91,6 +98,51 @@ bool CreatePrivateFile(const QString& path, QString& reason) {
     return true;
 }
 
+// Opens db and tells whether it holds the entries table yet; false, closed, with the reason,
+// when it cannot be read.
+bool OpenAndLook(QSqlDatabase& db, bool& hasEntries, QString& reason) {
+    if (!db.open()) {
+        reason = SqliteReason(db.lastError());
+        return false;
+    }
+    QSqlQuery query(db);
+    const bool looked = ExecPatiently(
+        query,
+        [](QSqlQuery& q) {
+            return q.exec(QStringLiteral(
+                "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'entries'"));
+        },
+        reason);
+    hasEntries = looked && query.next() && query.value(0).toInt() > 0;
+    query.finish();
+    if (!looked) {
+        db.close();
+    }
+    return looked;
+}
+
+bool FolderTakesFiles(const QString& path) {
+    return QFileInfo(QFileInfo(path).path()).isWritable();
+}
+
+QString ImmutableUri(const QString& path) {
+    return QStringLiteral("file:") +
+           QString::fromLatin1(QUrl::toPercentEncoding(QFileInfo(path).absoluteFilePath(), "/")) +
+           QStringLiteral("?immutable=1");
+}
+
+// The store's own connection, made on first use.
+QSqlDatabase Connection(const QString& name, QString& reason) {
+    if (!QSqlDatabase::contains(name)) {
+        QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    }
+    QSqlDatabase db = QSqlDatabase::database(name, false);
+    if (!db.isValid()) {
+        reason = QStringLiteral("Qt's SQLite driver is missing");
+    }
+    return db;
+}
+
 }  // namespace
 
 CHistoryStore::CHistoryStore(QString path, std::string frontEnd, std::string user,
@@ -112,6 +164,10 @@ bool CHistoryStore::Open(QString& reason) {
     if (m_open) {
         return true;
     }
+    if (m_openForReading) {
+        QSqlDatabase::database(m_connection, false).close();
+        m_openForReading = false;
+    }
     const QString folder = QFileInfo(m_path).path();
     if (!PrepareHistoryFolder(folder)) {
         reason =
@@ -121,18 +177,14 @@ bool CHistoryStore::Open(QString& reason) {
     if (!CreatePrivateFile(m_path, reason)) {
         return false;
     }
-    if (!QSqlDatabase::contains(m_connection)) {
-        QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
-    }
-    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QSqlDatabase db = Connection(m_connection, reason);
     if (!db.isValid()) {
-        reason = QStringLiteral("Qt's SQLite driver is missing");
         return false;
     }
     db.setDatabaseName(m_path);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
     if (!db.open()) {
-        reason = db.lastError().text();
+        reason = SqliteReason(db.lastError());
         return false;
     }
     // WAL lets readers and writers of both programs work at once; NORMAL keeps every committed
@@ -154,6 +206,32 @@ bool CHistoryStore::Open(QString& reason) {
     }
     m_open = true;
     return true;
+}
+
+// Reading changes nothing: no folder, no file, no journal mode, no tables, so that a history in
+// a folder or on a medium this user cannot write (an archived copy) is read as it stands.
+bool CHistoryStore::OpenForReading(QString& reason) {
+    if (m_open || m_openForReading) {
+        return true;
+    }
+    QSqlDatabase db = Connection(m_connection, reason);
+    if (!db.isValid()) {
+        return false;
+    }
+    db.setDatabaseName(m_path);
+    db.setConnectOptions(
+        QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1;QSQLITE_OPEN_READONLY").arg(kBusyTimeoutMs));
+    bool ready = OpenAndLook(db, m_hasEntries, reason);
+    if (!ready && !FolderTakesFiles(m_path)) {
+        // A WAL reader needs a shared-memory file beside the database; where there is no room
+        // for one, nobody can write the database either, so it is read as a file that cannot
+        // change.
+        db.setDatabaseName(ImmutableUri(m_path));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
+        ready = OpenAndLook(db, m_hasEntries, reason);
+    }
+    m_openForReading = ready;
+    return ready;
 }
 
 void CHistoryStore::SayOnce(const QString& reason) {
@@ -197,8 +275,11 @@ bool CHistoryStore::Read(const HistoryFilter& filter, std::vector<HistoryEntry>&
     if (!m_open && !QFileInfo::exists(m_path)) {
         return true;  // nothing written yet; reading makes no file
     }
-    if (!Open(reason)) {
+    if (!OpenForReading(reason)) {
         return false;
+    }
+    if (!m_open && !m_hasEntries) {
+        return true;  // made by a writer that stopped before its first entry
     }
     QStringList conditions;
     if (filter.mac) {
@@ -219,7 +300,7 @@ bool CHistoryStore::Read(const HistoryFilter& filter, std::vector<HistoryEntry>&
         select.addBindValue(static_cast<qint64>(*filter.sinceMs));
     }
     if (!select.exec()) {
-        reason = select.lastError().text();
+        reason = SqliteReason(select.lastError());
         return false;
     }
     while (select.next()) {

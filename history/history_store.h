@@ -37,6 +37,7 @@ public:
 
 private:
     bool Open(QString& reason);
+    bool OpenForReading(QString& reason);
     void SayOnce(const QString& reason);
 
     QString m_path;
@@ -44,6 +45,8 @@ private:
     std::string m_user;
     ProblemSink m_onProblem;
     QString m_connection;  // this store's own connection to the file
-    bool m_open = false;
+    bool m_open = false;   // for writing, which reads too
+    bool m_openForReading = false;
+    bool m_hasEntries = false;  // as the read-only connection found the file
     bool m_said = false;
 };

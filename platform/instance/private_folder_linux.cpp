@@ -3,9 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <cerrno>
 
 namespace {
@@ -18,6 +16,17 @@ QString FileNamePart(const QByteArray& text) {
         part += plain ? QLatin1Char(c) : QLatin1Char('_');
     }
     return part;
+}
+
+// Parents that are missing are made for this user alone too, whatever the umask: a state or
+// cache folder made on the way is as private as the folder in it.
+bool MakeMissingParents(const QByteArray& path) {
+    for (qsizetype slash = path.indexOf('/', 1); slash > 0; slash = path.indexOf('/', slash + 1)) {
+        if (mkdir(path.left(slash).constData(), 0700) != 0 && errno != EEXIST) {
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -36,8 +45,8 @@ bool EnsurePrivateDirectory(const QString& path) {
     const QByteArray native = QFile::encodeName(path);
     if (mkdir(native.constData(), 0700) != 0 && errno == ENOENT) {
         // Another program may make it between the two tries; the check below judges it then.
-        const QString parent = QFileInfo(path).path();
-        if (!QDir().mkpath(parent) || (mkdir(native.constData(), 0700) != 0 && errno != EEXIST)) {
+        if (!MakeMissingParents(native) ||
+            (mkdir(native.constData(), 0700) != 0 && errno != EEXIST)) {
             return false;
         }
     }

@@ -8,7 +8,7 @@
 // others, or a symbolic link.
 QString InstanceDirectory(const QByteArray& runtimeDir, const QString& home);
 
-// Creates the folder 0700 if it is missing (its parents as needed), then checks it: a real
+// Creates the folder 0700 if it is missing (missing parents 0700 too), then checks it: a real
 // directory, owned by this user, that nobody else may write. False when it is not.
 bool EnsurePrivateDirectory(const QString& path);
 

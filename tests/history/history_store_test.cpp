@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <fstream>
 #include <map>
@@ -119,8 +121,11 @@ TEST_F(HistoryStore, ReadsOnlyTheMacAndTheTimesAsked) {
     }
 }
 
-TEST_F(HistoryStore, TheFolderAndTheFilesAreTheUsersAlone) {
+TEST_F(HistoryStore, TheFolderItsNewParentsAndTheFilesAreTheUsersAloneWhateverTheUmask) {
+    const mode_t saved = umask(0);
     Store(Path())->Write(Entry("02:00:00:00:00:01", 1000, "a"));
+    umask(saved);
+    EXPECT_EQ(ModeOf(m_dir.path() + QStringLiteral("/state")), 0700u);
     EXPECT_EQ(ModeOf(m_dir.path() + QStringLiteral("/state/vemo")), 0700u);
     EXPECT_EQ(ModeOf(Path()), 0600u);
     auto store = Store(Path());  // kept open, so its write-ahead log is still there
@@ -131,6 +136,10 @@ TEST_F(HistoryStore, TheFolderAndTheFilesAreTheUsersAlone) {
 TEST_F(HistoryStore, ReadingAHistoryNeverWrittenGivesNothingAndMakesNoFile) {
     EXPECT_TRUE(Read().empty());
     EXPECT_FALSE(QFile::exists(Path()));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(Path()).path()));
+    std::ofstream(Path().toStdString()).flush();
+    EXPECT_TRUE(Read().empty()) << "the file of a writer that stopped before its first entry";
+    EXPECT_EQ(QFileInfo(Path()).size(), 0) << "reading sets nothing up";
 }
 
 // Writing goes on for the caller whatever is wrong; the problem is told once per store.

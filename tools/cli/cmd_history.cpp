@@ -167,6 +167,7 @@ extern const CliCommand kHistoryCommand = {
     "The history is one database per user, $XDG_STATE_HOME/vemo/history.sqlite\n"
     "(~/.local/state/vemo without the variable), oldest entry first. Every set-network\n"
     "command sent (by set, apply or the window) and every update outcome is an entry.\n"
+    "Reading changes nothing: a history in a read-only folder or an archived copy is read.\n"
     "--json        one JSON object per entry, keys in this order: time frontEnd user\n"
     "              interface mac address model action before after result imageSha256;\n"
     "              time in UTC, as 2026-12-30T07:00:05.123Z\n"

@@ -69,10 +69,10 @@ TEST_F(CliSetInTheLab, AHistoryThatCannotBeWrittenIsSaidOnceAndTheCommandStillGo
     setenv("XDG_STATE_HOME", saved.c_str(), 1);
     EXPECT_EQ(sent.status, 0);
     EXPECT_EQ(sent.out, "set-network sent to " + MacOf(0) + " on lan1\n");
-    EXPECT_TRUE(sent.err.starts_with("vemo-cli set: the history " + notAFolder +
-                                     "/vemo/history.sqlite cannot be written ("))
-        << sent.err;
-    EXPECT_EQ(std::count(sent.err.begin(), sent.err.end(), '\n'), 1) << sent.err;
+    EXPECT_EQ(sent.err, "vemo-cli set: the history " + notAFolder +
+                            "/vemo/history.sqlite cannot be written, going on without it: the "
+                            "folder " +
+                            notAFolder + "/vemo cannot be made, or is not this user's alone\n");
     EXPECT_TRUE(simulator.WaitForLines("set-network", 1, 5000));
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -42,16 +43,30 @@ struct CliRun {
     std::string err;
 };
 
-// vemo-cli history with the history in `state`, in a network namespace of its own.
-CliRun History(const QString& state, const QStringList& arguments) {
+enum class Folder { Writable, ReadOnly };
+
+// vemo-cli history with the history in `state`, in a network namespace of its own; a read-only
+// state folder is a read-only mount of it, which binds root too.
+CliRun History(const QString& state, const QStringList& arguments,
+               Folder folder = Folder::Writable) {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_STATE_HOME"), state);
     process.setProcessEnvironment(environment);
-    process.start(QStringLiteral("unshare"),
-                  QStringList{QStringLiteral("--net"), QStringLiteral(VEMO_CLI_PATH),
-                              QStringLiteral("history")} +
-                      arguments);
+    const QStringList command =
+        QStringList{QStringLiteral(VEMO_CLI_PATH), QStringLiteral("history")} + arguments;
+    if (folder == Folder::ReadOnly) {
+        process.start(QStringLiteral("unshare"),
+                      QStringList{QStringLiteral("--net"), QStringLiteral("--mount"),
+                                  QStringLiteral("sh"), QStringLiteral("-c"),
+                                  QStringLiteral("mount --bind \"$0\" \"$0\" && "
+                                                 "mount -o remount,bind,ro \"$0\" \"$0\" && "
+                                                 "exec \"$@\""),
+                                  state} +
+                          command);
+    } else {
+        process.start(QStringLiteral("unshare"), QStringList{QStringLiteral("--net")} + command);
+    }
     process.waitForFinished(10000);
     return {process.exitCode(), process.readAllStandardOutput().toStdString(),
             process.readAllStandardError().toStdString()};
@@ -134,6 +149,27 @@ TEST_F(CliHistory, TheTableShowsTextsVisiblyAndTheImageBelowItsUpdate) {
     EXPECT_NE(run.out.find("1.2.3 -> 1.3.0 "), std::string::npos);
     EXPECT_TRUE(run.out.ends_with(" updated\n    image SHA-256 " + std::string(64, 'e') + "\n"))
         << run.out;
+}
+
+TEST_F(CliHistory, AHistoryInAFolderThatCannotBeWrittenIsReadAsItStands) {
+    const CliRun writable = History(m_state.path(), {QStringLiteral("--json")});
+    const CliRun readOnly = History(m_state.path(), {QStringLiteral("--json")}, Folder::ReadOnly);
+    EXPECT_EQ(readOnly.status, 0) << readOnly.err;
+    EXPECT_EQ(readOnly.err, "");
+    EXPECT_EQ(readOnly.out, writable.out);
+    EXPECT_EQ(std::count(readOnly.out.begin(), readOnly.out.end(), '\n'), 2);
+}
+
+TEST_F(CliHistory, AStoreThatCannotBeReadIsOneSentenceWithSqlitesWordsAfterAColon) {
+    const QString path = m_state.path() + QStringLiteral("/vemo/history.sqlite");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QByteArray(4096, 'x'));
+    file.close();
+    const CliRun run = History(m_state.path(), {});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err,
+              "vemo-cli history: cannot read " + path.toStdString() + ": file is not a database\n");
 }
 
 TEST_F(CliHistory, InvalidFiltersAreExitTwo) {
