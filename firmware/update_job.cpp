@@ -208,7 +208,7 @@ void CUpdateJob::Advance() {
         m_campaign.Advance(m_tracking, Now(), tell);
     }
     if (m_history != nullptr) {
-        m_campaign.WriteFinalOutcomes(m_tracking, *m_history, m_imageVersion, m_imageSha256);
+        m_campaign.WriteKnownOutcomes(m_tracking, *m_history, m_imageVersion, m_imageSha256);
     }
 }
 
