@@ -20,6 +20,8 @@ set(CPACK_DEBIAN_APP_PACKAGE_NAME vemo)
 set(CPACK_DEBIAN_APP_PACKAGE_DEPENDS
     "fonts-wqy-microhei, qt6-qpa-plugins, qt6-translations-l10n, libqt6sql6-sqlite")
 set(CPACK_DEBIAN_APP_PACKAGE_RECOMMENDS xdg-utils)
+# /etc/default/vemo-watch is the administrator's to edit.
+set(CPACK_DEBIAN_APP_PACKAGE_CONTROL_EXTRA ${PROJECT_BINARY_DIR}/packaging/conffiles)
 set(CPACK_DEBIAN_APP_DESCRIPTION
 "find, configure and update embedded network modules
 vemo finds the small embedded network modules on every wired and wireless
@@ -30,7 +32,10 @@ updates the firmware of one module or of all of them through a UDP firmware
 service of its own.
 
 The window speaks Chinese. vemo-cli does the same from the command line, for
-scripts and for plants of many modules, with table, CSV or JSON output.")
+scripts and for plants of many modules, with table, CSV or JSON output, and
+watches a plant: vemo-watch.service (installed disabled) reports modules that
+go silent, change or differ from the plant file to the journal and to
+Prometheus.")
 
 set(CPACK_DEBIAN_DEVSIM_PACKAGE_NAME vemo-devsim)
 set(CPACK_DEBIAN_DEVSIM_PACKAGE_DEPENDS iproute2)

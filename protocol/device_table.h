@@ -3,7 +3,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "protocol/codec/device_info.h"
@@ -27,17 +26,19 @@ public:
                                const std::array<uint8_t, 6>& mac) const;
 
 private:
-    struct Identity {
-        const CDeviceSocket* socket;
-        uint64_t mac;
-        friend bool operator==(const Identity&, const Identity&) = default;
-    };
-    struct IdentityHash {
-        size_t operator()(const Identity& identity) const;
-    };
-    static Identity IdentityOf(const CDeviceSocket* socket, const std::array<uint8_t, 6>& mac);
+    static constexpr uint64_t kEmpty = 0;
+
+    static uint64_t HashOf(const CDeviceSocket* socket, const std::array<uint8_t, 6>& mac);
+    // The slot that holds the identity's record, or the empty one where it would go.
+    size_t SlotOf(const CDeviceSocket* socket, const std::array<uint8_t, 6>& mac) const;
+    static size_t RecordIn(uint64_t slot);
+    uint64_t SlotFor(size_t record) const;
+    void Grow();
 
     std::vector<DeviceInfo_tag> m_records;
-    // Where each identity is stored, so that a burst of thousands of answers stays linear.
-    std::unordered_map<Identity, size_t, IdentityHash> m_index;
+    // Where each identity is stored: open addressing on a power-of-two table at most half full,
+    // each slot the identity's hash in its high half (so that a probe reads no other record) and
+    // record + 1 in its low half (kEmpty: none). Growing it is one pass over the records in
+    // order, short even at a hundred thousand.
+    std::vector<uint64_t> m_slots;
 };

@@ -10,17 +10,20 @@ std::string Decoded(const std::array<uint8_t, 17>& field) {
     return FromCodePage936(std::span<const char>(bytes.data(), bytes.size())).toStdString();
 }
 
-// Any mode but 0 is a fixed address, as the window shows it.
 std::string SettingsText(const DeviceInfo_tag& record) {
-    const std::string name = ", name " + Decoded(record.name);
-    if (record.ipMode == 0) {
-        return "dhcp" + name;
-    }
-    return "static " + FormatIp(record.ip) + " mask " + FormatIp(record.mask) + " gateway " +
-           FormatIp(record.gateway) + name;
+    return AddressingText(record) + ", name " + Decoded(record.name);
 }
 
 }  // namespace
+
+// Any mode but 0 is a fixed address, as the window shows it.
+std::string AddressingText(const DeviceInfo_tag& record) {
+    if (record.ipMode == 0) {
+        return "dhcp";
+    }
+    return "static " + FormatIp(record.ip) + " mask " + FormatIp(record.mask) + " gateway " +
+           FormatIp(record.gateway);
+}
 
 std::string ModelForHistory(const DeviceInfo_tag& record) {
     return Decoded(record.model);

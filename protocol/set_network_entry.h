@@ -11,5 +11,8 @@
 HistoryEntry SetNetworkEntry(const DeviceInfo_tag& reported, const DeviceInfo_tag& sent,
                              const std::string& interfaceName);
 
+// "dhcp" or "static A mask M gateway G".
+std::string AddressingText(const DeviceInfo_tag& record);
+
 // A record's model, decoded, for the history's entries.
 std::string ModelForHistory(const DeviceInfo_tag& record);

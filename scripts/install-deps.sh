@@ -2,7 +2,8 @@
 # Installs the Debian packages that the named needs call for and that are missing; root is used
 # for apt alone (directly as root, else through sudo).
 # Usage: scripts/install-deps.sh NEED...   NEED: run, build, test (lists in scripts/packages/);
-# the benchmarks' own needs come through scripts/bench-setup.sh, which keeps their services off.
+# no service a package brings is started or enabled (scripts/quiet_install.sh); the benchmarks'
+# own needs come through scripts/bench-setup.sh.
 set -euo pipefail
 lists="$(cd "$(dirname "$0")" && pwd)/packages"
 source "$(dirname "$0")/read_list.sh"
@@ -27,7 +28,7 @@ if [ "$(id -u)" -ne 0 ]; then
     }
     as_root=(sudo)
 fi
-echo "install-deps: installing ${missing[*]}"
-"${as_root[@]}" apt-get update -qq
-"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
-    apt-get install -y -qq --no-install-recommends "${missing[@]}"
+echo "install-deps: installing ${missing[*]} with no service started"
+here=$(cd "$(dirname "$0")" && pwd)
+"${as_root[@]}" bash -c 'source "$1"; shift; quiet_install "$@"' quiet_install \
+    "$here/quiet_install.sh" "${missing[@]}"

@@ -14,12 +14,12 @@
 #include "protocol/codec/device_info_text.h"
 #include "protocol/device_socket.h"
 #include "protocol/device_table.h"
+#include "protocol/listed_addresses.h"
 #include "protocol/set_network_entry.h"
 #include "res/dialog_templates.h"
 #include "res/resource_ids.h"
 #include "ui/column_layout.h"
 #include "ui/device_row_text.h"
-#include "ui/listed_addresses.h"
 
 namespace {
 enum PlanColumn { kMac, kInterface, kCurrentIp, kNewIp, kNewName };

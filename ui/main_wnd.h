@@ -11,12 +11,12 @@
 #include "platform/dialog/dialog.h"
 #include "platform/dialog/list_control.h"
 #include "platform/dialog/report_list_model.h"
+#include "protocol/device_presence.h"
 #include "protocol/device_sink.h"
 #include "protocol/device_socket_list.h"
 #include "protocol/device_table.h"
+#include "protocol/listed_addresses.h"
 #include "protocol/network_info.h"
-#include "ui/device_presence.h"
-#include "ui/listed_addresses.h"
 #include "ui/window_history.h"
 
 class QCheckBox;

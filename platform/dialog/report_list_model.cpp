@@ -98,7 +98,9 @@ ReportListModel::RowBuilder& ReportListModel::RowBuilder::Add(QLatin1StringView 
 }
 
 ReportListModel::Row ReportListModel::RowBuilder::Take(uintptr_t data) {
-    return {std::move(m_cells), data};
+    // A copy of its own length: the room reserved for a long row would be a tenth of a big
+    // plant's memory, and giving back its tail leaves the heap in pieces.
+    return {QString(m_cells.constData(), m_cells.size()), data};
 }
 
 ReportListModel::Row ReportListModel::MakeRow(std::span<const QString> texts, uintptr_t data) {

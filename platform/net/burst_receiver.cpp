@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QTimer>
+#include <algorithm>
 
 #include "platform/net/datagram_batch.h"
 #include "platform/net/datagram_queue.h"
@@ -11,7 +12,10 @@
 namespace {
 
 constexpr size_t kBatchSlots = 256;
-constexpr qint64 kSliceMs = 16;                        // about one frame of the screen
+constexpr qint64 kSliceNs = 16'000'000;  // about one frame of the screen
+// Reading a burst costs about a microsecond a datagram in the kernel: the socket's buffer holds
+// the rest while the loop draws, and the next notification reads on.
+constexpr qint64 kDrainNs = 8'000'000;
 constexpr int kBurstReceiveBuffer = 32 * 1024 * 1024;  // room for every module of a big plant
 
 }  // namespace
@@ -42,19 +46,37 @@ void CBurstReceiver::EnsureQueue() {
     m_handleLater = std::make_unique<QTimer>();
     m_handleLater->setSingleShot(true);
     m_handleLater->setInterval(0);
-    QObject::connect(m_handleLater.get(), &QTimer::timeout, [this] { HandleSlice(); });
+    QObject::connect(m_handleLater.get(), &QTimer::timeout, [this] {
+        QElapsedTimer slice;
+        slice.start();
+        HandleSlice(slice);
+    });
 }
 
 void CBurstReceiver::OnReadable(int socket) {
     EnsureQueue();
-    const size_t pending = m_drained->Count() - m_nextToHandle;
-    if (pending < kMaxPendingDatagrams) {
-        const size_t before = m_drained->Count();
-        const size_t read = m_drained->DrainFrom(socket, *m_batch, kMaxPendingDatagrams - pending);
-        m_overLong += read - (m_drained->Count() - before);
-    }
+    QElapsedTimer slice;
+    slice.start();
+    Drain(socket, slice);
     if (!m_handleLater->isActive()) {
-        HandleSlice();
+        HandleSlice(slice);
+    }
+}
+
+// A batch at a time, for part of a slice at most.
+void CBurstReceiver::Drain(int socket, const QElapsedTimer& slice) {
+    while (slice.nsecsElapsed() < kDrainNs) {
+        const size_t pending = m_drained->Count() - m_nextToHandle;
+        if (pending >= kMaxPendingDatagrams) {
+            return;
+        }
+        const size_t wanted = std::min(kBatchSlots, kMaxPendingDatagrams - pending);
+        const size_t before = m_drained->Count();
+        const size_t read = m_drained->DrainFrom(socket, *m_batch, wanted);
+        m_overLong += read - (m_drained->Count() - before);
+        if (read < wanted) {
+            return;  // nothing more waits
+        }
     }
 }
 
@@ -66,11 +88,9 @@ size_t CBurstReceiver::TakeOverLongCount() {
     return std::exchange(m_overLong, 0);
 }
 
-void CBurstReceiver::HandleSlice() {
-    QElapsedTimer slice;
-    slice.start();
+void CBurstReceiver::HandleSlice(const QElapsedTimer& slice) {
     while (m_nextToHandle < m_drained->Count()) {
-        if (slice.elapsed() >= kSliceMs) {
+        if (slice.nsecsElapsed() >= kSliceNs) {
             m_handleLater->start();
             return;
         }

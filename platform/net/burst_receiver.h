@@ -8,12 +8,14 @@
 
 class CDatagramBatch;
 class CDatagramQueue;
+class QElapsedTimer;
 class QTimer;
 
-// How a socket that must survive a burst of replies reads. At each notification everything
-// waiting is copied out of the kernel (at most kMaxPendingDatagrams read but not yet handed on;
-// the rest waits in the kernel), then handed on in arrival order in slices of about one screen
-// frame, the next slice on a zero timer, so that the event loop keeps drawing during a big burst.
+// How a socket that must survive a burst of replies reads. At each notification what is waiting
+// is copied out of the kernel for up to half a screen frame (at most kMaxPendingDatagrams read
+// but not yet handed on; the rest waits in the kernel's buffer for the next notification), then
+// handed on in arrival order in slices of about one screen frame, the drain's time counted in the
+// first, the next slice on a zero timer, so that the event loop keeps drawing during a big burst.
 class CBurstReceiver {
 public:
     static constexpr size_t kMaxPendingDatagrams = 65536;
@@ -41,7 +43,8 @@ public:
 
 private:
     void EnsureQueue();
-    void HandleSlice();
+    void Drain(int socket, const QElapsedTimer& slice);
+    void HandleSlice(const QElapsedTimer& slice);
 
     Handler m_handler;
     std::unique_ptr<CDatagramBatch> m_batch;  // made at the first notification

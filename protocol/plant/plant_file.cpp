@@ -7,7 +7,7 @@
 
 namespace {
 
-enum Column { kMac, kInterface, kName, kIp, kMask, kGateway, kMode, kColumnCount };
+enum Column { kMac, kInterface, kName, kIp, kMask, kGateway, kMode, kModel, kColumnCount };
 
 struct ColumnHeader {
     const char* key;      // the command line's header, read in any case
@@ -19,7 +19,7 @@ struct ColumnHeader {
 constexpr ColumnHeader kHeaders[kColumnCount] = {
     {"mac", "模块MAC", true}, {"interface", "接口", false}, {"name", "模块名", false},
     {"ip", "IP地址", true},   {"mask", "子网掩码", true},   {"gateway", "默认网关", true},
-    {"ipMode", "DHCP", true},
+    {"ipMode", "DHCP", true}, {"model", "型号", false},
 };
 
 std::string_view Trimmed(std::string_view text) {
@@ -74,6 +74,7 @@ public:
             return Fail(fault, kMac, PlantFileFaultKind::kBadMac);
         }
         row.interface = std::string(Cell(kInterface));
+        row.model = std::string(Cell(kModel));
         if (m_positions[kName] >= 0) {
             row.name = std::string(UnguardedCell(RawCell(kName)));
         }

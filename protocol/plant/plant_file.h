@@ -23,6 +23,7 @@ struct PlantRow {
     uint32_t mask = 0;
     uint32_t gateway = 0;
     std::optional<std::string> name;  // UTF-8; absent when the file has no name column
+    std::string model{};  // UTF-8; empty when the file has no model column (no replacement then)
 };
 
 enum class PlantFileFaultKind {

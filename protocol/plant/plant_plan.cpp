@@ -99,11 +99,14 @@ public:
         }
         for (size_t m = 0; m < m_modules.size(); ++m) {
             if (!listed[m]) {
-                m_plan.steps.push_back(
-                    {PlantAction::kUnlisted, -1, static_cast<int>(m), {}, {}, false});
+                PlantStep step;
+                step.action = PlantAction::kUnlisted;
+                step.module = static_cast<int>(m);
+                m_plan.steps.push_back(std::move(step));
             }
         }
         RefuseSharedAddresses();
+        FindReplacements();
         return std::move(m_plan);
     }
 
@@ -246,6 +249,56 @@ private:
                     .push_back({PlantRefusalKind::kSameAddress, row.line, row.mac, other->line,
                                 other->mac, FormatIp(row.ip)});
             }
+        }
+    }
+
+    // A module replaced by maintenance comes back with another MAC and factory settings: where
+    // one unlisted module of the missing row's model answers where the row's module did, it is
+    // the replacement. Anything less certain is only said.
+    void FindReplacements() {
+        std::vector<int> unlisted;
+        for (const PlantStep& step : m_plan.steps) {
+            if (step.action == PlantAction::kUnlisted) {
+                unlisted.push_back(step.module);
+            }
+        }
+        std::unordered_map<int, int> soleCandidateOf;  // module -> rows it alone could replace
+        for (PlantStep& step : m_plan.steps) {
+            if (step.action != PlantAction::kMissing || step.row < 0) {
+                continue;
+            }
+            const PlantRow& row = m_rows[static_cast<size_t>(step.row)];
+            if (row.model.empty() || m_byMac.contains(MacKey(row.mac))) {
+                continue;  // no model to go by, or the module answers elsewhere
+            }
+            for (const int m : unlisted) {
+                const PlantModule& module = m_modules[static_cast<size_t>(m)];
+                if (module.model == row.model &&
+                    (row.interface.empty() || module.interface == row.interface)) {
+                    step.replacementCandidates.push_back(m);
+                }
+            }
+            if (step.replacementCandidates.size() == 1) {
+                ++soleCandidateOf[step.replacementCandidates.front()];
+            }
+        }
+        for (PlantStep& step : m_plan.steps) {
+            if (step.replacementCandidates.size() != 1 ||
+                soleCandidateOf[step.replacementCandidates.front()] != 1) {
+                continue;
+            }
+            const PlantRow& row = m_rows[static_cast<size_t>(step.row)];
+            const PlantModule& module =
+                m_modules[static_cast<size_t>(step.replacementCandidates.front())];
+            PlantSettings settings = SettingsOf(row, module);
+            if (!IsSettableAddressMode(row.ipMode) ||
+                CheckModuleName(settings.name) != ModuleNameFault::kNone) {
+                continue;  // what it would be sent cannot be sent
+            }
+            step.replacement = step.replacementCandidates.front();
+            step.replacementCandidates.clear();
+            step.changes = PlantChanges(row, module);
+            step.settings = std::move(settings);
         }
     }
 

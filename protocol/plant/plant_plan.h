@@ -18,7 +18,8 @@ struct PlantModule {
     uint32_t ip = 0;  // network order
     uint32_t mask = 0;
     uint32_t gateway = 0;
-    std::string name;  // UTF-8 (decoded from the module's code page by the caller)
+    std::string name;     // UTF-8 (decoded from the module's code page by the caller)
+    std::string model{};  // UTF-8, decoded the same way
 };
 
 enum class PlantAction {
@@ -53,6 +54,13 @@ struct PlantStep {
     std::vector<PlantChange> changes;   // kChange: in the order of PlantField
     PlantSettings settings;             // kChange: what to send
     bool gatewayOutsideSubnet = false;  // a warning only
+    // kMissing, where the row names a model: the one unlisted module of that model that answers
+    // on the row's interface (any, when the row names none), which can take the row's place;
+    // `changes` and `settings` are then what it would be sent. -1 for none.
+    int replacement = -1;
+    // kMissing: the modules that could replace it when that is not one alone (two or more of the
+    // model, or one that is the only candidate of another missing row too): nothing is guessed.
+    std::vector<int> replacementCandidates{};
 };
 
 enum class PlantRefusalKind {

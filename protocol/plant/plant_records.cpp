@@ -9,8 +9,10 @@
 PlantModule PlantModuleOf(const DeviceInfo_tag& record, std::string interface) {
     const std::string bytes = TextField(record.name);
     std::string name = FromCodePage936(std::span(bytes)).toStdString();
-    return {record.mac,  std::move(interface), record.ipMode,  record.ip,
-            record.mask, record.gateway,       std::move(name)};
+    const std::string modelBytes = TextField(record.model);
+    std::string model = FromCodePage936(std::span(modelBytes)).toStdString();
+    return {record.mac,  std::move(interface), record.ipMode,   record.ip,
+            record.mask, record.gateway,       std::move(name), std::move(model)};
 }
 
 std::vector<PlantModule> PlantModulesOf(

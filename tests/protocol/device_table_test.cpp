@@ -33,6 +33,23 @@ TEST(CDeviceTable, MergesBySocketAndMacInOrderOfFirstDiscovery) {
     EXPECT_EQ(table.AddOrUpdate(hidden), 1) << "records are compared byte for byte";
 }
 
+TEST(CDeviceTable, EveryRecordIsFoundAgainAfterTheIndexGrew) {
+    CDeviceTable table;
+    constexpr uint16_t kPerSocket = 3000;
+    for (uint16_t i = 0; i < kPerSocket; ++i) {
+        ASSERT_EQ(table.AddOrUpdate(On(kFirst, i)), 2 * i);
+        ASSERT_EQ(table.AddOrUpdate(On(kSecond, i)), 2 * i + 1);
+    }
+    for (uint16_t i = 0; i < kPerSocket; ++i) {
+        EXPECT_EQ(table.AddOrUpdate(On(kSecond, i)), -1);
+        const DeviceInfo_tag* found = table.Find(kFirst, On(kFirst, i).mac);
+        ASSERT_NE(found, nullptr) << i;
+        EXPECT_EQ(found - table.Records().data(), 2 * i);
+    }
+    EXPECT_EQ(table.Find(kFirst, On(kFirst, kPerSocket).mac), nullptr);
+    EXPECT_EQ(CDeviceTable().Find(kFirst, On(kFirst, 1).mac), nullptr) << "an empty table";
+}
+
 TEST(CDeviceTable, RemoveAllStartsTheNumberingAgain) {
     CDeviceTable table;
     for (uint16_t i = 0; i < 100; ++i) {

@@ -1,8 +1,11 @@
+#include <QFile>
+#include <QSaveFile>
 #include <map>
 
 #include "protocol/codec/device_info_text.h"
 #include "protocol/device_socket.h"
 #include "protocol/plant/plant_records.h"
+#include "protocol/plant/plant_rewrite.h"
 #include "protocol/set_network_entry.h"
 #include "tools/cli/checked_output.h"
 #include "tools/cli/cli_history.h"
@@ -23,6 +26,8 @@ struct ApplyArguments {
     ScanOptions scan;
     bool json = false;
     bool check = false;
+    bool replace = false;
+    QString writePlan;  // empty: no file written
     int timeout = kDefaultTimeout;
 };
 
@@ -31,6 +36,11 @@ bool ReadApplyArguments(const QStringList& arguments, ApplyArguments& out) {
     AddScanOptions(parser);
     parser.addOption({QStringLiteral("json"), QStringLiteral("Print one JSON object per module.")});
     parser.addOption({QStringLiteral("check"), QStringLiteral("Send nothing; print the plan.")});
+    parser.addOption({QStringLiteral("replace"),
+                      QStringLiteral("Give missing modules' rows to their replacements.")});
+    parser.addOption({QStringLiteral("write-plan"),
+                      QStringLiteral("Write the plant file with the replacements' MACs."),
+                      QStringLiteral("FILE")});
     parser.addOption({QStringLiteral("timeout"),
                       QStringLiteral("Seconds to wait for the modules to show their plan."),
                       QStringLiteral("S")});
@@ -46,17 +56,28 @@ bool ReadApplyArguments(const QStringList& arguments, ApplyArguments& out) {
     out.file = parser.positionalArguments().first();
     out.json = parser.isSet(QStringLiteral("json"));
     out.check = parser.isSet(QStringLiteral("check"));
+    out.replace = parser.isSet(QStringLiteral("replace"));
+    out.writePlan = parser.value(QStringLiteral("write-plan"));
+    if (!out.writePlan.isEmpty() && !out.replace) {
+        PrintError(
+            QStringLiteral("vemo-cli apply: --write-plan writes the replacements' MACs: "
+                           "give --replace too\n"));
+        return false;
+    }
     return true;
 }
+
+int TargetOf(const PlantStep& step, bool replace);
 
 // The modules told to change, by their (socket, MAC), until each shows its row.
 class CPendingChanges {
 public:
-    CPendingChanges(const PlantStart& start, const CScanSession& session) : m_start(start) {
+    CPendingChanges(const PlantStart& start, const CScanSession& session, bool replace)
+        : m_start(start) {
         for (size_t s = 0; s < start.plan.steps.size(); ++s) {
-            const PlantStep& step = start.plan.steps[s];
-            if (step.action == PlantAction::kChange) {
-                m_pending.emplace(Key(session.Devices()[static_cast<size_t>(step.module)]), s);
+            const int module = TargetOf(start.plan.steps[s], replace);
+            if (module >= 0) {
+                m_pending.emplace(Key(session.Devices()[static_cast<size_t>(module)]), s);
             }
         }
     }
@@ -91,17 +112,29 @@ private:
     std::map<std::pair<const CDeviceSocket*, std::array<uint8_t, 6>>, size_t> m_pending;
 };
 
+// The module a step sends a command to: a change's own, or with --replace a missing module's
+// replacement; -1 for none.
+int TargetOf(const PlantStep& step, bool replace) {
+    if (step.action == PlantAction::kChange) {
+        return step.module;
+    }
+    if (replace && step.action == PlantAction::kMissing) {
+        return step.replacement;
+    }
+    return -1;
+}
+
 std::string InterfaceName(const CScanSession& session, const DeviceInfo_tag& record) {
     const NetworkInfo_tag* network = session.InterfaceOf(record.socket);
     return network != nullptr ? network->name : std::string();
 }
 
 // Sends each change through the socket its module answered on, and writes it to the history.
-void SendChanges(const PlantStart& start, const CScanSession& session) {
+void SendChanges(const PlantStart& start, const CScanSession& session, bool replace) {
     CCliHistory history("apply");
     for (const PlantStep& step : start.plan.steps) {
-        if (step.action == PlantAction::kChange) {
-            const DeviceInfo_tag& found = session.Devices()[static_cast<size_t>(step.module)];
+        if (const int module = TargetOf(step, replace); module >= 0) {
+            const DeviceInfo_tag& found = session.Devices()[static_cast<size_t>(module)];
             const DeviceInfo_tag sent = CommandRecord(found, step.settings);
             found.socket->SendSetNetwork(sent);
             history.Write(SetNetworkEntry(found, sent, InterfaceName(session, found)));
@@ -122,17 +155,25 @@ QString ShownText(const PlantStep& step, const PlantStart& start, const DeviceIn
     return QStringLiteral("shows ") + shown.join(QStringLiteral(", "));
 }
 
+// Each step as it ended; the replacements that took, for --write-plan.
 int ReportApplied(const PlantStart& start, const CScanSession& session,
-                  const CPendingChanges& pending, CPlantReport& report) {
+                  const CPendingChanges& pending, bool replace, CPlantReport& report,
+                  std::vector<PlantMacChange>& replaced) {
     bool allMatch = true;
     for (const PlantStep& step : start.plan.steps) {
         PlantLine line = LineOfStep(step, start.rows, start.modules);
-        if (step.action == PlantAction::kChange) {
-            const DeviceInfo_tag& found = session.Devices()[static_cast<size_t>(step.module)];
+        const int module = TargetOf(step, replace);
+        if (module >= 0) {
+            const DeviceInfo_tag& found = session.Devices()[static_cast<size_t>(module)];
+            line.changed = true;
             if (pending.IsPending(found)) {
                 line.action = QStringLiteral("failed");
                 line.msg = ShownText(step, start, found, InterfaceName(session, found));
                 allMatch = false;
+            } else if (step.action == PlantAction::kMissing) {
+                line.action = QStringLiteral("replaced");
+                const PlantRow& row = start.rows[static_cast<size_t>(step.row)];
+                replaced.push_back({row.line, row.mac, found.mac});
             } else {
                 line.action = QStringLiteral("changed");
             }
@@ -142,6 +183,33 @@ int ReportApplied(const PlantStart& start, const CScanSession& session,
         report.Add(std::move(line));
     }
     return allMatch ? kExitOk : kExitFailed;
+}
+
+// The input with the replacements' MACs, written beside the target and renamed over it.
+bool WritePlan(const QString& input, const QString& target,
+               const std::vector<PlantMacChange>& replaced) {
+    QFile in(input);
+    QString reason;
+    if (in.open(QIODevice::ReadOnly)) {
+        const QByteArray bytes = in.readAll();
+        size_t notFound = 0;
+        const std::string text = PlantFileWithMacs(
+            std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), replaced,
+            notFound);
+        QSaveFile out(target);
+        if (notFound == 0 && out.open(QIODevice::WriteOnly) &&
+            out.write(text.data(), static_cast<qint64>(text.size())) ==
+                static_cast<qint64>(text.size()) &&
+            out.commit()) {
+            return true;
+        }
+        reason = notFound != 0 ? QStringLiteral("%1 changed since it was read").arg(input)
+                               : out.errorString();
+    } else {
+        reason = in.errorString();
+    }
+    PrintError(QStringLiteral("vemo-cli apply: cannot write %1: %2\n").arg(target, reason));
+    return false;
 }
 
 int RunApply(const QStringList& arguments) {
@@ -162,14 +230,18 @@ int RunApply(const QStringList& arguments) {
         }
         status = start.plan.Matches() ? kExitOk : kExitFailed;
     } else {
-        CPendingChanges pending(start, session);
+        CPendingChanges pending(start, session, apply.replace);
         if (!pending.Pending().empty()) {
-            SendChanges(start, session);
+            SendChanges(start, session, apply.replace);
             session.ScanUntil(apply.timeout, [&](const DeviceInfo_tag& record) {
                 return pending.Settle(record, InterfaceName(session, record));
             });
         }
-        status = ReportApplied(start, session, pending, report);
+        std::vector<PlantMacChange> replaced;
+        status = ReportApplied(start, session, pending, apply.replace, report, replaced);
+        if (!apply.writePlan.isEmpty() && !WritePlan(apply.file, apply.writePlan, replaced)) {
+            status = status == kExitOk ? kExitFailed : status;
+        }
     }
     report.End();
     if (!report.Summary().isEmpty() && status != kExitInvalidInput) {
@@ -187,7 +259,8 @@ int RunApply(const QStringList& arguments) {
 
 extern const CliCommand kApplyCommand = {
     "apply",
-    "FILE [--check] [--json] [--timeout S] [--seconds N] [--interface NAME]",
+    "FILE [--check] [--json] [--replace [--write-plan NEW_FILE]] [--timeout S] [--seconds N]\n"
+    "      [--interface NAME]",
     "Makes the plant match a plant file: sends only the changes, then checks them.",
     "FILE and the plan are as for plan; an invalid file or an unsound plan sends nothing.\n"
     "The set-network command goes only to the modules that differ, each through the\n"
@@ -199,6 +272,14 @@ extern const CliCommand kApplyCommand = {
     "                 would be sent)\n"
     "--json           one object per line with the keys mac, interface, action, changes,\n"
     "                 changed, msg, as for plan; changed is true when a command was sent\n"
+    "--replace        a missing module's replacement (plan names it: the one unlisted module\n"
+    "                 of the row's model on the row's interface) is sent the row's name and\n"
+    "                 addressing; action replaced once it shows them, with the key\n"
+    "                 replacement {\"old\": OLD, \"new\": NEW} on its line\n"
+    "--write-plan NEW_FILE\n"
+    "                 with --replace: write FILE with the replaced modules' new MACs, every\n"
+    "                 other byte as it was, to NEW_FILE (written beside it and renamed; FILE\n"
+    "                 itself only when named)\n"
     "--timeout S      seconds to wait for the changed modules (default 30)\n"
     "--seconds N, --interface NAME\n"
     "                 the first scan, as for scan\n"

@@ -94,6 +94,19 @@ CJsonObject& CJsonObject::Text(const char* key, std::string_view utf8) {
     return Text(key, QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
 }
 
+CJsonObject& CJsonObject::Texts(const char* key, std::span<const std::string> utf8) {
+    std::string& out = Key(key);
+    out += '[';
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        if (i > 0) {
+            out += ", ";
+        }
+        AppendString(out, QString::fromStdString(utf8[i]));
+    }
+    out += ']';
+    return *this;
+}
+
 CJsonObject& CJsonObject::Integer(const char* key, int64_t value) {
     AppendNumber(Key(key), value);
     return *this;

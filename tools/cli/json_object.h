@@ -19,6 +19,7 @@ class CJsonObject {
 public:
     CJsonObject& Text(const char* key, QStringView value);
     CJsonObject& Text(const char* key, std::string_view utf8);
+    CJsonObject& Texts(const char* key, std::span<const std::string> utf8);  // an array of texts
     CJsonObject& Integer(const char* key, int64_t value);
     // The shortest text that reads back as the same number; null for infinity and NaN.
     CJsonObject& Decimal(const char* key, double value);

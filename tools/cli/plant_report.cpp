@@ -22,14 +22,18 @@ QString JsonLine(const PlantLine& line) {
         changes.Object(PlantFieldKey(change.field),
                        CJsonObject().Text("old", change.from).Text("new", change.to));
     }
-    return CJsonObject()
-        .Text("mac", line.mac)
+    CJsonObject object;
+    object.Text("mac", line.mac)
         .Text("interface", line.interface)
         .Text("action", line.action)
         .Object("changes", changes)
         .Boolean("changed", line.changed)
-        .Text("msg", line.msg)
-        .ToLine();
+        .Text("msg", line.msg);
+    if (!line.replacedBy.isEmpty()) {
+        object.Object("replacement",
+                      CJsonObject().Text("old", line.mac).Text("new", line.replacedBy));
+    }
+    return object.ToLine();
 }
 
 // "ip 10.0.0.11 -> 10.0.0.21, name A -> B (msg)", made visible for a terminal.
@@ -113,6 +117,40 @@ QString CPlantReport::Summary() const {
     return parts.join(QStringLiteral(", "));
 }
 
+namespace {
+
+// "; replacement: OLD -> NEW (model M on lan1), which apply --replace gives this row", or the
+// candidates when there is not one alone.
+QString ReplacementText(const PlantStep& step, const PlantRow& row,
+                        const std::vector<PlantModule>& modules, PlantLine& line) {
+    if (step.replacement >= 0) {
+        const PlantModule& module = modules[static_cast<size_t>(step.replacement)];
+        line.replacedBy = QString::fromStdString(FormatMac(module.mac));
+        return QStringLiteral(
+                   "; replacement: %1 -> %2 (model %3 on %4), which apply --replace "
+                   "gives this row")
+            .arg(QString::fromStdString(FormatMac(row.mac)), line.replacedBy, Utf8(row.model),
+                 Utf8(module.interface));
+    }
+    if (step.replacementCandidates.empty()) {
+        return {};
+    }
+    QStringList macs;
+    for (const int m : step.replacementCandidates) {
+        macs << QString::fromStdString(FormatMac(modules[static_cast<size_t>(m)].mac));
+    }
+    return step.replacementCandidates.size() == 1
+               ? QStringLiteral(
+                     "; %1 could replace it, but could replace another missing "
+                     "module too: nothing guessed")
+                     .arg(macs.first())
+               : QStringLiteral("; %1 modules of model %2 could replace it (%3): nothing guessed")
+                     .arg(macs.size())
+                     .arg(Utf8(row.model), macs.join(QStringLiteral(", ")));
+}
+
+}  // namespace
+
 PlantLine LineOfStep(const PlantStep& step, const std::vector<PlantRow>& rows,
                      const std::vector<PlantModule>& modules) {
     PlantLine line;
@@ -125,7 +163,8 @@ PlantLine LineOfStep(const PlantStep& step, const std::vector<PlantRow>& rows,
         const PlantRow& row = rows[static_cast<size_t>(step.row)];
         line.mac = QString::fromStdString(FormatMac(row.mac));
         line.interface = Utf8(row.interface);
-        line.msg = QStringLiteral("line %1: not found").arg(row.line);
+        line.msg = QStringLiteral("line %1: not found").arg(row.line) +
+                   ReplacementText(step, row, modules, line);
     }
     line.changes = step.changes;
     line.changed = step.action == PlantAction::kChange;

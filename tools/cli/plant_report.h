@@ -17,6 +17,7 @@ struct PlantLine {
     std::vector<PlantChange> changes;  // {"field": {"old": ..., "new": ...}}
     bool changed = false;              // a command was sent (plan, --check: would be)
     QString msg;
+    QString replacedBy{};  // a missing module's replacement: {"replacement": {"old", "new"}}
 };
 
 class CPlantReport {

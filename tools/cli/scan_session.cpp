@@ -65,6 +65,13 @@ void CScanSession::ScanUntil(int ticks, std::function<bool(const DeviceInfo_tag&
 void CScanSession::AddDevice(const DeviceInfo_tag& device) {
     const size_t before = m_devices.Count();
     const int index = m_devices.AddOrUpdate(device);
+    if (m_onAnswer) {
+        const DeviceInfo_tag* stored = index >= 0 ? &m_devices[static_cast<size_t>(index)]
+                                                  : m_devices.Find(device.socket, device.mac);
+        if (stored != nullptr) {
+            m_onAnswer(static_cast<size_t>(stored - m_devices.Records().data()), *stored);
+        }
+    }
     if (index < 0) {
         return;
     }
@@ -97,13 +104,22 @@ QString InterfaceNames(const std::vector<NetworkInfo_tag>& interfaces) {
 
 bool OpenAndScan(CScanSession& session, const ScanOptions& options, const char* command,
                  int& exitStatus) {
+    if (!OpenForScan(session, options.interface, command, exitStatus)) {
+        return false;
+    }
+    session.RunCycle(options.seconds);
+    return true;
+}
+
+bool OpenForScan(CScanSession& session, const QString& onlyInterface, const char* command,
+                 int& exitStatus) {
     const QString prefix = QStringLiteral("vemo-cli %1: ").arg(QLatin1String(command));
-    if (!session.Open(options.interface)) {
+    if (!session.Open(onlyInterface)) {
         std::vector<NetworkInfo_tag> all;
         EnumNetworkInfo(all);
         PrintError(prefix + QStringLiteral("no usable IPv4 interface is named '%1'; the usable "
                                            "ones are: %2\n")
-                                .arg(options.interface, InterfaceNames(all)));
+                                .arg(onlyInterface, InterfaceNames(all)));
         exitStatus = kExitInvalidInput;
         return false;
     }
@@ -119,7 +135,6 @@ bool OpenAndScan(CScanSession& session, const ScanOptions& options, const char* 
         exitStatus = kExitNoPort;
         return false;
     }
-    session.RunCycle(options.seconds);
     return true;
 }
 

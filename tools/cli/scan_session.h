@@ -37,6 +37,12 @@ public:
         m_onNewDevice = std::move(handler);
     }
 
+    // Called with every answer (new, changed or the same as before): the record's index in the
+    // table and the record as stored.
+    void OnAnswer(std::function<void(size_t, const DeviceInfo_tag&)> handler) {
+        m_onAnswer = std::move(handler);
+    }
+
     const CDeviceTable& Devices() const { return m_devices; }
     // The interface a record's socket belongs to; null for a socket not of this session.
     const NetworkInfo_tag* InterfaceOf(const CDeviceSocket* socket) const;
@@ -51,6 +57,7 @@ private:
     CDeviceSocketList m_sockets{*this};         // their records come to AddDevice
     CDeviceTable m_devices;
     std::function<void(const DeviceInfo_tag&)> m_onNewDevice;
+    std::function<void(size_t, const DeviceInfo_tag&)> m_onAnswer;
     std::function<bool(const DeviceInfo_tag&)> m_settled;  // while ScanUntil runs
     QEventLoop* m_loop = nullptr;                          // while a cycle runs
 };
@@ -60,5 +67,8 @@ private:
 // interface is not there (exitStatus kExitInvalidInput), there is no interface at all
 // (kExitNothingFound) or no socket opened (kExitNoPort).
 bool OpenAndScan(CScanSession& session, const ScanOptions& options, const char* command,
+                 int& exitStatus);
+// The same without the cycle.
+bool OpenForScan(CScanSession& session, const QString& onlyInterface, const char* command,
                  int& exitStatus);
 bool OpenAndScan(CScanSession& session, const ScanOptions& options, const char* command);

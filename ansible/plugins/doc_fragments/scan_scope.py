@@ -12,8 +12,9 @@ options:
   seconds:
     description:
       - Length of the scan cycle that finds the modules before anything is sent, in one-second
-        ticks (vemo-cli's C(--seconds)).
+        ticks (vemo-cli's C(--seconds), whose default is also 10).
     type: int
+    default: 10
   interface:
     description:
       - Scan and send only on the interface with this name (vemo-cli's C(--interface)).

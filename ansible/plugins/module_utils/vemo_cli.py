@@ -10,51 +10,52 @@ __metaclass__ = type
 import json
 import os
 
-# vemo-cli's exit statuses (vemo-cli --help); 128 + N is "interrupted by signal N".
-EXIT_OK = 0
-EXIT_NOT_ALL = 1
-EXIT_INVALID = 2
-EXIT_IMAGE = 3
-EXIT_NOTHING_FOUND = 4
-EXIT_NO_PORT = 5
-EXIT_SIGNAL_BASE = 128
-
-_EXIT_MEANINGS = {
-    EXIT_NOT_ALL: "the job ran and did not fully succeed",
-    EXIT_INVALID: "invalid arguments or input; nothing was sent",
-    EXIT_IMAGE: "the image cannot be used",
-    EXIT_NOTHING_FOUND: "no module answered",
-    EXIT_NO_PORT: "a port or socket could not be had",
-}
+from ansible_collections.vemo.plant.plugins.module_utils.exit_status import (
+    EXIT_FAILED,
+    EXIT_OK,
+    exit_meaning,
+)
 
 # The options every module of the collection takes.
 COMMON_ARGUMENT_SPEC = dict(
     executable=dict(type="str", default="vemo-cli"),
 )
 
-# The options of a module that scans for its modules before it acts (doc fragment scan_scope).
+# The options of a module that scans for its modules before it acts (doc fragment scan_scope);
+# the defaults are vemo-cli's own, held against its help by the suite.
 SCAN_SCOPE_ARGUMENT_SPEC = dict(
-    seconds=dict(type="int"),
+    seconds=dict(type="int", default=10),
     interface=dict(type="str"),
 )
 
 
-def exit_meaning(status):
-    if status > EXIT_SIGNAL_BASE:
-        return "interrupted by signal %d" % (status - EXIT_SIGNAL_BASE)
-    return _EXIT_MEANINGS.get(status, "unknown exit status")
+def executable_problem(path):
+    """Why the file at path cannot be run, or None."""
+    if not os.path.lexists(path):
+        return "it does not exist"
+    if not os.path.exists(path):
+        return "it is a link to %s, which does not exist" % os.path.realpath(path)
+    if os.path.isdir(path):
+        return "it is a directory"
+    if not os.access(path, os.X_OK):
+        return "it is not executable by this user"
+    return None
 
 
 def resolve_executable(module):
     """The vemo-cli to run: a path as given, or a name looked up on PATH."""
     executable = module.params["executable"]
     if os.sep in executable:
-        if not os.access(executable, os.X_OK):
-            module.fail_json(msg="executable %s cannot be run" % executable)
+        problem = executable_problem(executable)
+        if problem:
+            module.fail_json(msg="executable %s cannot be run: %s" % (executable, problem))
         return executable
     found = module.get_bin_path(executable)
     if found is None:
-        module.fail_json(msg="executable %s is not on PATH of the site PC" % executable)
+        module.fail_json(
+            msg="executable %s cannot be run: it is not on the PATH of the site PC (%s)"
+            % (executable, os.environ.get("PATH", ""))
+        )
     return found
 
 
@@ -74,13 +75,11 @@ def cli_options(module, names):
 
 def run_per_module(module, command, option_names):
     """Runs a vemo-cli command that writes one JSON line per module, with --check in check
-    mode; a status other than 0 and 1 fails the task. The run and its lines."""
+    mode. The run and its lines; the module ends the task with the run's finish()."""
     arguments = command + ["--json"]
     if module.check_mode:
         arguments.append("--check")
     run = VemoCliRun(module, arguments + cli_options(module, option_names))
-    if run.rc not in (EXIT_OK, EXIT_NOT_ALL):
-        run.fail_on_status()
     return run, run.json_lines()
 
 
@@ -90,10 +89,16 @@ class VemoCliRun(object):
     def __init__(self, module, arguments):
         self.module = module
         self.cmd = [resolve_executable(module)] + arguments
-        # LC_ALL=C.UTF-8 keeps vemo-cli's texts in UTF-8 whatever the site PC's locale.
-        self.rc, self.stdout, self.stderr = module.run_command(
-            self.cmd, environ_update={"LC_ALL": "C.UTF-8"}
-        )
+        try:
+            # LC_ALL=C.UTF-8 keeps vemo-cli's texts in UTF-8 whatever the site PC's locale.
+            self.rc, self.stdout, self.stderr = module.run_command(
+                self.cmd, environ_update={"LC_ALL": "C.UTF-8"}, handle_exceptions=False
+            )
+        except OSError as error:
+            module.fail_json(
+                msg="executable %s cannot be run: %s" % (self.cmd[0], error.strerror),
+                cmd=self.cmd,
+            )
 
     def json_lines(self):
         """The objects of a JSON-lines output; a line that is not one object fails the task."""
@@ -105,7 +110,8 @@ class VemoCliRun(object):
                 record = json.loads(line)
             except ValueError as error:
                 self.fail(
-                    "line %d of vemo-cli's output is not JSON (%s): %s" % (number, error, line)
+                    "line %d of vemo-cli's output is not JSON (%s): %s; %s"
+                    % (number, error, line, self.failure_message())
                 )
             if not isinstance(record, dict):
                 self.fail("line %d of vemo-cli's output is not a JSON object: %s" % (number, line))
@@ -117,7 +123,7 @@ class VemoCliRun(object):
         try:
             records = json.loads(self.stdout)
         except ValueError as error:
-            self.fail("vemo-cli's output is not JSON (%s)" % error)
+            self.fail("vemo-cli's output is not JSON (%s); %s" % (error, self.failure_message()))
         if not isinstance(records, list) or not all(isinstance(r, dict) for r in records):
             self.fail("vemo-cli's output is not an array of objects")
         return records
@@ -136,9 +142,27 @@ class VemoCliRun(object):
     def fail_on_status(self, **result):
         self.fail(self.failure_message(), **result)
 
-    def fail_naming(self, what, names, **result):
-        """Fails the task naming the modules, or with vemo-cli's status when it named none."""
-        self.fail("%s: %s" % (what, ", ".join(names) or self.failure_message()), **result)
+    def finish(self, what, names, expected_rc, result):
+        """Ends the task of a per-module command, its lines in result["modules"]: failed when
+        the status is not 0 or 1, when no module was named (a vemo-cli that printed nothing
+        has not done the job), naming the modules that are not done, and also when the status
+        is not the one the lines call for (expected_rc), since then one of the two was lost
+        on the way and neither can be trusted alone."""
+        disagree = self.rc != expected_rc
+        if self.rc not in (EXIT_OK, EXIT_FAILED):
+            self.fail_on_status(**result)
+        if not result["modules"]:
+            self.fail("vemo-cli named no module; " + self.failure_message(), **result)
+        if names:
+            said = " (yet %s)" % self.failure_message() if disagree else ""
+            self.fail("%s: %s%s" % (what, ", ".join(names), said), **result)
+        if disagree:
+            self.fail(
+                "vemo-cli's lines call for exit status %d, yet %s"
+                % (expected_rc, self.failure_message()),
+                **result
+            )
+        self.module.exit_json(**result)
 
 
 def count_by(records, key):

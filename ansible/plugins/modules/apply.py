@@ -31,33 +31,44 @@ options:
   timeout:
     description:
       - Seconds to wait for the changed modules to show their planned state (vemo-cli's
-        C(--timeout)); vemo-cli's default (30) when not given.
+        C(--timeout), whose default is also 30).
     type: int
+    default: 30
 extends_documentation_fragment:
   - vemo.plant.vemo_cli
   - vemo.plant.scan_scope
+  - ansible.builtin.action_common_attributes
 attributes:
   check_mode:
     support: full
+    details: Runs C(vemo-cli apply --check), which sends nothing.
   diff_mode:
     support: full
+    details: Each changed module's fields before and after, also in check mode.
+  platform:
+    platforms: posix
 notes:
   - C(changed) is true only when a module was changed (in check mode, when one would be).
   - The task fails, naming the modules, when a listed module is missing or did not reach its
     planned state (vemo-cli's exit status 1); in check mode when a listed module is missing.
   - It also fails on an invalid file or unsound plan (status 2), when no module answers
     (status 4), and on any other status, with vemo-cli's message.
+  - It fails when vemo-cli names no module, and when its exit status is not the one its lines
+    call for, 1 for a failed or missing module (in check mode also for a pending change) and
+    else 0, since a wrapper that lost one of the two must not pass for success.
   - A second apply of the same file sends nothing and reports no change.
 author:
   - vemo developers (@vemo)
 """
 
 EXAMPLES = r"""
+# Copied in check mode too, so that the check below reads the file it would apply.
 - name: Copy the site's plant file to its PC
   ansible.builtin.copy:
     src: "plants/{{ inventory_hostname }}.csv"
     dest: /var/lib/vemo/plant.csv
     mode: "0644"
+  check_mode: false
 
 - name: Apply it, waiting up to a minute for the modules to show it
   vemo.plant.apply:
@@ -73,7 +84,7 @@ EXAMPLES = r"""
 RETURN = r"""
 modules:
   description: One entry per module of the plan, as vemo-cli reports it.
-  returned: when vemo-cli ran the plan
+  returned: when vemo-cli ran the plan, on failure too
   type: list
   elements: dict
   contains:
@@ -89,7 +100,8 @@ modules:
       description:
         - What apply did; C(unchanged), C(changed), C(failed) (not seen in its planned state),
           C(missing) (in the file, not found) or C(unlisted) (found, not in the file).
-        - In check mode what it would do; C(unchanged), C(change), C(missing) or C(unlisted).
+        - In check mode what it would do, in the same words; C(unchanged), C(changed) (where
+          C(vemo-cli apply --check) says C(change)), C(missing) or C(unlisted).
       type: str
       sample: changed
     changes:
@@ -103,12 +115,12 @@ modules:
       type: str
 summary:
   description: How many modules got each action.
-  returned: when vemo-cli ran the plan
+  returned: when vemo-cli ran the plan, on failure too
   type: dict
   sample: {"changed": 2, "unchanged": 10, "unlisted": 1}
 failed_modules:
   description: The modules that are missing or did not reach their planned state, by name.
-  returned: when vemo-cli ran the plan
+  returned: when vemo-cli ran the plan, on failure too
   type: list
   elements: str
   sample: ["02:00:01:00:00:07 on lan1"]
@@ -117,14 +129,14 @@ failed_modules:
 from ansible.module_utils.basic import AnsibleModule
 from ansible_collections.vemo.plant.plugins.module_utils.vemo_cli import (
     COMMON_ARGUMENT_SPEC,
-    EXIT_NOT_ALL,
     SCAN_SCOPE_ARGUMENT_SPEC,
     count_by,
-    module_name,
     run_per_module,
 )
 from ansible_collections.vemo.plant.plugins.module_utils.plan_records import (
-    failed_records,
+    expected_status,
+    failed_names,
+    in_ansible_words,
     module_diffs,
 )
 
@@ -132,28 +144,28 @@ from ansible_collections.vemo.plant.plugins.module_utils.plan_records import (
 def main():
     argument_spec = dict(
         path=dict(type="path", required=True),
-        timeout=dict(type="int"),
+        timeout=dict(type="int", default=30),
         **dict(SCAN_SCOPE_ARGUMENT_SPEC, **COMMON_ARGUMENT_SPEC)
     )
     module = AnsibleModule(argument_spec=argument_spec, supports_check_mode=True)
-    run, records = run_per_module(
+    run, lines = run_per_module(
         module, ["apply", module.params["path"]], ["timeout", "seconds", "interface"]
     )
+    records = in_ansible_words(lines, module.check_mode)
     result = dict(
         changed=any(r.get("changed") for r in records),
         modules=records,
         summary=count_by(records, "action"),
-        failed_modules=[module_name(r) for r in failed_records(records)],
+        failed_modules=failed_names(records),
     )
     if module._diff:
         result["diff"] = module_diffs(records)
-    # In check mode status 1 also means "changes pending": only modules that cannot be reached
-    # fail it. Applying, status 1 is a failure whatever the lines say.
-    if result["failed_modules"] or (run.rc == EXIT_NOT_ALL and not module.check_mode):
-        run.fail_naming(
-            "not every module of the plan matches it", result["failed_modules"], **result
-        )
-    module.exit_json(**result)
+    run.finish(
+        "not every module of the plan matches it",
+        result["failed_modules"],
+        expected_status(records, module.check_mode),
+        result,
+    )
 
 
 if __name__ == "__main__":

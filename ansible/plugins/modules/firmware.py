@@ -63,28 +63,38 @@ options:
     type: str
   timeout:
     description:
-      - Give up after this many seconds (vemo-cli's C(--timeout)); vemo-cli's default when not
-        given.
+      - Give up after this many seconds (vemo-cli's C(--timeout), whose default is also 300).
     type: int
+    default: 300
   stall_timeout:
     description:
       - A module that asks nothing for this many seconds has timed out (vemo-cli's
-        C(--stall-timeout)); vemo-cli's default when not given.
+        C(--stall-timeout), whose default is also 30); one told that never asks times out
+        after 60.
     type: int
+    default: 30
 extends_documentation_fragment:
   - vemo.plant.vemo_cli
   - vemo.plant.scan_scope
+  - ansible.builtin.action_common_attributes
 attributes:
   check_mode:
     support: full
+    details: Runs C(vemo-cli update --check), which sends nothing and starts no service.
   diff_mode:
     support: none
+  platform:
+    platforms: posix
 notes:
   - C(changed) is true only when a module was updated (in check mode, when one would be).
-  - The task fails, naming the modules, when a module failed or timed out (vemo-cli's exit status
-    1), and also when the image cannot be used or does not match C(expect_sha256) (status 3),
+  - The task fails, naming the modules, when a module failed, timed out or was skipped
+    (vemo-cli's exit status 1), and also when the image cannot be used or does not match C(expect_sha256) (status 3),
     no module to update was found (status 4), on invalid options (status 2), when the firmware
-    service cannot get its port (status 5), and on any other status, with vemo-cli's message.
+    service cannot get its port (status 5), and on any other status, with vemo-cli's message;
+    C(modules), C(summary) and C(failed_modules) are returned on failure too.
+  - It fails when vemo-cli names no module, and when its exit status is not the one its lines
+    call for, 1 when a module is not done and else 0, since a wrapper that lost one of the two
+    must not pass for success.
   - With C(serial) and C(max_fail_percentage) in the play, a site whose update fails stops the
     roll before the next site is told.
 author:
@@ -109,7 +119,7 @@ EXAMPLES = r"""
 RETURN = r"""
 modules:
   description: Each module's outcome, as vemo-cli reports it, in the order the outcomes became known.
-  returned: when vemo-cli ran the update
+  returned: when vemo-cli ran the update, on failure too
   type: list
   elements: dict
   contains:
@@ -155,12 +165,16 @@ modules:
       type: int
 summary:
   description: How many modules had each result.
-  returned: when vemo-cli ran the update
+  returned: when vemo-cli ran the update, on failure too
   type: dict
   sample: {"updated": 12, "not-applicable": 1}
 failed_modules:
-  description: The modules that failed, timed out or were interrupted, by name.
-  returned: when vemo-cli ran the update
+  description:
+    - The modules that are not done, by name, counted as vemo-cli counts them; every module it
+      told that did not end C(updated) (C(failed), C(timeout), C(skipped), C(interrupted)),
+      in check mode every module with another result than C(would-update) or a reason not to be
+      told.
+  returned: when vemo-cli ran the update, on failure too
   type: list
   elements: str
   sample: ["02:00:01:00:00:07 on lan1"]
@@ -169,15 +183,15 @@ failed_modules:
 from ansible.module_utils.basic import AnsibleModule
 from ansible_collections.vemo.plant.plugins.module_utils.vemo_cli import (
     COMMON_ARGUMENT_SPEC,
-    EXIT_OK,
     SCAN_SCOPE_ARGUMENT_SPEC,
     count_by,
-    module_name,
     run_per_module,
 )
-
-# Results of a module that should have been updated and was not.
-_FAILED_RESULTS = ("failed", "timeout", "interrupted")
+from ansible_collections.vemo.plant.plugins.module_utils.update_records import (
+    expected_status,
+    is_changed,
+    not_done_names,
+)
 
 
 def main():
@@ -190,8 +204,8 @@ def main():
         allow_downgrade=dict(type="bool", default=False),
         serve_unlisted=dict(type="bool", default=False),
         expect_sha256=dict(type="str"),
-        timeout=dict(type="int"),
-        stall_timeout=dict(type="int"),
+        timeout=dict(type="int", default=300),
+        stall_timeout=dict(type="int", default=30),
         **dict(SCAN_SCOPE_ARGUMENT_SPEC, **COMMON_ARGUMENT_SPEC)
     )
     module = AnsibleModule(argument_spec=argument_spec, supports_check_mode=True)
@@ -199,16 +213,19 @@ def main():
     run, records = run_per_module(
         module, ["update", "--image", module.params["image"], "--all"], options
     )
-    summary = count_by(records, "result")
+    check_mode = module.check_mode
     result = dict(
-        changed=summary.get("would-update" if module.check_mode else "updated", 0) > 0,
+        changed=any(is_changed(r, check_mode) for r in records),
         modules=records,
-        summary=summary,
-        failed_modules=[module_name(r) for r in records if r.get("result") in _FAILED_RESULTS],
+        summary=count_by(records, "result"),
+        failed_modules=not_done_names(records, check_mode),
     )
-    if run.rc != EXIT_OK:
-        run.fail_naming("not every module was updated", result["failed_modules"], **result)
-    module.exit_json(**result)
+    run.finish(
+        "not every module was updated",
+        result["failed_modules"],
+        expected_status(records, check_mode),
+        result,
+    )
 
 
 if __name__ == "__main__":

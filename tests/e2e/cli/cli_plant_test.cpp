@@ -243,4 +243,58 @@ TEST_F(CliPlantInTheLab, NoModuleAnsweringIsExitFour) {
     EXPECT_EQ(plan.err, "vemo-cli plan: no module answered the scan; nothing sent\n");
 }
 
+// Maintenance swapped a module: the new one answers with another MAC and factory settings.
+TEST_F(CliPlantInTheLab, AReplacedModuleGetsItsRowAndThePlantFileItsMac) {
+    ASSERT_TRUE(MakeLab(1));
+    {
+        SimulatorRun& before =
+            StartSimulator(1, {"--count", "2", "--seed", "71", "--model", "VM100"});
+        const Spreadsheet sheet = Exported();
+        ASSERT_EQ(sheet.Rows(), 2u);
+        WriteFile("plant.csv", sheet.Saved(',', "\r\n", true));
+        before.Stop();
+    }
+    const std::string plant = m_lab->WorkDir() + "/plant.csv";
+    const std::string oldMac = MacOf(1);
+    const DeviceInfo_tag planned = MakeModule(1, kSeed);
+    StartSimulator(1, {"--count", "1", "--seed", "71", "--model", "VM100"});  // module 0 stays
+    SimulatorRun& fresh = StartSimulator(1, {"--count", "1", "--seed", "90", "--model", "VM100"});
+    const std::string newMac = FormatMac(MakeModule(0, 90).mac);
+
+    const CliRun plan = RunCli({"plan", plant, "--seconds", kScanSeconds, "--json"});
+    EXPECT_EQ(plan.status, 1) << plan.err;
+    const auto planned_lines = LinesByModule(plan.out);
+    ASSERT_EQ(Action(planned_lines, oldMac + " lan1"), "missing") << plan.out;
+    EXPECT_EQ(
+        planned_lines.at(oldMac + " lan1")[QStringLiteral("replacement")].toObject(),
+        QJsonDocument::fromJson(QByteArray::fromStdString(R"({"old": ")" + oldMac +
+                                                          R"(", "new": ")" + newMac + R"("})"))
+            .object());
+    EXPECT_NE(plan.out.find("replacement: " + oldMac + " -> " + newMac), std::string::npos)
+        << plan.out;
+    EXPECT_TRUE(fresh.Lines("set-network").empty()) << "plan sent something";
+
+    const std::string written = m_lab->WorkDir() + "/plant-new.csv";
+    const CliRun apply = RunCli({"apply", plant, "--replace", "--write-plan", written, "--seconds",
+                                 kScanSeconds, "--json"});
+    EXPECT_EQ(apply.status, 0) << apply.err << apply.out;
+    EXPECT_EQ(Action(LinesByModule(apply.out), oldMac + " lan1"), "replaced") << apply.out;
+    SettleLink(fresh);
+    const auto sent = fresh.Lines("set-network");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(LogText(sent[0], "mac"), newMac);
+    EXPECT_EQ(LogText(sent[0], "ip"), FormatIp(planned.ip));
+    EXPECT_EQ(LogText(sent[0], "name"), TextField(planned.name));
+    const std::vector<HistoryEntry> history = UserHistory();
+    ASSERT_FALSE(history.empty());
+    EXPECT_EQ(history.back().mac, newMac);
+    EXPECT_EQ(history.back().action, "set-network");
+
+    std::string expected = ReadWholeFile(plant);
+    expected.replace(expected.find(oldMac), oldMac.size(), newMac);
+    EXPECT_EQ(ReadWholeFile(written), expected) << "only the MAC changed";
+    const CliRun again = RunCli({"plan", written, "--seconds", kScanSeconds});
+    EXPECT_EQ(again.status, 0) << again.err << again.out;
+}
+
 }  // namespace

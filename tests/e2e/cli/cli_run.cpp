@@ -36,19 +36,21 @@ CliRun CliInTheLab::RunCli(const std::vector<std::string>& arguments, const std:
 
 void CliInTheLab::StartCli(const std::vector<std::string>& arguments) {
     m_cli = std::make_unique<ChildProcess>(m_lab->LabCommand(Command(arguments, {})));
+    m_startedOutPath = m_outPath;
+    m_startedErrPath = m_errPath;
 }
 
 CliRun CliInTheLab::FinishCli(int timeoutMs) {
     CliRun run;
     run.status = m_cli->Wait(timeoutMs);
     m_cli.reset();
-    run.out = ReadWholeFile(m_outPath);
-    run.err = ReadWholeFile(m_errPath);
+    run.out = ReadWholeFile(m_startedOutPath);
+    run.err = ReadWholeFile(m_startedErrPath);
     return run;
 }
 
 std::string CliInTheLab::CliOutputSoFar() const {
-    return ReadWholeFile(m_outPath);
+    return ReadWholeFile(m_startedOutPath);
 }
 
 bool CliInTheLab::StopCli() {

@@ -35,6 +35,9 @@ private:
     std::unique_ptr<ChildProcess> m_cli;
     std::string m_outPath;
     std::string m_errPath;
+    // The background run's, which later runs in the foreground leave alone.
+    std::string m_startedOutPath;
+    std::string m_startedErrPath;
     int m_runs = 0;
 };
 

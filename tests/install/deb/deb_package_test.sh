@@ -84,6 +84,18 @@ completion="$app_root/usr/share/bash-completion/completions/vemo-cli"
 expect_file "$app_root" usr/share/bash-completion/completions/vemo-cli
 [ ! -f "$completion" ] || bash -n "$completion" || fail "the bash completion does not parse"
 
+# The watch's service: its unit, its options as a conffile, nothing that enables or starts it.
+expect_file "$app_root" usr/lib/systemd/system/vemo-watch.service
+expect_file "$app_root" etc/default/vemo-watch
+expect_file "$app_root" usr/share/vemo/prometheus/vemo-alerts.yml
+dpkg-deb --ctrl-tarfile "$app" | tar -xO ./conffiles 2>/dev/null | grep -qx /etc/default/vemo-watch ||
+    fail "vemo: /etc/default/vemo-watch is not a conffile"
+[ -z "$(find "$app_root/etc" -path '*systemd*' -print -quit)" ] || fail "vemo: enables a unit"
+for script in postinst preinst prerm postrm; do
+    ! dpkg-deb --ctrl-tarfile "$app" | tar -t 2>/dev/null | grep -qx "./$script" ||
+        fail "vemo: has a $script (the unit is to be installed disabled)"
+done
+
 desktop=$(find "$app_root/usr/share/applications" -name '*.desktop' 2>/dev/null | head -n 1)
 if [ -z "$desktop" ]; then
     fail "no .desktop file in usr/share/applications"
@@ -142,7 +154,7 @@ fi
 # The Qt libraries are the host's own, as they would be after apt brought them in.
 if help=$("$here/../../../packaging/without_network.sh" env -u LD_LIBRARY_PATH \
         "$app_root/usr/bin/vemo-cli" --help 2>&1); then
-    for command in scan serve update image; do
+    for command in scan serve update image watch; do
         grep -qw "$command" <<<"$help" || fail "vemo-cli --help does not describe '$command'"
     done
 else

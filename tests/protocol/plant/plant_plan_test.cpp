@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "protocol/codec/device_info_text.h"
 
 namespace {
@@ -328,6 +330,95 @@ TEST(PlantPlan, SoundEdgesAreNotRefused) {
     factory.rows[0].name = "DEV-01";
     EXPECT_TRUE(MakePlantPlan(factory.rows, factory.modules).Sound())
         << "an unchanged module's name is not sent, so the rule does not refuse it";
+}
+
+// A module replaced by maintenance answers with a new MAC and factory settings: the plan names it
+// only where nothing else could be meant.
+TEST(PlantPlan, AMissingModulesOnlyUnlistedModelOnItsInterfaceIsItsReplacement) {
+    struct Case {
+        const char* name;
+        void (*edit)(Plant&);
+        std::string replacement;  // the replacement's MAC's last byte, or the candidates
+    };
+    const auto withModels = [](Plant& p) {
+        for (PlantModule& module : p.modules) {
+            module.model = "VM100";
+        }
+        for (PlantRow& row : p.rows) {
+            row.model = "VM100";
+        }
+    };
+    static const auto replaceB = [](Plant& p, uint8_t mac, const char* interface) {
+        PlantModule fresh = Fixed(mac, "192.168.1.10", "DEV", interface);
+        fresh.model = "VM100";
+        p.modules.push_back(fresh);
+    };
+    const Case cases[] = {
+        {"one of its model on its interface", [](Plant& p) { replaceB(p, 0x20, "lan1"); }, "20"},
+        {"the row names no interface: any",
+         [](Plant& p) {
+             p.rows[1].interface.clear();
+             replaceB(p, 0x20, "lan2");
+         },
+         "20"},
+        {"on another interface", [](Plant& p) { replaceB(p, 0x20, "lan2"); }, ""},
+        {"of another model",
+         [](Plant& p) {
+             replaceB(p, 0x20, "lan1");
+             p.modules.back().model = "VM200";
+         },
+         ""},
+        {"the file has no model",
+         [](Plant& p) {
+             replaceB(p, 0x20, "lan1");
+             p.rows[1].model.clear();
+         },
+         ""},
+        {"two candidates",
+         [](Plant& p) {
+             replaceB(p, 0x20, "lan1");
+             replaceB(p, 0x21, "lan1");
+         },
+         "candidates 20 21"},
+        {"one candidate for two missing rows",
+         [](Plant& p) {
+             p.rows.push_back(RowOf(Fixed(0x09, "10.0.0.19", "Z"), 6));
+             p.rows.back().model = "VM100";
+             replaceB(p, 0x20, "lan1");
+         },
+         "candidates 20"},
+    };
+    for (const Case& c : cases) {
+        Plant plant;
+        withModels(plant);
+        plant.modules.erase(plant.modules.begin() + 1);  // B is gone
+        c.edit(plant);
+        const PlantPlan plan = MakePlantPlan(plant.rows, plant.modules);
+        const PlantStep& b = plan.steps[1];
+        ASSERT_EQ(b.action, PlantAction::kMissing) << c.name;
+        std::string said;
+        if (b.replacement >= 0) {
+            char text[3];
+            std::snprintf(text, sizeof text, "%02X",
+                          plant.modules[static_cast<size_t>(b.replacement)].mac[5]);
+            said = text;
+        } else if (!b.replacementCandidates.empty()) {
+            said = "candidates";
+            for (const int m : b.replacementCandidates) {
+                char text[4];
+                std::snprintf(text, sizeof text, " %02X",
+                              plant.modules[static_cast<size_t>(m)].mac[5]);
+                said += text;
+            }
+        }
+        EXPECT_EQ(said, c.replacement) << c.name;
+        if (b.replacement >= 0) {
+            EXPECT_EQ(ChangesText(b), "name:DEV>B ip:192.168.1.10>10.0.0.12") << c.name;
+            EXPECT_EQ(b.settings.name, "B") << c.name;
+            EXPECT_EQ(FormatIp(b.settings.ip), "10.0.0.12") << c.name;
+            EXPECT_FALSE(plan.Matches()) << "a replacement is not applied yet";
+        }
+    }
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "ui/device_presence.h"
+#include "protocol/device_presence.h"
 
 bool CDevicePresence::Answered(size_t record, int64_t msSinceEpoch) {
     const bool known = record < m_answers.size();
@@ -36,4 +36,11 @@ bool CDevicePresence::Silent(size_t record) const {
 
 int64_t CDevicePresence::LastAnswer(size_t record) const {
     return record < m_answers.size() ? m_answers[record].at : 0;
+}
+
+uint32_t CDevicePresence::MissedCycles(size_t record) const {
+    if (record >= m_answers.size() || m_answers[record].cycle >= m_lastCompleted) {
+        return 0;
+    }
+    return m_lastCompleted - m_answers[record].cycle;
 }

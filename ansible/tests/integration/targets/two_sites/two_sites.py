@@ -1,13 +1,17 @@
-#!/usr/bin/python3
-"""The collection's example playbook, run by the real ansible-core against two lab sites: each
-site a PC namespace with simulated modules, each host's vemo-cli a wrapper that runs it in that
-namespace. Check mode sends nothing; the first apply changes exactly the edited modules and the
-second none; the firmware roll updates every site's modules one site after the other (seen in
-the modules' own logs); a site with a failing module stops the roll before the next is told.
+# -*- coding: utf-8 -*-
+# The collection's example playbook, run by ansible-core against two lab sites: each site a PC
+# namespace with simulated modules, each host's vemo-cli a wrapper that runs it in that
+# namespace. Check mode sends nothing; the first apply changes exactly the edited modules and the
+# second none; the firmware roll updates every site's modules one site after the other (seen in
+# the modules' own logs); a site with a failing module stops the roll before the next is told.
+#
+# Run by runme.sh as root; ../../integration_config.yml names vemo's lab tools (vemo_cli, lab,
+# vemo_devsim, write_test_image) and the collection's examples folder, which ansible-test does
+# not copy into the target's work folder; vemo's suite writes it before it runs ansible-test.
 
-Usage: sites_test.py COLLECTION_DIR PROJECT_VERSION VEMO_CLI LAB WRITE_TEST_IMAGE
-Exit status 77 (skipped) when not run as root, which the lab needs.
-"""
+from __future__ import absolute_import, division, print_function
+
+__metaclass__ = type
 
 import csv
 import io
@@ -19,7 +23,8 @@ import sys
 import tempfile
 import time
 
-from ansible_run import Failures, ansible_environment, install_collection
+import yaml
+
 from lab_site import LabSite
 
 SCAN_SECONDS = 2
@@ -28,6 +33,40 @@ MODEL = "VM100"
 APPLY_TASK = "Apply the plant file"
 UPDATE_TASK = "Update the modules that need it"
 HERE = os.path.dirname(os.path.abspath(__file__))
+CONFIG = os.path.abspath(os.path.join(HERE, "../../integration_config.yml"))
+LAB_TOOLS = ("vemo_cli", "lab", "vemo_devsim", "write_test_image", "examples")
+
+
+class Failures:
+    """Every failed check of a run, said at the end; the exit status of the test."""
+
+    def __init__(self):
+        self.messages = []
+
+    def check(self, condition, message):
+        if not condition:
+            print("FAIL: " + message, flush=True)
+            self.messages.append(message)
+        return bool(condition)
+
+    def finish(self, name):
+        if self.messages:
+            print("%s: %d check(s) failed" % (name, len(self.messages)))
+            return 1
+        print("%s: every check passed" % name)
+        return 0
+
+
+def lab_tools():
+    """The paths of vemo's lab tools from integration_config.yml; none is found otherwise."""
+    if not os.path.exists(CONFIG):
+        sys.exit("two_sites: %s names no lab tools (%s)" % (CONFIG, ", ".join(LAB_TOOLS)))
+    with open(CONFIG, encoding="utf-8") as config:
+        tools = yaml.safe_load(config) or {}
+    missing = [t for t in LAB_TOOLS if not os.path.exists(str(tools.get(t)))]
+    if missing:
+        sys.exit("two_sites: %s does not name %s" % (CONFIG, ", ".join(missing)))
+    return tools
 
 
 class Run:
@@ -47,6 +86,7 @@ class Run:
             ),
             capture_output=True,
             text=True,
+            check=False,
         )
         self.seconds = time.monotonic() - started
         self.rc = done.returncode
@@ -207,18 +247,22 @@ def check_stopped_roll(failures, run, sites, faulty_mac, report):
 
 def main():
     if os.geteuid() != 0:
-        print("sites: skipped, the lab's namespaces need root")
-        return 77
-    version = sys.argv[2]
+        sys.exit("two_sites: the lab's namespaces need root")
+    tools = lab_tools()
     # Ended by SIGTERM, the run still removes its labs (the finally below).
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(128 + signal.SIGTERM))
-    source, vemo_cli, lab, write_image = map(os.path.abspath, sys.argv[1:2] + sys.argv[3:6])
+    os.environ["VEMO_DEVSIM"] = tools["vemo_devsim"]
+    vemo_cli, lab, write_image = tools["vemo_cli"], tools["lab"], tools["write_test_image"]
     failures = Failures()
     started = time.monotonic()
     with tempfile.TemporaryDirectory(prefix="vemo-ansible-sites-") as scratch:
-        collections = install_collection(source, scratch, version, failures)
-        env = ansible_environment(scratch, collections)
-        examples = os.path.join(collections, "ansible_collections/vemo/plant/examples")
+        env = dict(
+            os.environ,
+            ANSIBLE_LOCAL_TEMP=os.path.join(scratch, "ansible-local"),
+            ANSIBLE_REMOTE_TEMP=os.path.join(scratch, "ansible-remote"),
+            ANSIBLE_RETRY_FILES_ENABLED="false",
+        )
+        examples = tools["examples"]
         tag = "an%d" % os.getpid()
         sites = []
         try:
@@ -303,7 +347,7 @@ def main():
         finally:
             for site in sites:
                 site.down()
-    return failures.finish("sites")
+    return failures.finish("two_sites")
 
 
 if __name__ == "__main__":

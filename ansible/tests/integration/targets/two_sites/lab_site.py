@@ -81,7 +81,9 @@ class LabSite:
         return sorted(found, key=lambda e: e["wall"])
 
     def cli(self, *arguments):
-        done = subprocess.run([self.executable] + list(arguments), capture_output=True, text=True)
+        done = subprocess.run(
+            [self.executable] + list(arguments), capture_output=True, text=True, check=False
+        )
         if done.returncode != 0:
             raise RuntimeError(
                 "vemo-cli %s at %s exited %d: %s"
@@ -92,4 +94,4 @@ class LabSite:
     def down(self):
         for simulator in self.simulators:
             simulator.stop()
-        subprocess.run(self.lab_command + ["down"], stdout=subprocess.DEVNULL)
+        subprocess.run(self.lab_command + ["down"], stdout=subprocess.DEVNULL, check=False)

@@ -7,18 +7,21 @@ __metaclass__ = type
 
 DOCUMENTATION = r"""
 ---
-module: scan
-short_description: List the modules that answer a scan on the site PC
+module: scan_info
+short_description: Gather the modules that answer a scan on the site PC
 version_added: "2.0.0"
 description:
   - Runs C(vemo-cli scan --json) on the site PC for one scan cycle and returns every module that
     answered, as facts and as the result.
   - A module that answers on two interfaces of the PC is listed once for each.
   - Nothing is changed; the module runs the same in check mode.
+  - This module was called C(vemo.plant.scan) before; that name still runs it, with a
+    deprecation warning, and goes away in 3.0.0.
 options:
   seconds:
     description:
-      - Length of the scan cycle in one-second ticks (vemo-cli's C(--seconds), 1 to 3600).
+      - Length of the scan cycle in one-second ticks (vemo-cli's C(--seconds), 1 to 3600, whose
+        default is also 10).
     type: int
     default: 10
   interface:
@@ -34,11 +37,15 @@ options:
     default: false
 extends_documentation_fragment:
   - vemo.plant.vemo_cli
+  - ansible.builtin.action_common_attributes
 attributes:
   check_mode:
     support: full
+    details: A scan changes nothing, so it runs in check mode as it does otherwise.
   diff_mode:
     support: none
+  platform:
+    platforms: posix
 notes:
   - Runs on the site PC, which must sit on the modules' network; vemo-cli's exit status 0 is
     success, 4 (no module answered) fails unless C(allow_empty), any other status fails with
@@ -49,7 +56,7 @@ author:
 
 EXAMPLES = r"""
 - name: Scan the site's network for three seconds
-  vemo.plant.scan:
+  vemo.plant.scan_info:
     seconds: 3
   register: site_scan
 
@@ -58,7 +65,7 @@ EXAMPLES = r"""
     msg: "{{ site_scan.count }} modules on {{ site_scan.interfaces | join(', ') }}"
 
 - name: Scan one interface with a vemo-cli outside PATH, an empty site being no failure
-  vemo.plant.scan:
+  vemo.plant.scan_info:
     interface: eth1
     executable: /opt/vemo/bin/vemo-cli
     allow_empty: true
@@ -134,10 +141,12 @@ ansible_facts:
 """
 
 from ansible.module_utils.basic import AnsibleModule
-from ansible_collections.vemo.plant.plugins.module_utils.vemo_cli import (
-    COMMON_ARGUMENT_SPEC,
+from ansible_collections.vemo.plant.plugins.module_utils.exit_status import (
     EXIT_NOTHING_FOUND,
     EXIT_OK,
+)
+from ansible_collections.vemo.plant.plugins.module_utils.vemo_cli import (
+    COMMON_ARGUMENT_SPEC,
     VemoCliRun,
     cli_options,
 )

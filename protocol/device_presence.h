@@ -15,6 +15,8 @@ public:
     void Clear();
 
     bool Silent(size_t record) const;
+    // Completed cycles since the record's last answer; 0 when it answered the last one.
+    uint32_t MissedCycles(size_t record) const;
     int64_t LastAnswer(size_t record) const;  // ms since the epoch; 0 when none
     size_t SilentCount() const { return m_answers.size() - m_answeredLastCycle; }
 

@@ -1,4 +1,4 @@
-#include "ui/listed_addresses.h"
+#include "protocol/listed_addresses.h"
 
 #include "protocol/address_mode_rules.h"
 
