@@ -55,7 +55,8 @@ private:
         size_t target = kNotEntered;  // index in the tracking once entered
         size_t wave = kNotInWaves;    // index in the schedule
         uint32_t attempts = 0;
-        std::optional<UpdateResult> written;  // this attempt's outcome in the history
+        std::optional<UpdateResult> written =
+            std::nullopt;  // this attempt's outcome in the history
     };
     static constexpr size_t kNotEntered = static_cast<size_t>(-1);
     static constexpr size_t kNotInWaves = static_cast<size_t>(-1);

@@ -148,9 +148,11 @@ size_t CUpdateJob::RetryFailed() {
     return failed.size();
 }
 
+// Who asked unanswered belongs to the update in which it asked.
 void CUpdateJob::BeginUpdate() {
     m_tracking = CUpdateTracking(m_timeouts);
     m_campaign = CUpdateCampaign();
+    m_unserved.clear();
 }
 
 void CUpdateJob::SetServeUnlisted(bool serveUnlisted) {

@@ -6,6 +6,7 @@
 #include "ui/shared_pointers.h"
 #include "ui/window_history.h"
 
+#include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -99,6 +100,12 @@ void CUpdateReportWnd::OnShowHistory() {
     dialog.DoModal();
 }
 
+// A report file says when it was taken and of which image, beside each module's row.
 void CUpdateReportWnd::OnExport() {
-    ExportShownRows(*m_list, QStringLiteral("导出升级报告"), QStringLiteral("升级报告"));
+    const QString taken =
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    ExportShownRows(*m_list, QStringLiteral("导出升级报告"), QStringLiteral("升级报告"),
+                    {{QStringLiteral("时间"), taken},
+                     {QStringLiteral("固件版本"), QString::fromStdString(m_job.ImageVersionText())},
+                     {QStringLiteral("固件SHA-256"), QString::fromStdString(m_job.ImageSha256())}});
 }
