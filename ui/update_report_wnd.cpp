@@ -28,12 +28,12 @@ CUpdateReportWnd::CUpdateReportWnd(CUpdateJob& job, QWidget* parent)
       m_list(new CListCtrl(this)),
       m_counts(new QLabel(this)),
       m_buttons(new QHBoxLayout),
-      m_export(new QPushButton(QStringLiteral("导出报告…"), this)),
-      m_retry(new QPushButton(QStringLiteral("重试失败的设备"), this)),
-      m_history(new QPushButton(QStringLiteral("历史记录…"), this)),
+      m_export(new QPushButton(tr("导出报告…"), this)),
+      m_retry(new QPushButton(tr("重试失败的设备"), this)),
+      m_history(new QPushButton(tr("历史记录…"), this)),
       m_job(job),
       m_report(job, *m_list) {
-    setWindowTitle(QStringLiteral("升级报告"));
+    setWindowTitle(tr("升级报告"));
     m_list->SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
     m_list->EnableHeaderSort();
     m_counts->setText(CUpdateReport::CountsText({}));
@@ -104,8 +104,8 @@ void CUpdateReportWnd::OnShowHistory() {
 void CUpdateReportWnd::OnExport() {
     const QString taken =
         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    ExportShownRows(*m_list, QStringLiteral("导出升级报告"), QStringLiteral("升级报告"),
-                    {{QStringLiteral("时间"), taken},
-                     {QStringLiteral("固件版本"), QString::fromStdString(m_job.ImageVersionText())},
-                     {QStringLiteral("固件SHA-256"), QString::fromStdString(m_job.ImageSha256())}});
+    ExportShownRows(*m_list, tr("导出升级报告"), tr("升级报告"),
+                    {{tr("时间"), taken},
+                     {tr("固件版本"), QString::fromStdString(m_job.ImageVersionText())},
+                     {tr("固件SHA-256"), QString::fromStdString(m_job.ImageSha256())}});
 }

@@ -1,6 +1,7 @@
 #include "ui/update_selected.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QMenu>
 
 #include "platform/dialog/list_control.h"
@@ -9,12 +10,13 @@
 #include "ui/update_dlg.h"
 
 void AddUpdateSelectedItem(QMenu& menu, CMainWnd& window) {
-    QAction* item = menu.addAction(QStringLiteral("更新所选设备固件"));
+    QAction* item =
+        menu.addAction(QCoreApplication::translate("UpdateSelected", "更新所选设备固件"));
     item->setEnabled(g_pFirmwareImage != nullptr && g_pUpdateService != nullptr &&
                      g_pUpdateDlg != nullptr && window.m_list->GetSelectedCount() > 0);
     if (g_pUpdateService == nullptr) {
         // A greyed item says why it is grey.
-        item->setToolTip(QStringLiteral("请先启动固件更新服务"));
+        item->setToolTip(QCoreApplication::translate("UpdateSelected", "请先启动固件更新服务"));
         menu.setToolTipsVisible(true);
     }
     QObject::connect(item, &QAction::triggered, &window,
