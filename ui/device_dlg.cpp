@@ -137,9 +137,8 @@ void CDeviceDlg::OnUpdateFirmware() {
 void CDeviceDlg::OnOpenInBrowser() {
     // The address the device reported, not whatever the fields show now.
     const QUrl page(QStringLiteral("http://") + AddressText(m_device.ip));
-    m_openUrl(page, [](const QString& reason) {
-        AfxMessageBox(tr("无法打开浏览器：%1").arg(reason));
-    });
+    m_openUrl(page,
+              [](const QString& reason) { AfxMessageBox(tr("无法打开浏览器：%1").arg(reason)); });
 }
 
 void CDeviceDlg::OnShowWindow(bool show) {

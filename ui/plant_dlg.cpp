@@ -71,8 +71,8 @@ ChangedFields FieldsOf(const std::vector<PlantChange>& changes) {
 QString SettingsText(const std::string& name, uint8_t ipMode, uint32_t ip, uint32_t mask,
                      uint32_t gateway, const ChangedFields& changed = {}) {
     const auto is = [&](PlantField field) { return changed[static_cast<size_t>(field)]; };
-    const QString prefix = Marked(Utf8(name), is(PlantField::kName)) +
-                           QCoreApplication::translate("CPlantDlg", "，");
+    const QString prefix =
+        Marked(Utf8(name), is(PlantField::kName)) + QCoreApplication::translate("CPlantDlg", "，");
     if (ipMode == 0) {
         return prefix + Marked(QCoreApplication::translate("CPlantDlg", "自动获取"),
                                is(PlantField::kIpMode));
@@ -211,10 +211,10 @@ void CPlantDlg::ShowSummary() {
         for (const PlantStep& step : plan.steps) {
             if (step.gatewayOutsideSubnet) {
                 const PlantRow& row = m_plant.rows[static_cast<size_t>(step.row)];
-                warnings.emplace_back(row.line,
-                                      tr("模块 %1 的默认网关 %2 不在子网 %3 内")
-                                          .arg(QString::fromStdString(FormatMac(row.mac)),
-                                               Ip(row.gateway), SubnetText(row.ip, row.mask)));
+                warnings.emplace_back(
+                    row.line, tr("模块 %1 的默认网关 %2 不在子网 %3 内")
+                                  .arg(QString::fromStdString(FormatMac(row.mac)), Ip(row.gateway),
+                                       SubnetText(row.ip, row.mask)));
             }
         }
         for (const PlantRefusal& warning : plan.warnings) {
