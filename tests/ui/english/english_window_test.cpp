@@ -218,7 +218,7 @@ TEST_F(EnglishWindow, TheUpdateDialogAndTheReportWindowSpeakEnglish) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&report));
     EXPECT_EQ(report.windowTitle(), QStringLiteral("Update report"));
     EXPECT_EQ(Headers(*report.List()),
-              Texts({"Interface", "MAC", "IP", "Model", "Progress", "Result"}));
+              Texts({"Interface", "MAC", "IP", "Model", "Progress", "Result", "Version before"}));
     QStringList buttons;
     for (const QPushButton* button : report.findChildren<QPushButton*>()) {
         buttons << button->text();

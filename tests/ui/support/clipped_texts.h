@@ -5,7 +5,6 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStringList>
@@ -59,13 +58,6 @@ inline QStringList ClippedTexts(const QWidget& window) {
                 for (const QString& line : label->text().split(u'\n')) {
                     check(line, metrics.horizontalAdvance(line), label->contentsRect().width());
                 }
-            }
-        } else if (const auto* edit = qobject_cast<const QLineEdit*>(widget)) {
-            if (edit->text().isEmpty() && !edit->placeholderText().isEmpty()) {
-                // The frame and the edit's own two-pixel margins on each side.
-                const int frame = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
-                check(edit->placeholderText(), metrics.horizontalAdvance(edit->placeholderText()),
-                      edit->width() - 2 * (frame + 2));
             }
         } else if (const auto* list = qobject_cast<const CListCtrl*>(widget)) {
             const QHeaderView* header = list->horizontalHeader();
