@@ -466,7 +466,7 @@ extern const CliCommand kUpdateCommand = {
     "answers it for that long; the tool ends only after the last module is done.\n"
     "Without --json, one progress line per module (redrawn in place on a terminal, else at\n"
     "most once a second), then each target's outcome.\n"
-    "Every outcome is written to the history (see vemo-cli history).\n"
+    "Every outcome is written to the history (see vemo-cli history) before it is printed.\n"
     "Exit status:\n"
     "  0    every target told updated (current and newer ones left alone count as done)\n"
     "  1    a target failed, timed out or was skipped\n"
