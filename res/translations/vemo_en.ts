@@ -185,10 +185,6 @@
         <translation>DHCP</translation>
     </message>
     <message>
-        <source>静态设置 %1%2，网关 %3</source>
-        <translation>Static %1%2, gateway %3</translation>
-    </message>
-    <message>
         <source>不变</source>
         <translation>Unchanged</translation>
     </message>
@@ -221,10 +217,6 @@
         <translation>Unchanged %1, change %2, missing %3, unlisted %4</translation>
     </message>
     <message>
-        <source>第 %1 行：默认网关 %2 不在子网内</source>
-        <translation>Line %1: default gateway %2 is not in the subnet</translation>
-    </message>
-    <message>
         <source>关闭</source>
         <translation>Close</translation>
     </message>
@@ -247,6 +239,22 @@
     <message>
         <source>已生效 %1，未生效 %2</source>
         <translation>Applied %1, not applied %2</translation>
+    </message>
+    <message>
+        <source>【%1】</source>
+        <translation>[%1]</translation>
+    </message>
+    <message>
+        <source>%1 %2%3，网关 %4</source>
+        <translation>%1 %2%3, gateway %4</translation>
+    </message>
+    <message>
+        <source>静态设置</source>
+        <translation>Static</translation>
+    </message>
+    <message>
+        <source>模块 %1 的默认网关 %2 不在子网 %3 内</source>
+        <translation>module %1: default gateway %2 is not in subnet %3</translation>
     </message>
 </context>
 <context>
@@ -332,6 +340,18 @@
     <message>
         <source>导出升级报告</source>
         <translation>Export update report</translation>
+    </message>
+    <message>
+        <source>时间</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>固件版本</source>
+        <translation>Firmware version</translation>
+    </message>
+    <message>
+        <source>固件SHA-256</source>
+        <translation>Firmware SHA-256</translation>
     </message>
 </context>
 <context>
@@ -502,6 +522,10 @@
         <source>固件升级</source>
         <translation>Firmware update</translation>
     </message>
+    <message>
+        <source>自动扫描</source>
+        <translation>Auto scan</translation>
+    </message>
 </context>
 <context>
     <name>ExportPath</name>
@@ -649,6 +673,10 @@ No settings were sent.</translation>
         <source>进度</source>
         <translation>Progress</translation>
     </message>
+    <message>
+        <source>升级前版本</source>
+        <translation>Version before</translation>
+    </message>
 </context>
 <context>
     <name>StringTable</name>
@@ -689,6 +717,10 @@ No settings were sent.</translation>
     <message>
         <source>更新所选设备固件</source>
         <translation>Update firmware of selected modules</translation>
+    </message>
+    <message>
+        <source>请先启动固件更新服务</source>
+        <translation>Start the firmware service first</translation>
     </message>
 </context>
 <context>
