@@ -6,6 +6,7 @@ namespace {
 
 constexpr uint kMaxParallel = 65535;
 constexpr uint kMaxRetries = 100;
+constexpr uint kMaxHoldSeconds = 24 * 3600;
 
 // A blank field is `blank`; otherwise a whole number from `least` to `most`.
 std::optional<uint> WholeNumber(const QString& text, uint least, uint most, uint blank) {
@@ -43,6 +44,22 @@ std::optional<CampaignRules> CampaignRulesOf(const CampaignFields& fields, QStri
         return std::nullopt;
     }
     rules.waves.retries = *retries;
+    const auto canary = WholeNumber(fields.canary, 1, kMaxParallel, 0);
+    if (!canary) {
+        fault = QCoreApplication::translate("CampaignFields",
+                                            "先行升级数须为 1 至 %1 之间的整数，或留空")
+                    .arg(kMaxParallel);
+        return std::nullopt;
+    }
+    const auto hold = WholeNumber(fields.holdSeconds, 0, kMaxHoldSeconds, 0);
+    if (!hold || (*hold > 0 && *canary == 0)) {
+        fault = QCoreApplication::translate(
+                    "CampaignFields", "观察秒数须为 0 至 %1 之间的整数，且须先填先行升级数，或留空")
+                    .arg(kMaxHoldSeconds);
+        return std::nullopt;
+    }
+    rules.canary = *canary;
+    rules.holdMs = int64_t{*hold} * 1000;
     if (!fields.maxFail.trimmed().isEmpty()) {
         const auto limit = ParseFailLimit(fields.maxFail.trimmed().toStdString());
         if (!limit) {

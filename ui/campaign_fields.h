@@ -12,6 +12,8 @@ struct CampaignFields {
     QString maxParallel;  // blank: every module at once
     QString maxFail;      // blank: no limit; "5" or "10%"
     QString retries;      // blank: none
+    QString canary;       // blank: no canary
+    QString holdSeconds;  // blank: none; only with a canary
 };
 
 // The rules the fields give; nothing, with the message for the operator in `fault`, when one

@@ -380,6 +380,14 @@
         <source>失败上限须为正整数（如 5）或百分比（如 10%），或留空</source>
         <translation>Failure limit must be a positive integer (such as 5) or a percentage (such as 10%), or empty</translation>
     </message>
+    <message>
+        <source>先行升级数须为 1 至 %1 之间的整数，或留空</source>
+        <translation>Canary modules must be an integer from 1 to %1, or empty</translation>
+    </message>
+    <message>
+        <source>观察秒数须为 0 至 %1 之间的整数，且须先填先行升级数，或留空</source>
+        <translation>Hold seconds must be an integer from 0 to %1, with canary modules given, or empty</translation>
+    </message>
 </context>
 <context>
     <name>DeviceRowText</name>
@@ -537,6 +545,14 @@
     <message>
         <source>自动扫描</source>
         <translation>Auto scan</translation>
+    </message>
+    <message>
+        <source>先行升级数</source>
+        <translation>Canary</translation>
+    </message>
+    <message>
+        <source>观察秒数</source>
+        <translation>Hold (s)</translation>
     </message>
 </context>
 <context>
