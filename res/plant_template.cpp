@@ -4,7 +4,8 @@
 namespace {
 constexpr DialogControl kControls[] = {
     {IDC_PLANT_LIST, ControlKind::ListView, "", 7, 7, 516, 190, kBorder | kTabStop, {}},
-    {IDC_PLANT_SUMMARY, ControlKind::Label, "", 7, 202, 400, 40, kNoStyle, {}},
+    {IDC_PLANT_SUMMARY, ControlKind::Label, "", 7, 202, 400, 24, kNoStyle, {}},
+    {IDC_PLANT_REPLACE, ControlKind::CheckBox, "替换缺失的模块", 7, 231, 200, 10, kTabStop, {}},
     {IDOK, ControlKind::PushButton, "确定", 416, 228, 50, 14, kDefaultButton | kTabStop, {}},
     {IDCANCEL, ControlKind::PushButton, "取消", 473, 228, 50, 14, kTabStop, {}},
 };

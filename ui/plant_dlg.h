@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <QTimer>
 #include <functional>
 #include <vector>
@@ -26,7 +27,9 @@ struct PlantImport {
 // (不变/修改/缺失/未列出), the plan's refusals below. "确定" sends the changes only, each through
 // the socket its module answered on, starts a scan and keeps the dialog open: each sent row then
 // shows "已生效" once the module shows its plan, or "未生效" when the scan ends without it.
-// "取消" sends nothing. A refused plan cannot be sent.
+// "取消" sends nothing. A refused plan cannot be sent. A missing module's replacement (the one
+// unlisted module of its model where it answered) is shown beside it; "替换缺失的模块", off until
+// chosen, sends the replacement the missing module's row too.
 class CPlantDlg : public CDialog {
     Q_OBJECT
 public:
@@ -49,7 +52,9 @@ protected:
 
 private:
     void ShowRows();
+    void ShowReplacements(bool replace);
     void ShowSummary();
+    void ReplacementLines(const PlantStep& step, QStringList& lines) const;
     void SendChanges();
     void Verify();
 
@@ -58,6 +63,7 @@ private:
     const CDeviceTable* m_devices = nullptr;
     std::function<void()> m_startScan;
     std::function<bool()> m_scanning;
+    bool m_replace = false;
     std::vector<size_t> m_sent;  // the steps sent, waiting to show their plan
     QTimer m_verify;
 };
