@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "history/history_writer.h"
@@ -18,6 +19,7 @@ class QLabel;
 // planner saw it) and the plan.
 struct PlantImport {
     std::vector<PlantRow> rows;
+    std::string fileBytes;  // the file as read, which the window keeps
     std::vector<DeviceInfo_tag> records;
     std::vector<PlantModule> modules;
     PlantPlan plan;

@@ -38,8 +38,9 @@ protected:
             }
         });
         connect(socket, &QTcpSocket::bytesWritten, socket, [spent] { *spent = 0; });
-        connect(socket, &QTcpSocket::disconnected, this, [this] { --m_connections; },
-                Qt::SingleShotConnection);
+        connect(
+            socket, &QTcpSocket::disconnected, this, [this] { --m_connections; },
+            Qt::SingleShotConnection);
         addPendingConnection(socket);
     }
 
