@@ -48,3 +48,10 @@ size_t AnswerRequests(const CDatagramBatch& requests, int count, const FirmwareI
     }
     return answered;
 }
+
+std::span<const FetchEvent> CRequestAnswerer::AnswerAndSend(const CDatagramBatch& batch, int count,
+                                                            int socket) {
+    const size_t events = AnswerRequests(batch, count, m_image, m_replies, m_events, m_filter);
+    m_replies.Send(socket);
+    return {m_events.data(), events};
+}

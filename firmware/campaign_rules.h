@@ -1,7 +1,7 @@
 #pragma once
 
-#include "firmware/version_standing.h"
 #include "firmware/wave_schedule.h"
+#include "firmware/who_is_told.h"
 
 // How one update campaign goes: which modules are told by their version, in which waves, and
 // whether the service also answers modules no target names.

@@ -17,16 +17,6 @@ constexpr int kDrainIntervalMs = 20;
 constexpr int kReceiveTimeoutMs = 250;
 constexpr auto kStopPatience = std::chrono::seconds(10);
 
-uint16_t ChoosePort(const ServicePortChoice& choice) {
-    const uint16_t port = FreePort(choice.address, choice.port);
-    if (port != 0 || !choice.fallBackToAny || choice.port == 0) {
-        return port;
-    }
-    qCInfo(lcFirmware) << "port" << choice.port
-                       << "is taken; the service falls back to a port the system chooses";
-    return FreePort(choice.address, 0);
-}
-
 }  // namespace
 
 unsigned DefaultServiceThreads() {
@@ -34,8 +24,9 @@ unsigned DefaultServiceThreads() {
                       CServicePool::kDefaultThreadsMax);
 }
 
-CServicePool::CServicePool(const FirmwareImage_tag& image, IFetchEventSink& sink)
-    : m_image(image), m_sink(sink) {
+CServicePool::CServicePool(const FirmwareImage_tag& image, IFetchEventSink& sink,
+                           const CRequesterFilter* filter)
+    : m_image(image), m_sink(sink), m_filter(filter) {
     QObject::connect(&m_drainTimer, &QTimer::timeout, [this] { DeliverEvents(); });
 }
 
@@ -47,7 +38,8 @@ bool CServicePool::Start(const ServicePortChoice& choice, unsigned threads) {
     if (Running() || threads < 1 || threads > kMaxThreads) {
         return false;
     }
-    const uint16_t port = ChoosePort(choice);
+    const uint16_t port = BindPreferredOrAny(
+        choice, [&choice](uint16_t wanted) { return FreePort(choice.address, wanted); });
     if (port == 0 || !StartWorkers(choice, port, threads)) {
         qCInfo(lcFirmware) << "the service could not start on port" << choice.port;
         Stop();

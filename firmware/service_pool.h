@@ -11,17 +11,10 @@
 #include "firmware/codec/firmware_image.h"
 #include "firmware/codec/service_datagram.h"
 #include "firmware/fetch_event.h"
+#include "firmware/firmware_service.h"
 #include "firmware/requester_filter.h"
 
 class CServiceWorker;
-
-// Which port the threaded service takes: the preferred one, else (when allowed) whichever the
-// system picks; port 0 means whichever the system picks.
-struct ServicePortChoice {
-    uint16_t port = UPDATE_SERVICE_PORT;
-    bool fallBackToAny = true;      // false: that exact port or nothing
-    uint32_t address = INADDR_ANY;  // network byte order; tests and benchmarks keep to loopback
-};
 
 // The number of service threads when none is asked for: the cores this process may run on, at
 // most CServicePool::kDefaultThreadsMax.
@@ -31,17 +24,17 @@ unsigned DefaultServiceThreads();
 // with a socket of its own on the same port (SO_REUSEPORT, so the kernel spreads the requesters
 // over them), all answering from the one image. The fetch events reach the sink on the thread
 // that made the pool, a batch at a time, from a timer of that thread's event loop.
-class CServicePool {
+class CServicePool : public IFirmwareService {
 public:
     static constexpr unsigned kMaxThreads = 64;
     static constexpr unsigned kDefaultThreadsMax = 4;
 
-    // The image must outlive the pool and stay unchanged while it runs.
-    CServicePool(const FirmwareImage_tag& image, IFetchEventSink& sink);
-    // Whom it answers, given before Start and unchanged while it runs (its threads read it);
-    // null (the default): everyone.
-    void SetRequesterFilter(const CRequesterFilter* filter) { m_filter = filter; }
-    ~CServicePool();  // stops
+    // The image (and the filter, when given) must outlive the pool; the image stays unchanged
+    // while it runs. Whom it answers: filter, which its threads read on every request; null:
+    // everyone.
+    CServicePool(const FirmwareImage_tag& image, IFetchEventSink& sink,
+                 const CRequesterFilter* filter = nullptr);
+    ~CServicePool() override;  // stops
     CServicePool(const CServicePool&) = delete;
     CServicePool& operator=(const CServicePool&) = delete;
 
@@ -49,10 +42,10 @@ public:
     // left running, when the port cannot be had or a thread's socket not made.
     bool Start(const ServicePortChoice& choice, unsigned threads);
     // Ends every thread; the sink has every event of every answered request when it returns.
-    void Stop();
+    void Stop() override;
 
     bool Running() const { return !m_workers.empty(); }
-    uint16_t BoundPort() const { return m_port; }
+    uint16_t BoundPort() const override { return m_port; }
     size_t ThreadCount() const { return m_workers.size(); }
     // What each thread has done so far: datagrams received, CPU seconds used.
     struct ThreadLoad {
@@ -69,7 +62,7 @@ private:
 
     const FirmwareImage_tag& m_image;
     IFetchEventSink& m_sink;
-    const CRequesterFilter* m_filter = nullptr;
+    const CRequesterFilter* m_filter;
     std::vector<std::unique_ptr<CServiceWorker>> m_workers;
     QTimer m_drainTimer;
     uint16_t m_port = 0;

@@ -4,7 +4,6 @@
 #include <ctime>
 #include <string>
 
-#include "firmware/answer_requests.h"
 #include "platform/net/port_group.h"
 #include "platform/thread/worker_thread.h"
 
@@ -20,10 +19,7 @@ constexpr int kSinglesBeforeLooking = 8;
 
 CServiceWorker::CServiceWorker(int socket, const FirmwareImage_tag& image, int index,
                                const CRequesterFilter* filter)
-    : m_socket(socket),
-      m_image(image),
-      m_filter(filter),
-      m_thread(&CServiceWorker::Run, this, index) {}
+    : m_socket(socket), m_answerer(image, filter), m_thread(&CServiceWorker::Run, this, index) {}
 
 CServiceWorker::~CServiceWorker() {
     RequestStop();
@@ -55,27 +51,22 @@ void CServiceWorker::Run(int index) {
     // every few single requests a batch wait looks whether more are queued.
     int singles = 0;
     while (!m_stop.load(std::memory_order_acquire)) {
-        CDatagramBatch& batch = singles < kSinglesBeforeLooking ? m_one : m_many;
+        CDatagramBatch& batch =
+            singles < kSinglesBeforeLooking ? m_answerer.One() : m_answerer.Many();
         const int count = batch.ReceiveWaiting(m_socket);
         if (count <= 0) {
             continue;
         }
         m_received.fetch_add(static_cast<uint64_t>(count), std::memory_order_relaxed);
-        AnswerBatch(batch, count);
-        singles = count > 1 ? kSinglesBeforeLooking : (&batch == &m_one ? singles + 1 : 0);
+        HandOver(m_answerer.AnswerAndSend(batch, count, m_socket));
+        singles =
+            count > 1 ? kSinglesBeforeLooking : (&batch == &m_answerer.One() ? singles + 1 : 0);
     }
     m_finished.store(true, std::memory_order_release);
 }
 
-// Answers the batch, sends the replies with one call, then hands over its events.
-void CServiceWorker::AnswerBatch(const CDatagramBatch& requests, int count) {
-    const size_t events = AnswerRequests(requests, count, m_image, m_replies, m_events, m_filter);
-    m_replies.Send(m_socket);
-    HandOver(events);
-}
-
-void CServiceWorker::HandOver(size_t count) {
-    std::span<const FetchEvent> rest(m_events.data(), count);
+void CServiceWorker::HandOver(std::span<const FetchEvent> events) {
+    std::span<const FetchEvent> rest = events;
     const auto giveUp = std::chrono::steady_clock::now() + kRoomPatience;
     while (!rest.empty()) {
         rest = rest.subspan(m_ring.Push(rest));

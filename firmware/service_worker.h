@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <thread>
 
+#include "firmware/answer_requests.h"
 #include "firmware/codec/firmware_image.h"
 #include "firmware/codec/service_datagram.h"
 #include "firmware/fetch_event_ring.h"
-#include "firmware/reply_batch.h"
 #include "firmware/requester_filter.h"
 #include "platform/net/datagram_batch.h"
 
@@ -40,16 +40,10 @@ private:
     static constexpr size_t kRingEvents = 16384;
 
     void Run(int index);
-    void AnswerBatch(const CDatagramBatch& requests, int count);
-    void HandOver(size_t count);
+    void HandOver(std::span<const FetchEvent> events);
 
     int m_socket;
-    const FirmwareImage_tag& m_image;
-    const CRequesterFilter* m_filter;
-    CDatagramBatch m_one{1, kServiceDatagramMax};
-    CDatagramBatch m_many{CReplyBatch::kSize, kServiceDatagramMax};
-    CReplyBatch m_replies;
-    std::array<FetchEvent, CReplyBatch::kSize> m_events;
+    CRequestAnswerer m_answerer;
     CFetchEventRing m_ring{kRingEvents};
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_finished{false};

@@ -1,26 +1,12 @@
 #include "firmware/update_campaign.h"
 
+#include "firmware/who_is_told.h"
+
 #include <algorithm>
 
 #include "firmware/update_target.h"
 #include "protocol/codec/device_info_text.h"
 #include "protocol/set_network_entry.h"
-
-std::optional<UpdateResult> WhyNotTold(const DeviceInfo_tag& record, bool waitedFor,
-                                       std::optional<std::array<uint8_t, 3>> imageVersion,
-                                       const VersionRules& rules) {
-    if (!waitedFor) {
-        return UpdateResult::NotApplicable;
-    }
-    if (!imageVersion) {
-        return std::nullopt;
-    }
-    const VersionStanding standing = StandingOf(record.version, *imageVersion);
-    if (IsTold(standing, rules)) {
-        return std::nullopt;
-    }
-    return standing == VersionStanding::Current ? UpdateResult::Current : UpdateResult::Newer;
-}
 
 void CUpdateCampaign::Begin(const std::vector<DeviceInfo_tag>& records,
                             const std::vector<bool>& waitedFor,

@@ -13,12 +13,6 @@
 #include "history/history_writer.h"
 #include "protocol/codec/device_info.h"
 
-// Why a record is left alone: NotApplicable (another model, not waited for), Current or Newer
-// (by its version, unless the rules tell it); nothing when it is told.
-std::optional<UpdateResult> WhyNotTold(const DeviceInfo_tag& record, bool waitedFor,
-                                       std::optional<std::array<uint8_t, 3>> imageVersion,
-                                       const VersionRules& rules);
-
 // The policy of one update over the job's tracking: which records are told (by model and by
 // version), when (all at once, or in waves by update-one), again after a failure, and which are
 // skipped once failures reach the limit; and each outcome written to the history once it is

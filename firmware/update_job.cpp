@@ -4,10 +4,10 @@
 #include "firmware/codec/image_digest.h"
 #include "firmware/firmware_logging.h"
 #include "firmware/progress_line.h"
+#include "firmware/service_pool.h"
 #include "firmware/update_offer.h"
 #include "firmware/update_service.h"
 #include "firmware/update_target.h"
-#include "firmware/version_standing.h"
 #include "protocol/codec/device_info.h"
 #include "protocol/codec/device_info_text.h"
 #include "protocol/device_socket.h"
@@ -18,22 +18,19 @@ namespace {
 constexpr int kTickMs = 250;
 }  // namespace
 
-bool WaitsForRecord(const FirmwareImage_tag& image, const DeviceInfo_tag& record, bool anyModel) {
-    return anyModel || ImageFitsModel(image, record.model);
-}
-
-CUpdateJob::CUpdateJob(IServiceStatusSink* status, CUpdateTracking::Timeouts timeouts)
-    : m_status(status), m_timeouts(timeouts), m_tracking(timeouts) {
+CUpdateJob::CUpdateJob(IServiceStatusSink* status, CUpdateTracking::Timeouts timeouts,
+                       IJobClock* clock)
+    : m_status(status),
+      m_timeouts(timeouts),
+      m_tracking(timeouts),
+      m_ownClock(clock == nullptr ? std::make_unique<CRealJobClock>() : nullptr),
+      m_clock(clock == nullptr ? m_ownClock.get() : clock) {
     m_filter.Limit();
-    m_clock.start();
-    m_tick.setInterval(kTickMs);
-    QObject::connect(&m_tick, &QTimer::timeout, [this] { Tick(); });
 }
 
 CUpdateJob::~CUpdateJob() {
-    m_tick.stop();
-    m_pool.reset();
-    m_loopService.reset();
+    m_clock->StopTicking();
+    m_service.reset();
 }
 
 bool CUpdateJob::ServeOnEventLoop(const FirmwareImage_tag& image, uint16_t preferredPort) {
@@ -42,13 +39,11 @@ bool CUpdateJob::ServeOnEventLoop(const FirmwareImage_tag& image, uint16_t prefe
     }
     m_image = std::make_unique<FirmwareImage_tag>(image);
     ServedImage();
-    m_loopService = std::make_unique<CUpdateService>(*m_image, *this);
-    m_loopService->SetRequesterFilter(ServiceFilter());
-    const bool started = m_loopService->Start(preferredPort);
-    if (!started) {
-        m_loopService.reset();
-    } else {
-        m_tick.start();
+    auto service = std::make_unique<CUpdateService>(*m_image, *this, &m_filter);
+    const bool started = service->Start(preferredPort);
+    if (started) {
+        m_loopService = service.get();
+        StartService(std::move(service));
     }
     if (m_status != nullptr) {
         m_status->ShowServiceStatus(started ? "固件更新服务已启动" : "固件更新服务启动失败");
@@ -63,23 +58,26 @@ bool CUpdateJob::ServeOnThreads(FirmwareImage_tag image, const ServicePortChoice
     }
     m_image = std::make_unique<FirmwareImage_tag>(std::move(image));
     ServedImage();
-    m_pool = std::make_unique<CServicePool>(*m_image, *this);
-    m_pool->SetRequesterFilter(ServiceFilter());
-    if (!m_pool->Start(choice, threads)) {
-        m_pool.reset();
+    auto pool = std::make_unique<CServicePool>(*m_image, *this, &m_filter);
+    if (!pool->Start(choice, threads)) {
         return false;
     }
-    m_tick.start();
+    StartService(std::move(pool));
     return true;
 }
 
+void CUpdateJob::StartService(std::unique_ptr<IFirmwareService> service) {
+    m_service = std::move(service);
+    m_clock->StartTicking(kTickMs, [this] { Tick(); });
+}
+
 void CUpdateJob::Finish(UpdateResult open) {
-    m_tick.stop();
-    if (m_pool) {
-        m_pool->Stop();  // what its threads still hold reaches the tracking first
+    m_clock->StopTicking();
+    if (m_service) {
+        m_service->Stop();  // what its threads still hold reaches the tracking first
     }
-    m_pool.reset();
-    m_loopService.reset();
+    m_service.reset();
+    m_loopService = nullptr;
     m_campaign.Stop(m_tracking, Now());
     m_tracking.End(open, Now());
     ReportDoneFetches();
@@ -88,14 +86,17 @@ void CUpdateJob::Finish(UpdateResult open) {
 }
 
 bool CUpdateJob::Serving() const {
-    return m_loopService != nullptr || m_pool != nullptr;
+    return m_service != nullptr;
 }
 
 uint16_t CUpdateJob::ServicePort() const {
-    if (m_loopService) {
-        return static_cast<uint16_t>(m_loopService->boundPort);
+    return m_service ? m_service->BoundPort() : 0;
+}
+
+void CUpdateJob::SendUpdate(const DeviceInfo_tag& record) {
+    if (record.socket != nullptr) {
+        record.socket->SendUpdate(record, ServicePort());
     }
-    return m_pool ? m_pool->BoundPort() : 0;
 }
 
 void CUpdateJob::TellCampaign(CDeviceSocketList& sockets,
@@ -112,11 +113,7 @@ void CUpdateJob::TellCampaign(CDeviceSocketList& sockets,
     }
     const UpdateOffer_tag offer = ImageOffer(*m_image, ServicePort());
     const CUpdateCampaign::Tellers tell{
-        [this](const DeviceInfo_tag& record) {
-            if (record.socket != nullptr) {
-                record.socket->SendUpdate(record, ServicePort());
-            }
-        },
+        [this](const DeviceInfo_tag& record) { SendUpdate(record); },
         [&] { sockets.SendUpdateAll(offer.servicePort, offer.version, offer.applicableModel); }};
     m_campaign.Begin(records, waitedFor, ImageVersion(*m_image), rules, m_tracking, Now(), tell);
     Changed();
@@ -145,9 +142,7 @@ size_t CUpdateJob::RetryFailed() {
     for (const DeviceInfo_tag& record : failed) {
         AllowRequester(record);
         m_campaign.AddTold(record, m_tracking, Now());
-        if (record.socket != nullptr) {
-            record.socket->SendUpdate(record, ServicePort());
-        }
+        SendUpdate(record);
     }
     Changed();
     return failed.size();
@@ -159,14 +154,7 @@ void CUpdateJob::BeginUpdate() {
 }
 
 void CUpdateJob::SetServeUnlisted(bool serveUnlisted) {
-    m_serveUnlisted = serveUnlisted;
-    if (m_loopService) {
-        m_loopService->SetRequesterFilter(ServiceFilter());
-    }
-}
-
-const CRequesterFilter* CUpdateJob::ServiceFilter() const {
-    return m_serveUnlisted ? nullptr : &m_filter;
+    m_filter.OpenToEveryone(serveUnlisted);
 }
 
 void CUpdateJob::AllowRequesters(const std::vector<DeviceInfo_tag>& records) {
@@ -175,11 +163,8 @@ void CUpdateJob::AllowRequesters(const std::vector<DeviceInfo_tag>& records) {
     }
 }
 
-// The threaded service's workers read the filter: it stays as it was when they started.
 void CUpdateJob::AllowRequester(const DeviceInfo_tag& record) {
-    if (!m_pool) {
-        m_filter.AllowTarget(TargetOfRecord(record).ifIndex, record.ip);
-    }
+    m_filter.AllowTarget(TargetOfRecord(record).ifIndex, record.ip);
 }
 
 std::vector<CUpdateJob::UnservedRequester> CUpdateJob::Unserved() const {
@@ -198,12 +183,8 @@ void CUpdateJob::ServedImage() {
 }
 
 void CUpdateJob::Advance() {
-    const CUpdateCampaign::Tellers tell{[this](const DeviceInfo_tag& record) {
-                                            if (record.socket != nullptr) {
-                                                record.socket->SendUpdate(record, ServicePort());
-                                            }
-                                        },
-                                        {}};
+    const CUpdateCampaign::Tellers tell{
+        [this](const DeviceInfo_tag& record) { SendUpdate(record); }, {}};
     if (Serving()) {
         m_campaign.Advance(m_tracking, Now(), tell);
     }
@@ -213,7 +194,7 @@ void CUpdateJob::Advance() {
 }
 
 int64_t CUpdateJob::Now() const {
-    return m_clock.elapsed();
+    return m_clock->NowMs();
 }
 
 size_t CUpdateJob::ActiveCount() const {

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QElapsedTimer>
-#include <QTimer>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -14,20 +12,19 @@
 #include "firmware/campaign_rules.h"
 #include "firmware/codec/firmware_image.h"
 #include "firmware/fetch_event.h"
+#include "firmware/firmware_service.h"
+#include "firmware/job_clock.h"
 #include "firmware/requester_filter.h"
 #include "firmware/service_pool.h"
 #include "firmware/service_status_sink.h"
 #include "firmware/update_campaign.h"
 #include "firmware/update_tracking.h"
+#include "firmware/who_is_told.h"
 #include "history/history_writer.h"
 
 class CDeviceSocketList;
 class CUpdateService;
 struct DeviceInfo_tag;
-
-// Whether an update of this image waits for the module: update-all makes a module of another
-// model skip the command, unless the operator asked to wait for every model.
-bool WaitsForRecord(const FirmwareImage_tag& image, const DeviceInfo_tag& record, bool anyModel);
 
 // One firmware update: the image it serves, the service that serves it, the targets it tells and
 // their tracking. Both front ends make one and read it: the window one for its update dialog,
@@ -43,9 +40,10 @@ bool WaitsForRecord(const FirmwareImage_tag& image, const DeviceInfo_tag& record
 // outcome.
 class CUpdateJob : public IFetchEventSink {
 public:
-    // status: where the service's lines and per-device progress go; null: nowhere.
+    // status: where the service's lines and per-device progress go; null: nowhere. clock: where
+    // its time and tick come from (it must outlive the job); null: the real clock.
     explicit CUpdateJob(IServiceStatusSink* status = nullptr,
-                        CUpdateTracking::Timeouts timeouts = {});
+                        CUpdateTracking::Timeouts timeouts = {}, IJobClock* clock = nullptr);
     ~CUpdateJob() override;  // stops the service
     CUpdateJob(const CUpdateJob&) = delete;
     CUpdateJob& operator=(const CUpdateJob&) = delete;
@@ -62,7 +60,7 @@ public:
     bool Serving() const;
     uint16_t ServicePort() const;  // 0 unless serving
     // The window's service while it runs, for the window's shared pointer; null otherwise.
-    CUpdateService* EventLoopService() const { return m_loopService.get(); }
+    CUpdateService* EventLoopService() const { return m_loopService; }
     // The image being served; null unless serving.
     const FirmwareImage_tag* Image() const { return Serving() ? m_image.get() : nullptr; }
 
@@ -91,8 +89,8 @@ public:
     size_t RetryFailed();
 
     // --- Whom the service answers: requests that arrive on the interface of a target told and
-    // come from the address it reported; with serveUnlisted, everyone. The threaded service reads
-    // its filter unlocked, so vemo-cli names its targets before serving.
+    // come from the address it reported; with serveUnlisted, everyone. Both services read the
+    // filter on every request, so a change counts at once.
     void SetServeUnlisted(bool serveUnlisted);
     void AllowRequesters(const std::vector<DeviceInfo_tag>& records);
     // Before serving: whom the service answers instead (serve --allow).
@@ -136,21 +134,21 @@ private:
     void Advance();
     void AllowRequester(const DeviceInfo_tag& record);
     void ServedImage();
-    const CRequesterFilter* ServiceFilter() const;
+    void StartService(std::unique_ptr<IFirmwareService> service);
+    void SendUpdate(const DeviceInfo_tag& record);
 
     IServiceStatusSink* m_status;
     CUpdateTracking::Timeouts m_timeouts;
     CUpdateTracking m_tracking;
     std::unique_ptr<FirmwareImage_tag> m_image;
-    std::unique_ptr<CUpdateService> m_loopService;
-    std::unique_ptr<CServicePool> m_pool;
-    QElapsedTimer m_clock;
-    QTimer m_tick;
+    std::unique_ptr<IFirmwareService> m_service;
+    CUpdateService* m_loopService = nullptr;  // m_service, when it runs on the event loop
+    std::unique_ptr<IJobClock> m_ownClock;
+    IJobClock* m_clock;
     bool m_wasActive = false;  // at the last tick
     std::function<void()> m_onChanged;
     CUpdateCampaign m_campaign;
     CRequesterFilter m_filter;
-    bool m_serveUnlisted = false;
     std::map<std::pair<uint32_t, uint32_t>, uint64_t> m_unserved;  // interface, address
     IHistoryWriter* m_history = nullptr;
     std::string m_imageSha256;

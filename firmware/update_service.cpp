@@ -1,10 +1,7 @@
 #include "firmware/update_service.h"
 
-#include <array>
-
 #include "firmware/answer_requests.h"
 #include "firmware/firmware_logging.h"
-#include "firmware/reply_batch.h"
 #include "platform/net/datagram_batch.h"
 #include "platform/net/receive_options.h"
 
@@ -20,49 +17,42 @@ constexpr int kMaxBatchesPerWake = 8;
 // rest of it is taken in batches.
 constexpr int kSingleReadsPerWake = 4;
 
-bool BindServiceSocket(CUpdateService& service, uint16_t preferredPort) {
-    if (!service.Create(preferredPort, SOCK_DGRAM, FD_ALL_EVENTS)) {
-        qCInfo(lcFirmware) << "port" << preferredPort
-                           << "is taken; the service falls back to a port the system chooses";
-        if (!service.Create(0, SOCK_DGRAM, FD_ALL_EVENTS)) {
-            return false;
-        }
+}  // namespace
+
+CUpdateService::CUpdateService(const FirmwareImage_tag& image, IFetchEventSink& events,
+                               const CRequesterFilter* filter)
+    : m_events(events), m_answerer(std::make_unique<CRequestAnswerer>(image, filter)) {}
+
+CUpdateService::~CUpdateService() = default;
+
+uint16_t CUpdateService::Bind(uint16_t port) {
+    if (!Create(port, SOCK_DGRAM, FD_ALL_EVENTS)) {
+        return 0;
     }
     sockaddr_in bound{};
     socklen_t length = sizeof bound;
-    if (!service.GetSockName(reinterpret_cast<sockaddr*>(&bound), &length)) {
-        return false;
+    if (!GetSockName(reinterpret_cast<sockaddr*>(&bound), &length)) {
+        Close();
+        return 0;
     }
-    service.boundPort = ntohs(bound.sin_port);
-    // The bookkeeping tells modules apart by the interface their requests arrive on.
-    if (!EnableArrivalInterface(service.m_hSocket)) {
-        qCInfo(lcFirmware) << "requests will not name their arrival interface (IP_PKTINFO refused)";
-    }
-    return true;
+    return ntohs(bound.sin_port);
 }
-
-}  // namespace
-
-struct CUpdateService::Buffers {
-    CDatagramBatch single{1, kServiceDatagramMax};
-    CDatagramBatch many{CReplyBatch::kSize, kServiceDatagramMax};
-    CReplyBatch replies;
-    std::array<FetchEvent, CReplyBatch::kSize> events;
-};
-
-CUpdateService::CUpdateService(const FirmwareImage_tag& image, IFetchEventSink& events)
-    : m_image(image), m_events(events), m_buffers(std::make_unique<Buffers>()) {}
-
-CUpdateService::~CUpdateService() = default;
 
 bool CUpdateService::Start(uint16_t preferredPort) {
     if (m_hSocket >= 0) {
         return true;
     }
-    if (!BindServiceSocket(*this, preferredPort)) {
+    const uint16_t port =
+        BindPreferredOrAny({.port = preferredPort}, [this](uint16_t p) { return Bind(p); });
+    if (port == 0) {
         Close();
         qCInfo(lcFirmware) << "the service could not start: no port could be bound";
         return false;
+    }
+    boundPort = port;
+    // The bookkeeping tells modules apart by the interface their requests arrive on.
+    if (!EnableArrivalInterface(m_hSocket)) {
+        qCInfo(lcFirmware) << "requests will not name their arrival interface (IP_PKTINFO refused)";
     }
     qCInfo(lcFirmware) << "the service started on port" << boundPort;
     return true;
@@ -71,16 +61,13 @@ bool CUpdateService::Start(uint16_t preferredPort) {
 // Receives what is waiting into the batch, answers it, sends the replies and hands the events on.
 // Answers the number of datagrams taken (0: nothing was waiting).
 int CUpdateService::AnswerWaiting(CDatagramBatch& batch) {
-    Buffers& buffers = *m_buffers;
     const int count = batch.Receive(m_hSocket);
     if (count <= 0) {
         return 0;
     }
-    const size_t events =
-        AnswerRequests(batch, count, m_image, buffers.replies, buffers.events, m_filter);
-    buffers.replies.Send(m_hSocket);
-    if (events > 0) {
-        m_events.OnFetchEvents({buffers.events.data(), events});
+    const std::span<const FetchEvent> events = m_answerer->AnswerAndSend(batch, count, m_hSocket);
+    if (!events.empty()) {
+        m_events.OnFetchEvents(events);
     }
     return count;
 }
@@ -89,12 +76,12 @@ int CUpdateService::AnswerWaiting(CDatagramBatch& batch) {
 // its own reply, sent to where it came from, and its event, in the order the requests arrived.
 void CUpdateService::OnReceive(int /*errorCode*/) {
     for (int read = 0; read < kSingleReadsPerWake; ++read) {
-        if (AnswerWaiting(m_buffers->single) == 0) {
+        if (AnswerWaiting(m_answerer->One()) == 0) {
             return;
         }
     }
     for (int round = 0; round < kMaxBatchesPerWake; ++round) {
-        if (AnswerWaiting(m_buffers->many) < static_cast<int>(CReplyBatch::kSize)) {
+        if (AnswerWaiting(m_answerer->Many()) < static_cast<int>(CReplyBatch::kSize)) {
             return;  // drained
         }
     }

@@ -103,22 +103,27 @@ size_t CUpdateTracking::NewFetch(const FetchKey& key, int64_t nowMs) {
     return index;
 }
 
-// The fetch an event belongs to. While a fetch goes on (its dally time included) every request
-// from its port is part of it, except a header request in the dally time while a module told at
-// that address has no fetch yet: that is the newly told module on a port the finished one closed,
-// so the finished one can repeat nothing more and is done. After a fetch is over, asking for the
-// end again is a module whose late repeat came after the dally time (or, past the end, one that
-// fails again); anything else is the module beginning again from the same port.
+// The fetch an event belongs to. A fetch is known by what the module does, not by its port,
+// which the system hands out again: a header request on the port of a fetch that is ending or
+// done, while a module told at that address has no fetch yet, is that module's own fetch on a
+// port the finished one closed; the finished one can repeat nothing more and is done. Otherwise,
+// while a fetch goes on (its dally time included) every request from its port is part of it.
+// After a fetch is over, asking for the end again is a module whose late repeat came after the
+// dally time (or, past the end, one that fails again); anything else is the module beginning
+// again from the same port.
 size_t CUpdateTracking::FetchOfEvent(const FetchKey& key, const FetchEvent& event, int64_t nowMs) {
     const auto known = m_fetchOf.find(key);
     if (known == m_fetchOf.end()) {
         return NewFetch(key, nowMs);
     }
     Fetch& fetch = m_fetches[known->second];
-    if (fetch.state == FetchState::Ending && event.kind == FetchEventKind::Header &&
+    const bool finished = fetch.state == FetchState::Ending || fetch.state == FetchState::Done;
+    if (finished && event.kind == FetchEventKind::Header &&
         AwaitsAFetch({key.ifIndex, key.ip}, nowMs)) {
-        fetch.state = FetchState::Done;
-        m_done.push_back(fetch.key);
+        if (fetch.state == FetchState::Ending) {
+            fetch.state = FetchState::Done;
+            m_done.push_back(fetch.key);
+        }
         return NewFetch(key, nowMs);
     }
     const bool over = fetch.state == FetchState::Done || fetch.state == FetchState::Failed;

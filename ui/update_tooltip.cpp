@@ -1,21 +1,21 @@
 #include "ui/update_tooltip.h"
 
-#include "firmware/codec/applicable_model.h"
 #include "protocol/codec/device_info_text.h"
 
 QString UpdateTooltipLine(const DeviceInfo_tag& device, const FirmwareImage_tag* image,
                           const VersionRules& rules) {
-    if (image == nullptr || !ImageFitsModel(*image, device.model)) {
+    if (image == nullptr) {
         return {};
     }
     const auto version = ImageVersion(*image);
-    if (!version) {
+    const auto alone = WhyNotTold(device, *image, false, rules);
+    if (!version || alone == UpdateResult::NotApplicable) {
         return {};
     }
     const QString imageText = QString::fromStdString(FormatVersion(*version));
     const QString own = QString::fromStdString(FormatVersion(device.version));
     const VersionStanding standing = StandingOf(device.version, *version);
-    const bool told = IsTold(standing, rules);
+    const bool told = !alone;
     switch (standing) {
         case VersionStanding::Older:
             break;

@@ -3,7 +3,7 @@
 #include <QString>
 
 #include "firmware/codec/firmware_image.h"
-#include "firmware/version_standing.h"
+#include "firmware/who_is_told.h"
 #include "protocol/codec/device_info.h"
 
 // The main list's tooltip line for a module of the loaded image's model: whether an update

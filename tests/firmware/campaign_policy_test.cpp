@@ -3,8 +3,8 @@
 
 #include "firmware/requester_filter.h"
 #include "firmware/update_campaign.h"
-#include "firmware/version_standing.h"
 #include "firmware/wave_schedule.h"
+#include "firmware/who_is_told.h"
 #include "tools/testkit/image_builder.h"
 
 namespace {

@@ -275,4 +275,23 @@ TEST_F(ServicePoolTest, StopHandsOverTheEventsTheTimerHadNotYetDelivered) {
     }
 }
 
+// A module told while the threads run is answered from then on: they read the filter as it is.
+TEST_F(ServicePoolTest, ARequesterAllowedWhileTheThreadsRunIsAnsweredFromThenOn) {
+    CRequesterFilter filter;
+    filter.Limit();
+    CServicePool limited(image.image, sink, &filter);
+    ASSERT_TRUE(limited.Start(OnLoopback(0), 2));
+    LoopbackUdp device;
+    device.SendTo(limited.BoundPort(), PieceRequest(0));
+    ASSERT_TRUE(PumpUntil([&] { return !sink.events.empty(); }));
+    EXPECT_EQ(sink.events.back().kind, FetchEventKind::Unserved);
+    EXPECT_FALSE(device.Receive(200)) << "nobody is allowed yet";
+
+    filter.AllowNetwork(LoopbackIpv4(), 8);
+    device.SendTo(limited.BoundPort(), PieceRequest(0));
+    EXPECT_TRUE(device.Receive());
+    ASSERT_TRUE(PumpUntil([&] { return sink.events.size() >= 2; }));
+    EXPECT_EQ(sink.events.back().kind, FetchEventKind::Piece);
+}
+
 }  // namespace

@@ -12,7 +12,7 @@
 #include "firmware/update_job.h"
 #include "firmware/update_target.h"
 #include "firmware/update_tracking.h"
-#include "firmware/version_standing.h"
+#include "firmware/who_is_told.h"
 #include "platform/net/interface_name.h"
 #include "protocol/codec/device_info_text.h"
 #include "protocol/device_socket.h"

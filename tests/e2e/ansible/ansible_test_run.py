@@ -37,10 +37,9 @@ NEEDS_DOWNLOAD = {
     "import": "its virtualenv needs pip's bootstrap from the network",
     "pep8": "Debian's pycodestyle below",
     "pylint": "Debian's pylint below, with ansible-test's settings and plugins",
-    "runtime-metadata": "needs voluptuous in a virtualenv; meta/runtime.yml's redirect is "
-    "run by the collection test instead",
-    "validate-modules": "needs voluptuous in a virtualenv; the collection test holds each "
-    "module's documentation against its argument_spec",
+    "runtime-metadata": "ansible-test's own script below, on Debian's python3-voluptuous",
+    "validate-modules": "ansible-test's own validate.py below, on Debian's python3-voluptuous, "
+    "with the collection's tests/sanity ignore file",
     "yamllint": "Debian's yamllint below, through ansible-test's own wrapper",
 }
 
@@ -66,6 +65,36 @@ def ansible_test_command(mode):
     return ["ansible-test", mode, "--local", "--python-interpreter", PYTHON, "--color", "no"]
 
 
+def ignored(root, test):
+    """The (path, code) pairs the collection's sanity ignore file lists for test."""
+    pairs = set()
+    for name in glob.glob(os.path.join(root, "tests/sanity/ignore-*.txt")):
+        with open(name, encoding="utf-8") as ignores:
+            for line in ignores:
+                path, _, what = line.strip().partition(" ")
+                if what.startswith(test + ":"):
+                    pairs.add((path, what[len(test) + 1:]))
+    return pairs
+
+
+def validate_modules(failures, env, root, version):
+    modules = files(root, "plugins/modules/*.py")
+    done = subprocess.run(
+        [PYTHON, os.path.join(SANITY_ROOT, "validate-modules/validate.py"), "--format", "json",
+         "--arg-spec", "--collection", "ansible_collections/vemo/plant", "--collection-version",
+         version] + modules,
+        cwd=root, env=env, capture_output=True, text=True, check=False,
+    )
+    if not failures.check(done.returncode in (0, 3) and not done.stderr,
+                          "validate-modules exited %d:\n%s" % (done.returncode, done.stderr)):
+        return
+    allowed = ignored(root, "validate-modules")
+    for path, found in json.loads(done.stdout).items():
+        for error in found["errors"]:
+            failures.check((path, error["code"]) in allowed,
+                           "validate-modules: %s: %s %s" % (path, error["code"], error["msg"]))
+
+
 def sanity(failures, env, root, version):
     skips = []
     for name in sorted(NEEDS_DOWNLOAD):
@@ -79,6 +108,12 @@ def sanity(failures, env, root, version):
     doc = run(failures, "ansible-doc", ["ansible-doc", "-t", "module"] +
               ["vemo.plant." + m for m in modules], cwd=root, env=env)
     failures.check(not doc.stderr.strip(), "ansible-doc warned:\n" + doc.stderr)
+
+    validate_modules(failures, env, root, version)
+    metadata = run(failures, "runtime-metadata",
+                   [PYTHON, os.path.join(SANITY_ROOT, "code-smell/runtime-metadata.py"),
+                    "meta/runtime.yml"], cwd=root)
+    failures.check(not metadata.stdout.strip(), "runtime-metadata: " + metadata.stdout)
 
     python_files = files(root, "**/*.py")
     with open(os.path.join(SANITY_ROOT, "pep8/current-ignore.txt")) as ignores:

@@ -225,15 +225,19 @@ def main():
         check_exit_table(failures, collections, source_dir)
         check_old_scan_name(failures, env, scratch)
         # ansible-lint installs the collection it is run in into its cache: the scratch one.
+        # On ansible-core 2.14 its module lookup searches the parent of the collections path
+        # it is given, so it is given the ansible_collections folder itself.
         lint = subprocess.run(
             ["ansible-lint", "--nocolor"],
             cwd=source,
-            env=dict(env, XDG_CACHE_HOME=os.path.join(scratch, "cache")),
+            env=dict(env, XDG_CACHE_HOME=os.path.join(scratch, "cache"),
+                     ANSIBLE_COLLECTIONS_PATH=os.path.join(collections, "ansible_collections")),
             capture_output=True,
             text=True,
         )
+        said = lint.stdout + lint.stderr
         failures.check(
-            lint.returncode == 0, "ansible-lint failed:\n%s%s" % (lint.stdout, lint.stderr)
+            lint.returncode == 0 and "WARNING" not in said, "ansible-lint failed or warned:\n" + said
         )
     return failures.finish("collection")
 
