@@ -456,7 +456,8 @@ void CMainWnd::ApplyPlan() {
     }
     if (m_list != nullptr) {
         m_list->AllMarksChanged();
-        if (m_stcFound != nullptr) {
+        // Without a plan the found pane keeps its own rule (empty until a module is found).
+        if (m_stcFound != nullptr && (m_plan.Active() || RecordRows() > 0)) {
             m_stcFound->setText(FoundText(m_devices.Count()));
         }
     }
