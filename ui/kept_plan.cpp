@@ -1,5 +1,6 @@
 #include "ui/kept_plan.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,17 +20,17 @@ QString Utf8(const std::string& text) {
 QString FieldName(PlantField field) {
     switch (field) {
         case PlantField::kName:
-            return QStringLiteral("模块名");
+            return QCoreApplication::translate("CKeptPlan", "模块名");
         case PlantField::kIpMode:
             return QStringLiteral("DHCP");
         case PlantField::kIp:
-            return QStringLiteral("IP地址");
+            return QCoreApplication::translate("CKeptPlan", "IP地址");
         case PlantField::kMask:
-            return QStringLiteral("子网掩码");
+            return QCoreApplication::translate("CKeptPlan", "子网掩码");
         case PlantField::kGateway:
             break;
     }
-    return QStringLiteral("默认网关");
+    return QCoreApplication::translate("CKeptPlan", "默认网关");
 }
 
 }  // namespace
@@ -105,8 +106,8 @@ std::vector<PlantChange> CKeptPlan::Differences(const DeviceInfo_tag& device,
 QString PlanDifferenceText(const std::vector<PlantChange>& changes) {
     QStringList parts;
     for (const PlantChange& change : changes) {
-        parts << QStringLiteral("%1 %2（计划 %3）")
+        parts << QCoreApplication::translate("CKeptPlan", "%1 %2（计划 %3）")
                      .arg(FieldName(change.field), Utf8(change.from), Utf8(change.to));
     }
-    return parts.join(QStringLiteral("、"));
+    return parts.join(QCoreApplication::translate("CKeptPlan", "、"));
 }

@@ -1,6 +1,7 @@
 #include "ui/plant_dlg.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <bit>
@@ -21,8 +22,11 @@ namespace {
 enum PlantColumn { kMac, kInterface, kCurrent, kPlanned, kAction };
 
 constexpr ColumnLayout kColumns[] = {
-    {"模块MAC", 140, LVCFMT_CENTER}, {"接口", 60, LVCFMT_CENTER}, {"当前", 420, LVCFMT_LEFT},
-    {"计划", 420, LVCFMT_LEFT},      {"操作", 70, LVCFMT_CENTER},
+    {QT_TRANSLATE_NOOP("ReportColumns", "模块MAC"), 140, LVCFMT_CENTER},
+    {QT_TRANSLATE_NOOP("ReportColumns", "接口"), 60, LVCFMT_CENTER},
+    {QT_TRANSLATE_NOOP("ReportColumns", "当前"), 420, LVCFMT_LEFT},
+    {QT_TRANSLATE_NOOP("ReportColumns", "计划"), 420, LVCFMT_LEFT},
+    {QT_TRANSLATE_NOOP("ReportColumns", "操作"), 70, LVCFMT_CENTER},
 };
 
 constexpr int kVerifyMs = 200;
@@ -49,12 +53,12 @@ QString MaskText(uint32_t mask) {
 // "Press_1，静态设置 10.0.0.5/24，网关 10.0.0.1", or "Press_1，自动获取".
 QString SettingsText(const std::string& name, uint8_t ipMode, uint32_t ip, uint32_t mask,
                      uint32_t gateway) {
-    const QString prefix = Utf8(name) + QStringLiteral("，");
+    const QString prefix = Utf8(name) + QCoreApplication::translate("CPlantDlg", "，");
     if (ipMode == 0) {
-        return prefix + QStringLiteral("自动获取");
+        return prefix + QCoreApplication::translate("CPlantDlg", "自动获取");
     }
-    return prefix +
-           QStringLiteral("静态设置 %1%2，网关 %3").arg(Ip(ip), MaskText(mask), Ip(gateway));
+    return prefix + QCoreApplication::translate("CPlantDlg", "静态设置 %1%2，网关 %3")
+                        .arg(Ip(ip), MaskText(mask), Ip(gateway));
 }
 
 QString ModuleText(const PlantModule& module) {
@@ -64,15 +68,15 @@ QString ModuleText(const PlantModule& module) {
 QString ActionText(PlantAction action) {
     switch (action) {
         case PlantAction::kUnchanged:
-            return QStringLiteral("不变");
+            return QCoreApplication::translate("CPlantDlg", "不变");
         case PlantAction::kChange:
-            return QStringLiteral("修改");
+            return QCoreApplication::translate("CPlantDlg", "修改");
         case PlantAction::kMissing:
-            return QStringLiteral("缺失");
+            return QCoreApplication::translate("CPlantDlg", "缺失");
         case PlantAction::kUnlisted:
             break;
     }
-    return QStringLiteral("未列出");
+    return QCoreApplication::translate("CPlantDlg", "未列出");
 }
 
 // The module a step sends to: a change's own, or a missing module's replacement when chosen.
@@ -130,7 +134,7 @@ void CPlantDlg::ShowReplacements(bool replace) {
         if (m_plant.plan.steps[s].replacement >= 0) {
             m_list->SetItemText(
                 static_cast<int>(s), kAction,
-                replace ? QStringLiteral("替换") : ActionText(PlantAction::kMissing));
+                replace ? tr("替换") : ActionText(PlantAction::kMissing));
         }
     }
 }
@@ -160,7 +164,7 @@ void CPlantDlg::ShowRows() {
         if (step.replacement >= 0) {
             const PlantModule& fresh = m_plant.modules[static_cast<size_t>(step.replacement)];
             texts[kCurrent] =
-                QStringLiteral("可由 %1 替换：%2").arg(MacText(fresh), ModuleText(fresh));
+                tr("可由 %1 替换：%2").arg(MacText(fresh), ModuleText(fresh));
         }
         texts[kAction] = ActionText(step.action);
         rows.push_back(ReportListModel::MakeRow(texts, s));
@@ -175,47 +179,48 @@ void CPlantDlg::ReplacementLines(const PlantStep& step, QStringList& lines) cons
         return;
     }
     const PlantRow& row = m_plant.rows[static_cast<size_t>(step.row)];
-    const QString line = QStringLiteral("第 %1 行：").arg(row.line);
     const QString missing = QString::fromStdString(FormatMac(row.mac));
     if (step.replacement >= 0) {
-        lines << line + QStringLiteral("%1 缺失，可由 %2 替换")
-                            .arg(missing,
-                                 MacText(m_plant.modules[static_cast<size_t>(step.replacement)]));
+        lines << tr("第 %1 行：%2 缺失，可由 %3 替换")
+                     .arg(row.line)
+                     .arg(missing,
+                          MacText(m_plant.modules[static_cast<size_t>(step.replacement)]));
         return;
     }
     QStringList macs;
     for (const int m : step.replacementCandidates) {
         macs << MacText(m_plant.modules[static_cast<size_t>(m)]);
     }
-    lines << line + (macs.size() == 1
-                         ? QStringLiteral("%1 缺失，%2 也可替换另一缺失的模块，未自动选择")
-                               .arg(missing, macs.first())
-                         : QStringLiteral("%1 缺失，%2 个同型号的模块可替换（%3），未自动选择")
-                               .arg(missing)
-                               .arg(macs.size())
-                               .arg(macs.join(QStringLiteral("、"))));
+    lines << (macs.size() == 1
+                  ? tr("第 %1 行：%2 缺失，%3 也可替换另一缺失的模块，未自动选择")
+                        .arg(row.line)
+                        .arg(missing, macs.first())
+                  : tr("第 %1 行：%2 缺失，%3 个同型号的模块可替换（%4），未自动选择")
+                        .arg(row.line)
+                        .arg(missing)
+                        .arg(macs.size())
+                        .arg(macs.join(tr("、"))));
 }
 
 void CPlantDlg::ShowSummary() {
     const PlantPlan& plan = m_plant.plan;
     QStringList lines;
     if (!plan.Sound()) {
-        lines << QStringLiteral("计划有 %1 处错误，不能执行：").arg(plan.refusals.size());
+        lines << tr("计划有 %1 处错误，不能执行：").arg(plan.refusals.size());
         for (size_t i = 0; i < plan.refusals.size() && i < kRefusalsShown; ++i) {
             const PlantRefusal& refusal = plan.refusals[i];
-            lines << QStringLiteral("第 %1 行：%2")
-                         .arg(refusal.line)
-                         .arg(Utf8(PlantRefusalTextChinese(refusal)));
+            lines
+                << tr("第 %1 行：%2").arg(refusal.line).arg(Utf8(PlantRefusalTextChinese(refusal)));
         }
         if (plan.refusals.size() > kRefusalsShown) {
-            lines << QStringLiteral("……");
+            lines << tr("……");
         }
     } else {
         int counts[4] = {};
         for (const PlantStep& step : plan.steps) {
             ++counts[static_cast<int>(step.action)];
         }
-        lines << QStringLiteral("不变 %1，修改 %2，缺失 %3，未列出 %4")
+        lines << tr("不变 %1，修改 %2，缺失 %3，未列出 %4")
                      .arg(counts[0])
                      .arg(counts[1])
                      .arg(counts[2])
@@ -224,9 +229,7 @@ void CPlantDlg::ShowSummary() {
             ReplacementLines(step, lines);
             if (step.gatewayOutsideSubnet) {
                 const PlantRow& row = m_plant.rows[static_cast<size_t>(step.row)];
-                lines << QStringLiteral("第 %1 行：默认网关 %2 不在子网内")
-                             .arg(row.line)
-                             .arg(Ip(row.gateway));
+                lines << tr("第 %1 行：默认网关 %2 不在子网内").arg(row.line).arg(Ip(row.gateway));
             }
         }
     }
@@ -240,9 +243,8 @@ void CPlantDlg::OnOK() {
     SendChanges();
     GetDlgItem<QPushButton>(IDOK)->setEnabled(false);
     GetDlgItem<QCheckBox>(IDC_PLANT_REPLACE)->setEnabled(false);
-    GetDlgItem<QPushButton>(IDCANCEL)->setText(QStringLiteral("关闭"));
-    m_stcSummary->setText(
-        QStringLiteral("已发送 %1 个模块的设置，正在扫描验证…").arg(m_sent.size()));
+    GetDlgItem<QPushButton>(IDCANCEL)->setText(tr("关闭"));
+    m_stcSummary->setText(tr("已发送 %1 个模块的设置，正在扫描验证…").arg(m_sent.size()));
     if (m_startScan) {
         m_startScan();
     }
@@ -265,7 +267,7 @@ void CPlantDlg::SendChanges() {
             m_history->Write(SetNetworkEntry(
                 found, sent, m_plant.modules[static_cast<size_t>(target)].interface));
         }
-        m_list->SetItemText(static_cast<int>(s), kAction, QStringLiteral("已发送"));
+        m_list->SetItemText(static_cast<int>(s), kAction, tr("已发送"));
         m_sent.push_back(s);
     }
 }
@@ -286,15 +288,14 @@ void CPlantDlg::Verify() {
         const int row = static_cast<int>(s);
         m_list->SetItemText(row, kCurrent, ModuleText(shown));
         if (shows) {
-            m_list->SetItemText(row, kAction, QStringLiteral("已生效"));
+            m_list->SetItemText(row, kAction, tr("已生效"));
             ++settled;
         } else if (ended) {
-            m_list->SetItemText(row, kAction, QStringLiteral("未生效"));
+            m_list->SetItemText(row, kAction, tr("未生效"));
         }
     }
     if (settled == m_sent.size() || ended) {
         m_verify.stop();
-        m_stcSummary->setText(
-            QStringLiteral("已生效 %1，未生效 %2").arg(settled).arg(m_sent.size() - settled));
+        m_stcSummary->setText(tr("已生效 %1，未生效 %2").arg(settled).arg(m_sent.size() - settled));
     }
 }
