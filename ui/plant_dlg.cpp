@@ -132,9 +132,8 @@ void CPlantDlg::ShowReplacements(bool replace) {
     m_replace = replace;
     for (size_t s = 0; s < m_plant.plan.steps.size(); ++s) {
         if (m_plant.plan.steps[s].replacement >= 0) {
-            m_list->SetItemText(
-                static_cast<int>(s), kAction,
-                replace ? tr("替换") : ActionText(PlantAction::kMissing));
+            m_list->SetItemText(static_cast<int>(s), kAction,
+                                replace ? tr("替换") : ActionText(PlantAction::kMissing));
         }
     }
 }
@@ -163,8 +162,7 @@ void CPlantDlg::ShowRows() {
         }
         if (step.replacement >= 0) {
             const PlantModule& fresh = m_plant.modules[static_cast<size_t>(step.replacement)];
-            texts[kCurrent] =
-                tr("可由 %1 替换：%2").arg(MacText(fresh), ModuleText(fresh));
+            texts[kCurrent] = tr("可由 %1 替换：%2").arg(MacText(fresh), ModuleText(fresh));
         }
         texts[kAction] = ActionText(step.action);
         rows.push_back(ReportListModel::MakeRow(texts, s));
@@ -183,23 +181,21 @@ void CPlantDlg::ReplacementLines(const PlantStep& step, QStringList& lines) cons
     if (step.replacement >= 0) {
         lines << tr("第 %1 行：%2 缺失，可由 %3 替换")
                      .arg(row.line)
-                     .arg(missing,
-                          MacText(m_plant.modules[static_cast<size_t>(step.replacement)]));
+                     .arg(missing, MacText(m_plant.modules[static_cast<size_t>(step.replacement)]));
         return;
     }
     QStringList macs;
     for (const int m : step.replacementCandidates) {
         macs << MacText(m_plant.modules[static_cast<size_t>(m)]);
     }
-    lines << (macs.size() == 1
-                  ? tr("第 %1 行：%2 缺失，%3 也可替换另一缺失的模块，未自动选择")
-                        .arg(row.line)
-                        .arg(missing, macs.first())
-                  : tr("第 %1 行：%2 缺失，%3 个同型号的模块可替换（%4），未自动选择")
-                        .arg(row.line)
-                        .arg(missing)
-                        .arg(macs.size())
-                        .arg(macs.join(tr("、"))));
+    lines << (macs.size() == 1 ? tr("第 %1 行：%2 缺失，%3 也可替换另一缺失的模块，未自动选择")
+                                     .arg(row.line)
+                                     .arg(missing, macs.first())
+                               : tr("第 %1 行：%2 缺失，%3 个同型号的模块可替换（%4），未自动选择")
+                                     .arg(row.line)
+                                     .arg(missing)
+                                     .arg(macs.size())
+                                     .arg(macs.join(tr("、"))));
 }
 
 void CPlantDlg::ShowSummary() {
