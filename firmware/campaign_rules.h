@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "firmware/wave_schedule.h"
 #include "firmware/who_is_told.h"
 
@@ -9,7 +11,11 @@ struct CampaignRules {
     VersionRules versions;
     WaveLimits waves;
     bool serveUnlisted = false;
+    // Told first, spread over the interfaces; the rest are told only once every one of them is
+    // updated and holdMs more have passed. 0: no canary.
+    size_t canary = 0;
+    int64_t holdMs = 0;
 
     // Told all at once by update-all per interface, as without any of these rules.
-    bool AllAtOnce() const { return waves.maxParallel == 0; }
+    bool AllAtOnce() const { return waves.maxParallel == 0 && canary == 0; }
 };

@@ -84,6 +84,9 @@ public:
     // `reported` is the module as the scan found it, which is what fetches.
     void TellOne(const DeviceInfo_tag& reported, const DeviceInfo_tag& command);
     void TellOne(const DeviceInfo_tag& record) { TellOne(record, record); }
+    // A target settled without being told (one of a resumed campaign): final at once. Works
+    // whether or not the job serves.
+    void Settle(const UpdateTarget_tag& target, UpdateResult result);
     // Tells every module that failed or timed out again, by update-one, in the update still
     // running; answers how many.
     size_t RetryFailed();
@@ -105,6 +108,18 @@ public:
 
     // --- The history: each outcome once it is final (null: none).
     void SetHistory(IHistoryWriter* history) { m_history = history; }
+    // Called just before a module is told, by whatever means: where a campaign writes its
+    // intent down, so that a process that dies after telling leaves a trace of it.
+    void OnBeforeTelling(std::function<void(const DeviceInfo_tag&)> handler) {
+        m_beforeTelling = std::move(handler);
+    }
+
+    // --- Pausing: nobody new is told; modules already told are served to their end; the
+    // untold are skipped once those end.
+    void Pause();
+    bool Paused() const { return m_paused; }
+    // The campaign's canary did not all end updated, and nobody else was told.
+    bool CanaryFailed() const { return m_campaign.CanaryFailed(); }
 
     // --- The bookkeeping.
     const CUpdateTracking& Tracking() const { return m_tracking; }
@@ -135,7 +150,8 @@ private:
     void AllowRequester(const DeviceInfo_tag& record);
     void ServedImage();
     void StartService(std::unique_ptr<IFirmwareService> service);
-    void SendUpdate(const DeviceInfo_tag& record);
+    void SendUpdate(const DeviceInfo_tag& told, const DeviceInfo_tag& command);
+    CUpdateCampaign::Tellers Tellers(std::function<void()> all);
 
     IServiceStatusSink* m_status;
     CUpdateTracking::Timeouts m_timeouts;
@@ -151,6 +167,8 @@ private:
     CRequesterFilter m_filter;
     std::map<std::pair<uint32_t, uint32_t>, uint64_t> m_unserved;  // interface, address
     IHistoryWriter* m_history = nullptr;
+    std::function<void(const DeviceInfo_tag&)> m_beforeTelling;
+    bool m_paused = false;
     std::string m_imageSha256;
     std::string m_imageVersion;  // "1.3.0", or empty without a three-byte version
 };

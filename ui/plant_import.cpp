@@ -31,7 +31,8 @@ bool LoadPlantImport(const QString& path, const CDeviceTable& devices,
         problem = QCoreApplication::translate("PlantImport", "无法读取文件 %1").arg(path);
         return false;
     }
-    const QByteArray bytes = file.readAll();
+    // One byte past the limit is enough to refuse a file that is too large (or never ends).
+    const QByteArray bytes = file.read(static_cast<qint64>(kPlantFileMaxBytes) + 1);
     PlantFile plant = ReadPlantFile(std::string_view(bytes.constData(), bytes.size()));
     if (plant.fault) {
         const std::string text = PlantFileFaultTextChinese(*plant.fault);
