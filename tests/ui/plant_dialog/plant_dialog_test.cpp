@@ -259,6 +259,8 @@ TEST_F(PlantDialogReplacement, TwoCandidatesAreNamedAndNothingIsOffered) {
             "02:00:00:00:00:12），未自动选择")))
             << Summary(dialog).toStdString();
     });
+}
+
 // The import reads no more of a file than a plant file may hold, so a file that never ends is
 // refused as one that is too large, and a hostile cell as the window says it.
 TEST(PlantImport, AFileBeyondWhatAPlantHasIsRefusedWithItsPlace) {
