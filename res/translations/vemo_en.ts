@@ -232,10 +232,6 @@
         <translation>DHCP</translation>
     </message>
     <message>
-        <source>静态设置 %1%2，网关 %3</source>
-        <translation>Static %1%2, gateway %3</translation>
-    </message>
-    <message>
         <source>不变</source>
         <translation>Unchanged</translation>
     </message>
@@ -266,10 +262,6 @@
     <message>
         <source>不变 %1，修改 %2，缺失 %3，未列出 %4</source>
         <translation>Unchanged %1, change %2, missing %3, unlisted %4</translation>
-    </message>
-    <message>
-        <source>第 %1 行：默认网关 %2 不在子网内</source>
-        <translation>Line %1: default gateway %2 is not in the subnet</translation>
     </message>
     <message>
         <source>关闭</source>
@@ -318,6 +310,22 @@
     <message>
         <source>、</source>
         <translation>, </translation>
+    </message>
+    <message>
+        <source>【%1】</source>
+        <translation>[%1]</translation>
+    </message>
+    <message>
+        <source>%1 %2%3，网关 %4</source>
+        <translation>%1 %2%3, gateway %4</translation>
+    </message>
+    <message>
+        <source>静态设置</source>
+        <translation>Static</translation>
+    </message>
+    <message>
+        <source>模块 %1 的默认网关 %2 不在子网 %3 内</source>
+        <translation>module %1: default gateway %2 is not in subnet %3</translation>
     </message>
 </context>
 <context>
@@ -403,6 +411,18 @@
     <message>
         <source>导出升级报告</source>
         <translation>Export update report</translation>
+    </message>
+    <message>
+        <source>时间</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>固件版本</source>
+        <translation>Firmware version</translation>
+    </message>
+    <message>
+        <source>固件SHA-256</source>
+        <translation>Firmware SHA-256</translation>
     </message>
 </context>
 <context>
@@ -577,6 +597,10 @@
         <source>替换缺失的模块</source>
         <translation>Replace missing modules</translation>
     </message>
+    <message>
+        <source>自动扫描</source>
+        <translation>Auto scan</translation>
+    </message>
 </context>
 <context>
     <name>ExportPath</name>
@@ -724,6 +748,10 @@ No settings were sent.</translation>
         <source>进度</source>
         <translation>Progress</translation>
     </message>
+    <message>
+        <source>升级前版本</source>
+        <translation>Version before</translation>
+    </message>
 </context>
 <context>
     <name>StringTable</name>
@@ -764,6 +792,10 @@ No settings were sent.</translation>
     <message>
         <source>更新所选设备固件</source>
         <translation>Update firmware of selected modules</translation>
+    </message>
+    <message>
+        <source>请先启动固件更新服务</source>
+        <translation>Start the firmware service first</translation>
     </message>
 </context>
 <context>
