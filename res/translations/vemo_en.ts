@@ -122,7 +122,7 @@
     <name>CMainWnd</name>
     <message>
         <source>筛选 (Ctrl+F)</source>
-        <translation>Filter (Ctrl+F)</translation>
+        <translation>Filter</translation>
     </message>
     <message>
         <source>正在扫描%1</source>
@@ -233,7 +233,7 @@
     </message>
     <message>
         <source>不变</source>
-        <translation>Unchanged</translation>
+        <translation>Same</translation>
     </message>
     <message>
         <source>修改</source>
@@ -281,7 +281,7 @@
     </message>
     <message>
         <source>未生效</source>
-        <translation>Not applied</translation>
+        <translation>Not set</translation>
     </message>
     <message>
         <source>已生效 %1，未生效 %2</source>
@@ -467,11 +467,11 @@
     </message>
     <message>
         <source>自动获得 IP 地址 (DHCP)</source>
-        <translation>Obtain an IP address automatically (DHCP)</translation>
+        <translation>Obtain an IP address by DHCP</translation>
     </message>
     <message>
         <source>使用下面的 IP 地址</source>
-        <translation>Use the following IP address</translation>
+        <translation>Use this IP address</translation>
     </message>
     <message>
         <source>起始IP地址</source>
@@ -491,7 +491,7 @@
     </message>
     <message>
         <source>起始编号</source>
-        <translation>First number</translation>
+        <translation>First no.</translation>
     </message>
     <message>
         <source>取消</source>
@@ -519,7 +519,7 @@
     </message>
     <message>
         <source>更新固件</source>
-        <translation>Update firmware</translation>
+        <translation>Firmware…</translation>
     </message>
     <message>
         <source>关闭</source>
