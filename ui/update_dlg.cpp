@@ -18,6 +18,7 @@
 #include "protocol/device_socket_list.h"
 #include "res/dialog_templates.h"
 #include "res/resource_ids.h"
+#include "ui/lower_layer_texts.h"
 #include "ui/main_wnd.h"
 #include "ui/shared_pointers.h"
 
@@ -26,7 +27,7 @@ namespace {
 QString InfoForDisplay(const std::string& info) {
     QString text = FromCodePage936(std::span<const char>(info.data(), info.size()));
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return text;
+    return ImageInfoText(text);
 }
 }  // namespace
 
