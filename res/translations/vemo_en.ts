@@ -342,6 +342,18 @@
         <translation>Export update report</translation>
     </message>
     <message>
+        <source>暂停</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>中止</source>
+        <translation>Abort</translation>
+    </message>
+    <message>
+        <source>升级报告 - 任务 %1</source>
+        <translation>Update report - campaign %1</translation>
+    </message>
+    <message>
         <source>时间</source>
         <translation>Time</translation>
     </message>
