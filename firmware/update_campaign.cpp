@@ -8,6 +8,15 @@
 #include "protocol/codec/device_info_text.h"
 #include "protocol/set_network_entry.h"
 
+namespace {
+
+// The attempt took: the module fetched whole and, when asked, came back at the image's version.
+bool Succeeded(UpdateResult result) {
+    return result == UpdateResult::Updated || result == UpdateResult::Fetched;
+}
+
+}  // namespace
+
 void CUpdateCampaign::Begin(const std::vector<DeviceInfo_tag>& records,
                             const std::vector<bool>& waitedFor,
                             std::optional<std::array<uint8_t, 3>> imageVersion,
@@ -57,7 +66,7 @@ std::vector<DeviceInfo_tag> CUpdateCampaign::FailedRecords(const CUpdateTracking
         }
         const UpdateResult result = tracking.Outcome(entry.target).result;
         if (result == UpdateResult::Failed || result == UpdateResult::Timeout ||
-            result == UpdateResult::Interrupted) {
+            result == UpdateResult::Interrupted || result == UpdateResult::Unconfirmed) {
             failed.push_back(entry.record);
         }
     }
@@ -101,15 +110,19 @@ void CUpdateCampaign::Advance(CUpdateTracking& tracking, int64_t nowMs, const Te
     }
     for (size_t wave = 0; wave < m_waveEntries.size(); ++wave) {
         const Entry& entry = m_entries[m_waveEntries[wave]];
-        if (m_waves->StateOf(wave) != CWaveSchedule::State::Fetching) {
+        const CWaveSchedule::State state = m_waves->StateOf(wave);
+        if (state != CWaveSchedule::State::Fetching && state != CWaveSchedule::State::Confirming) {
             continue;
         }
-        // A module that has its whole image fetches no more, though the tracking waits for
-        // repeats before calling it updated: its place in the wave is free.
+        if (!tracking.HoldsAPlace(entry.target)) {
+            m_waves->OnFetched(wave);
+        }
+        // A timeout ends the attempt too, though a later request of its own may yet bring it back.
         const TargetOutcome& outcome = tracking.Outcome(entry.target);
-        const bool fetched = outcome.result == UpdateResult::Updating && outcome.percent >= 100;
-        if (outcome.result != UpdateResult::Updating || fetched) {
-            m_waves->OnEnded(wave, outcome.result == UpdateResult::Updated || fetched);
+        const bool ended = outcome.final || (outcome.result != UpdateResult::Updating &&
+                                             outcome.result != UpdateResult::Confirming);
+        if (ended) {
+            m_waves->OnEnded(wave, Succeeded(outcome.result));
         }
     }
     if (m_waves->Stopped()) {
@@ -161,8 +174,9 @@ void CUpdateCampaign::WriteFinalOutcomes(const CUpdateTracking& tracking, IHisto
         line.model = ModelForHistory(entry.record);
         line.action = "update";
         line.before = FormatVersion(entry.record.version);
-        line.after = imageVersion;
-        line.result = UpdateResultName(tracking.Outcome(entry.target).result);
+        const TargetOutcome& outcome = tracking.Outcome(entry.target);
+        line.after = outcome.versionAfter ? FormatVersion(*outcome.versionAfter) : imageVersion;
+        line.result = UpdateResultName(outcome.result);
         line.imageSha256 = imageSha256;
         history.Write(line);
     }

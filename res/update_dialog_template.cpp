@@ -21,7 +21,7 @@ constexpr DialogControl kControls[] = {
      ControlKind::PushButton,
      "启动固件更新服务",
      17,
-     203,
+     219,
      74,
      14,
      kTabStop,
@@ -30,12 +30,12 @@ constexpr DialogControl kControls[] = {
      ControlKind::PushButton,
      "停止固件更新服务",
      98,
-     203,
+     219,
      71,
      14,
      kTabStop,
      {}},
-    {IDC_BTN_UPDATE_ALL, ControlKind::PushButton, "更新所有设备", 177, 203, 80, 14, kTabStop, {}},
+    {IDC_BTN_UPDATE_ALL, ControlKind::PushButton, "更新所有设备", 177, 219, 80, 14, kTabStop, {}},
     // How an update goes: by version, in waves, and whom the service answers.
     {IDC_CHK_REINSTALL,
      ControlKind::CheckBox,
@@ -61,11 +61,13 @@ constexpr DialogControl kControls[] = {
     {IDC_EDIT_MAX_FAIL, ControlKind::Edit, "", 128, 167, 34, 12, kBorder | kTabStop, {}},
     {kNoControlId, ControlKind::Label, "重试次数", 174, 169, 36, 8, kNoStyle, {}},
     {IDC_EDIT_RETRY, ControlKind::Edit, "", 212, 167, 30, 12, kBorder | kTabStop, {}},
+    {kNoControlId, ControlKind::Label, "确认超时(秒)", 7, 185, 50, 8, kNoStyle, {}},
+    {IDC_EDIT_CONFIRM_TIMEOUT, ControlKind::Edit, "", 58, 183, 30, 12, kBorder | kTabStop, {}},
     {kNoControlId,
      ControlKind::Label,
-     "空白：全部同时、不设上限、不重试；失败上限可写 5 或 10%",
+     "空白：全部同时、不设上限、不重试、确认超时 120 秒；失败上限可写 5 或 10%",
      7,
-     185,
+     201,
      250,
      8,
      kNoStyle,
@@ -74,5 +76,5 @@ constexpr DialogControl kControls[] = {
 }  // namespace
 
 const DialogTemplate kUpdateDialogTemplate{
-    IDD_UPDATE_DIALOG, "固件升级", 264, 224, "MS Shell Dlg", 12, kSystemMenu, kControls,
+    IDD_UPDATE_DIALOG, "固件升级", 264, 240, "MS Shell Dlg", 12, kSystemMenu, kControls,
 };

@@ -102,7 +102,7 @@ TEST(WaveSchedule, AModuleOnThePortOfTheOneBeforeItHoldsItsPlaceUntilItsOwnFetch
                                         [] { FAIL() << "waves tell one by one"; }};
     CampaignRules rules;
     rules.waves = Limits(1);
-    CUpdateTracking tracking;
+    CUpdateTracking tracking({.confirm = false});
     CUpdateCampaign campaign;
     const auto ask = [&](int64_t ms, FetchEventKind kind, uint32_t percent) {
         const FetchEvent event{0, kShared, 5001, kind, percent};
@@ -122,7 +122,7 @@ TEST(WaveSchedule, AModuleOnThePortOfTheOneBeforeItHoldsItsPlaceUntilItsOwnFetch
     ask(1900, FetchEventKind::Piece, 100);
     tracking.OnTime(1900 + CUpdateTracking::Timeouts{}.dallyMs);
     for (size_t target = 0; target < records.size(); ++target) {
-        EXPECT_EQ(tracking.Outcome(target).result, UpdateResult::Updated) << target;
+        EXPECT_EQ(tracking.Outcome(target).result, UpdateResult::Fetched) << target;
     }
 }
 

@@ -38,6 +38,8 @@ constexpr int kDefaultTimeoutSeconds = 300;
 constexpr int kMaxTimeoutSeconds = 24 * 3600;
 // The tracking's own default, in the option's unit.
 constexpr int kDefaultStallSeconds = static_cast<int>(CUpdateTracking::Timeouts{}.stallMs / 1000);
+constexpr int kDefaultConfirmSeconds =
+    static_cast<int>(CUpdateTracking::Timeouts{}.confirmMs / 1000);
 
 struct UpdateArguments {
     QString image;
@@ -46,6 +48,8 @@ struct UpdateArguments {
     std::array<uint8_t, 6> mac{};
     int timeoutSeconds = kDefaultTimeoutSeconds;
     int stallSeconds = kDefaultStallSeconds;
+    int confirmSeconds = kDefaultConfirmSeconds;
+    bool confirm = true;
     bool json = false;
     bool anyModel = false;
     bool force = false;
@@ -76,6 +80,9 @@ void AddUpdateOptions(QCommandLineParser& parser) {
     add("mac", "Update this module.", "MAC");
     add("timeout", "Give up after S seconds.", "S");
     add("stall-timeout", "A module that asks nothing for S seconds has timed out.", "S");
+    add("confirm-timeout", "A module not heard again S seconds after its fetch is unconfirmed.",
+        "S");
+    add("no-confirm", "A module that fetched whole is done (fetched): no wait for its answer.");
     add("json", "One JSON object per module on standard output.");
     add("any-model", "With --all: wait for modules of every model.");
     add("force", "With --mac: update a module of another model.");
@@ -95,6 +102,8 @@ bool ReadUpdateArguments(const QStringList& arguments, UpdateArguments& out) {
                                out.timeoutSeconds) ||
         !ReadWholeNumberOption(parser, "update", "stall-timeout", kMaxTimeoutSeconds,
                                out.stallSeconds) ||
+        !ReadWholeNumberOption(parser, "update", "confirm-timeout", kMaxTimeoutSeconds,
+                               out.confirmSeconds) ||
         !ReadServicePortOption(parser, "update", ServicePortChoice{}, out.port) ||
         !ReadThreadsOption(parser, "update", out.threads) ||
         !ReadExpectSha256Option(parser, "update", out.expectedSha256) ||
@@ -107,6 +116,8 @@ bool ReadUpdateArguments(const QStringList& arguments, UpdateArguments& out) {
     out.anyModel = parser.isSet(QStringLiteral("any-model"));
     out.force = parser.isSet(QStringLiteral("force"));
     out.check = parser.isSet(QStringLiteral("check"));
+    out.confirm = !parser.isSet(QStringLiteral("no-confirm"));
+    out.campaign.confirmMs = out.confirmSeconds * int64_t{1000};
     const bool one = parser.isSet(QStringLiteral("mac"));
     if (out.image.isEmpty() || out.all == one || !parser.positionalArguments().isEmpty()) {
         PrintError(
@@ -178,7 +189,7 @@ public:
 
     void OnChanged() {
         WriteFinalLines();
-        if (m_job.Tracking().UpdatingCount() == 0) {
+        if (m_job.Tracking().OpenCount() == 0) {
             m_loop.quit();
         }
     }
@@ -222,8 +233,23 @@ QString LeftAlone(size_t current, size_t newer, size_t otherModel) {
                : QStringLiteral(" (%1 left alone)").arg(parts.join(QStringLiteral(", ")));
 }
 
+// A module that came back on another version than the image's is named with the version it runs.
+void SayWhatCameBack(const UpdateTarget_tag& target, const TargetOutcome& outcome,
+                     const std::optional<std::array<uint8_t, 3>>& imageVersion) {
+    if (outcome.result != UpdateResult::Failed || !outcome.versionAfter || !imageVersion) {
+        return;
+    }
+    PrintError(QStringLiteral("vemo-cli update: %1 on %2 came back running %3, not the image's "
+                              "%4: it did not take the image\n")
+                   .arg(MacText(target.mac),
+                        VisibleText(QString::fromStdString(target.interfaceName)),
+                        QString::fromStdString(FormatVersion(*outcome.versionAfter)),
+                        QString::fromStdString(FormatVersion(*imageVersion))));
+}
+
 // Without --json: every module's outcome, then one line that sums them up. The exit status.
-int ReportOutcomes(const CUpdateJob& job, const UpdateArguments& options, int signal) {
+int ReportOutcomes(const CUpdateJob& job, const UpdateArguments& options, int signal,
+                   const std::optional<std::array<uint8_t, 3>>& imageVersion) {
     const CUpdateTracking& tracking = job.Tracking();
     size_t updated = 0;
     size_t otherModel = 0;
@@ -231,13 +257,14 @@ int ReportOutcomes(const CUpdateJob& job, const UpdateArguments& options, int si
     size_t newer = 0;
     for (size_t i = 0; i < tracking.Count(); ++i) {
         const UpdateResult result = tracking.Outcome(i).result;
-        updated += result == UpdateResult::Updated ? 1 : 0;
+        updated += result == UpdateResult::Updated || result == UpdateResult::Fetched ? 1 : 0;
         otherModel += result == UpdateResult::NotApplicable ? 1 : 0;
         current += result == UpdateResult::Current ? 1 : 0;
         newer += result == UpdateResult::Newer ? 1 : 0;
         if (!options.json) {
             PrintOut(OutcomePlainLine(tracking.Target(i), tracking.Outcome(i)));
         }
+        SayWhatCameBack(tracking.Target(i), tracking.Outcome(i), imageVersion);
         if (result == UpdateResult::Newer) {
             const UpdateTarget_tag& target = tracking.Target(i);
             PrintError(QStringLiteral("vemo-cli update: %1 on %2 reports %3, newer than the "
@@ -276,7 +303,9 @@ int ReportOutcomes(const CUpdateJob& job, const UpdateArguments& options, int si
 int ReportNothingApplicable(const std::vector<DeviceInfo_tag>& records,
                             const UpdateArguments& options) {
     for (const DeviceInfo_tag& record : records) {
-        const TargetOutcome outcome{UpdateResult::NotApplicable, 0, 0, true};
+        TargetOutcome outcome;
+        outcome.result = UpdateResult::NotApplicable;
+        outcome.final = true;
         options.json ? PrintOut(OutcomeJsonLine(TargetOfRecord(record), outcome, 0))
                      : PrintOut(OutcomePlainLine(TargetOfRecord(record), outcome));
     }
@@ -359,7 +388,7 @@ int WaitForModules(CUpdateJob& job, const UpdateArguments& options, CProgressBoa
     QObject::connect(&refresh, &QTimer::timeout, &loop, [&board] { board.Refresh(); });
     refresh.start(terminal ? kTerminalRefreshMs : kPlainRefreshMs);
     QTimer::singleShot(options.timeoutSeconds * 1000, &loop, &QEventLoop::quit);
-    if (job.Tracking().UpdatingCount() > 0) {
+    if (job.Tracking().OpenCount() > 0) {
         loop.exec();
     }
     job.Finish(quitOnSignal.Caught() ? UpdateResult::Interrupted : UpdateResult::Timeout);
@@ -398,7 +427,12 @@ int RunUpdate(const QStringList& arguments) {
 
     const bool terminal = !options.json && isatty(fileno(stdout));
     CProgressBoard board(options.json ? stderr : stdout, terminal, LabelByTarget(records));
-    CUpdateJob job(&board, {.stallMs = options.stallSeconds * int64_t{1000}});
+    CUpdateJob job(&board, {.stallMs = options.stallSeconds * int64_t{1000},
+                            .confirm = options.confirm,
+                            .confirmMs = options.confirmSeconds * int64_t{1000}});
+    session.OnAnswer(
+        [&job](size_t, const DeviceInfo_tag& record) { job.OnModuleAnswered(record); });
+    const auto imageVersion = ImageVersion(image);
     job.SetServeUnlisted(options.campaign.serveUnlisted);
     job.AllowRequesters(records);  // before the service's threads read whom it answers
     CCliHistory history("update");
@@ -410,7 +444,8 @@ int RunUpdate(const QStringList& arguments) {
     Tell(job, session, records, options);
     const int signal = WaitForModules(job, options, board, terminal);
     ReportUnserved(job);
-    return ReportOutcomes(job, options, signal);
+    session.OnAnswer({});
+    return ReportOutcomes(job, options, signal, imageVersion);
 }
 
 }  // namespace
@@ -419,7 +454,8 @@ extern const CliCommand kUpdateCommand = {
     "update",
     "--image FILE [--expect-sha256 HEX] (--all [--any-model] | --mac MAC [--force]) [--json]\n"
     "      [--check] [--reinstall] [--allow-downgrade] [--max-parallel N] [--max-fail N|N%]\n"
-    "      [--retry K] [--serve-unlisted] [--timeout S] [--stall-timeout S] [--port N]\n"
+    "      [--retry K] [--serve-unlisted] [--timeout S] [--stall-timeout S]\n"
+    "      [--confirm-timeout S] [--no-confirm] [--port N]\n"
     "      [--threads N] [--seconds N] [--interface NAME]",
     "Scans, starts the firmware service and tells the modules to update; waits for each.",
     "Every record the scan found is one target: a MAC seen on two interfaces is two targets.\n"
@@ -433,8 +469,10 @@ extern const CliCommand kUpdateCommand = {
     "--force            with --mac, update a module of another model (otherwise refused)\n"
     "--json             one JSON object per target on standard output, each once its outcome\n"
     "                   is known: interface ifIndex mac ip model version result percent\n"
-    "                   seconds attempts; result is updated, failed, timeout, not-applicable,\n"
-    "                   current, newer, skipped or interrupted; attempts: the times it was told\n"
+    "                   seconds attempts version_after; result is updated, failed, timeout,\n"
+    "                   unconfirmed, fetched, not-applicable, current, newer, skipped or\n"
+    "                   interrupted; attempts: the times it was told; version_after: the\n"
+    "                   version it reported after the update, or null\n"
     "--check            send nothing and start no service: after the scan, one line per\n"
     "                   target (with --json: interface ifIndex mac ip model version result)\n"
     "                   whose result is would-update, not-applicable, current or newer; exit 0,\n"
@@ -460,16 +498,28 @@ extern const CliCommand kUpdateCommand = {
     "                   the cores the program may use, up to 4)\n"
     "--seconds N        ticks of the scan cycle first (1 s each; default 10)\n"
     "--interface NAME   scan and update only on this interface\n"
-    "A module is updated once the reply to its last request (the one at the end of the\n"
+    "A module's fetch is done once the reply to its last request (the one at the end of the\n"
     "firmware) has gone 5 seconds without a repeat: a module that missed that reply asks\n"
     "again a fraction of a second later and keeps asking for a few seconds, so the service\n"
-    "answers it for that long; the tool ends only after the last module is done.\n"
+    "answers it for that long. Its place in a wave is free as soon as it has the whole\n"
+    "image. Then the module restarts: the tool scans its interface every 2 s until it\n"
+    "answers again (same MAC, same interface), counting from its last piece:\n"
+    "  updated      it reports the image's version (for an image whose version section is\n"
+    "               not 3 bytes, its answer alone confirms it, and the line says so)\n"
+    "  failed       it reports another version after it was seen silent, or after 30 s:\n"
+    "               it did not take the image (standard error names the version it runs)\n"
+    "  unconfirmed  it was not heard again within --confirm-timeout (fetched whole)\n"
+    "The tool ends only after the last module is done.\n"
+    "--confirm-timeout S  how long a module may take to be heard again (default 120)\n"
+    "--no-confirm       do not wait: a module that fetched whole is fetched, as without\n"
+    "                   confirmation (version_after is null)\n"
     "Without --json, one progress line per module (redrawn in place on a terminal, else at\n"
     "most once a second), then each target's outcome.\n"
     "Every outcome is written to the history (see vemo-cli history).\n"
     "Exit status:\n"
-    "  0    every target told updated (current and newer ones left alone count as done)\n"
-    "  1    a target failed, timed out or was skipped\n"
+    "  0    every target told updated (or fetched, with --no-confirm; current and newer\n"
+    "       ones left alone count as done)\n"
+    "  1    a target failed, timed out, was unconfirmed or was skipped\n"
     "  2    invalid arguments or input, a MAC on two interfaces without --interface, or a\n"
     "       module of another model without --force; nothing sent\n"
     "  3    the image cannot be used, or its SHA-256 is not the one --expect-sha256 names\n"
