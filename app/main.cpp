@@ -13,12 +13,16 @@ constexpr char kHelp[] =
     "Finds the network modules on every wired and wireless IPv4 interface of this PC by\n"
     "multicast and lists them; changes a module's addressing and name, opens its web page,\n"
     "and updates module firmware through a UDP firmware service of its own. The window\n"
-    "speaks Chinese and starts scanning as soon as it opens; a second copy brings the\n"
-    "first one's window forward instead of starting.\n"
+    "speaks Chinese, or English when chosen in its Language menu, and starts scanning as\n"
+    "soon as it opens; a second copy brings the first one's window forward instead of\n"
+    "starting.\n"
     "\n"
     "Options:\n"
     "      --help     print this text and exit\n"
     "      --version  print the version and exit\n"
+    "\n"
+    "Environment:\n"
+    "  VEMO_LANG  en for an English window, zh for Chinese; wins over the Language menu\n"
     "\n"
     "Any other argument is ignored. vemo-cli(1) does the same without a window.\n";
 

@@ -10,6 +10,7 @@
 #include "platform/net/socket_init.h"
 #include "res/resource_ids.h"
 #include "res/string_table.h"
+#include "ui/language.h"
 #include "ui/main_wnd.h"
 #include "ui/shared_pointers.h"
 #include "ui/update_dlg.h"
@@ -30,13 +31,14 @@ bool CvemoApp::InitInstance() {
         return false;
     }
     CWinApp::InitInstance();
+    // Names where settings go; only the window's language is kept there.
+    QCoreApplication::setOrganizationName(QStringLiteral("应用程序向导生成的本地应用程序"));
+    InstallLanguage(ChosenLanguage());
     if (!AfxSocketInit()) {
         AfxMessageBox(LoadString(IDS_SOCKETS_INIT_FAILED));
         m_channel.reset();
         return false;
     }
-    // Names where settings would go; nothing is ever stored there.
-    QCoreApplication::setOrganizationName(QStringLiteral("应用程序向导生成的本地应用程序"));
     {
         CMainWnd dlg;
         m_pMainWnd = &dlg;
@@ -50,7 +52,8 @@ bool CvemoApp::InitInstance() {
 }
 
 bool CvemoApp::CheckSingleInstance() {
-    const QString title = LoadString(IDS_MAIN_TITLE);
+    // One name whatever the language, so copies in two languages still find each other.
+    const QString title = QString::fromUtf8(SourceString(IDS_MAIN_TITLE));
     const QString lockPath = InstanceLockPath(title);
     qCDebug(lcApp).noquote() << "single-copy lock:" << lockPath;
     const LockResult lock = AcquireInstanceLock(lockPath, m_hMutex);

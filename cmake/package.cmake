@@ -31,11 +31,11 @@ addressing (DHCP or a fixed address) and its name, opens its web page, and
 updates the firmware of one module or of all of them through a UDP firmware
 service of its own.
 
-The window speaks Chinese. vemo-cli does the same from the command line, for
-scripts and for plants of many modules, with table, CSV or JSON output, and
-watches a plant: vemo-watch.service (installed disabled) reports modules that
-go silent, change or differ from the plant file to the journal and to
-Prometheus.")
+The window speaks Chinese, or English on request. vemo-cli does the same
+from the command line, for scripts and for plants of many modules, with
+table, CSV or JSON output, and watches a plant: vemo-watch.service (installed
+disabled) reports modules that go silent, change or differ from the plant file
+to the journal and to Prometheus.")
 
 set(CPACK_DEBIAN_DEVSIM_PACKAGE_NAME vemo-devsim)
 set(CPACK_DEBIAN_DEVSIM_PACKAGE_DEPENDS iproute2)

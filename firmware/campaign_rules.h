@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "firmware/update_tracking.h"
 #include "firmware/wave_schedule.h"
 #include "firmware/who_is_told.h"
@@ -12,7 +14,11 @@ struct CampaignRules {
     bool serveUnlisted = false;
     // How long a module that fetched whole may take to be heard again.
     int64_t confirmMs = CUpdateTracking::Timeouts{}.confirmMs;
+    // Told first, spread over the interfaces; the rest are told only once every one of them is
+    // updated and holdMs more have passed. 0: no canary.
+    size_t canary = 0;
+    int64_t holdMs = 0;
 
     // Told all at once by update-all per interface, as without any of these rules.
-    bool AllAtOnce() const { return waves.maxParallel == 0; }
+    bool AllAtOnce() const { return waves.maxParallel == 0 && canary == 0; }
 };

@@ -3,6 +3,8 @@
 #include "firmware/who_is_told.h"
 
 #include <algorithm>
+#include <deque>
+#include <map>
 
 #include "firmware/update_target.h"
 #include "protocol/codec/device_info_text.h"
@@ -36,13 +38,78 @@ void CUpdateCampaign::Begin(const std::vector<DeviceInfo_tag>& records,
         m_waveEntries.push_back(i);
     }
     m_waves.emplace(m_waveEntries.size(), rules.waves);
+    if (rules.canary > 0) {
+        PutCanaryFirst(rules.canary);
+        m_holdMs = rules.holdMs;
+        m_waves->Hold(m_canary);
+    }
     // update-all reaches every module of the image's model, listed or not, so it goes out only
     // when none of them is to be left alone; as before, it goes out even when nobody is listed.
     const bool byOne = !rules.AllAtOnce() || leftOutByVersion;
+    TellWave(tracking, nowMs, tell, byOne);
     if (!byOne) {
         tell.all();
     }
-    TellWave(tracking, nowMs, tell, byOne);
+}
+
+// Spread, so that one bad link or one interface's odd modules show in the canary.
+void CUpdateCampaign::PutCanaryFirst(size_t count) {
+    std::map<std::string, std::deque<size_t>> byInterface;
+    std::vector<std::string> order;  // interfaces as they first appear
+    for (const size_t entry : m_waveEntries) {
+        const std::string name = TargetOfRecord(m_entries[entry].record).interfaceName;
+        if (byInterface.count(name) == 0) {
+            order.push_back(name);
+        }
+        byInterface[name].push_back(entry);
+    }
+    std::vector<size_t> canary;
+    while (canary.size() < std::min(count, m_waveEntries.size())) {
+        for (const std::string& name : order) {
+            if (!byInterface[name].empty() && canary.size() < count) {
+                canary.push_back(byInterface[name].front());
+                byInterface[name].pop_front();
+            }
+        }
+    }
+    std::vector<size_t> line = canary;
+    for (const size_t entry : m_waveEntries) {
+        if (std::find(canary.begin(), canary.end(), entry) == canary.end()) {
+            line.push_back(entry);
+        }
+    }
+    m_waveEntries = line;
+    for (size_t wave = 0; wave < m_waveEntries.size(); ++wave) {
+        m_entries[m_waveEntries[wave]].wave = wave;
+    }
+    m_canary = canary.size();
+}
+
+void CUpdateCampaign::WatchCanary(CUpdateTracking& tracking, int64_t nowMs) {
+    if (!m_waves->Holding()) {
+        return;
+    }
+    bool allUpdated = true;
+    for (size_t wave = 0; wave < m_canary; ++wave) {
+        const Entry& entry = m_entries[m_waveEntries[wave]];
+        const TargetOutcome& outcome = tracking.Outcome(entry.target);
+        // A timeout is not final (the module may still ask), but the canary has shown enough.
+        if (outcome.result != UpdateResult::Updating && outcome.result != UpdateResult::Updated) {
+            m_canaryFailed = true;
+            Stop(tracking, nowMs);
+            return;
+        }
+        allUpdated = allUpdated && outcome.result == UpdateResult::Updated && outcome.final;
+    }
+    if (!allUpdated) {
+        return;
+    }
+    if (!m_canaryUpdatedAt) {
+        m_canaryUpdatedAt = nowMs;
+    }
+    if (nowMs - *m_canaryUpdatedAt >= m_holdMs) {
+        m_waves->Release();
+    }
 }
 
 void CUpdateCampaign::AddTold(const DeviceInfo_tag& record, CUpdateTracking& tracking,
@@ -97,6 +164,9 @@ void CUpdateCampaign::TellWave(CUpdateTracking& tracking, int64_t nowMs, const T
     for (const size_t wave : told) {
         const size_t entry = m_waveEntries[wave];
         ++m_entries[entry].attempts;
+        if (tell.intent) {
+            tell.intent(m_entries[entry].record);
+        }
         Enter(entry, tracking, UpdateResult::Updating, nowMs);  // told again: starts over
         if (byOne) {
             tell.one(m_entries[entry].record);
@@ -127,6 +197,10 @@ void CUpdateCampaign::Advance(CUpdateTracking& tracking, int64_t nowMs, const Te
     }
     if (m_waves->Stopped()) {
         Stop(tracking, nowMs);
+        return;
+    }
+    WatchCanary(tracking, nowMs);
+    if (m_waves->Stopped()) {
         return;
     }
     TellWave(tracking, nowMs, tell, true);

@@ -22,6 +22,8 @@ public:
     struct Tellers {
         std::function<void(const DeviceInfo_tag&)> one;  // update-one through the record's socket
         std::function<void()> all;                       // update-all through every socket
+        // Before a record is told, by either: where its intent is written down (may be empty).
+        std::function<void(const DeviceInfo_tag&)> intent;
     };
 
     // Starts a campaign of the records; those told at once are told before it returns.
@@ -38,6 +40,8 @@ public:
     void Advance(CUpdateTracking& tracking, int64_t nowMs, const Tellers& tell);
     // The campaign ends: modules never told are skipped.
     void Stop(CUpdateTracking& tracking, int64_t nowMs);
+    // The canary did not all end updated: the campaign stopped there.
+    bool CanaryFailed() const { return m_canaryFailed; }
 
     // The times the tracking's target i was told.
     uint32_t Attempts(size_t target) const;
@@ -64,9 +68,18 @@ private:
     // Enters the schedule's next modules as told; byOne tells each by update-one (otherwise the
     // caller has sent update-all).
     void TellWave(CUpdateTracking& tracking, int64_t nowMs, const Tellers& tell, bool byOne);
+    // Puts `count` of the wave's modules first, taking each interface in turn.
+    void PutCanaryFirst(size_t count);
+    // While the canary holds the rest back: stops the campaign when one of it did not end
+    // updated, lets the rest go once all did and the hold is over.
+    void WatchCanary(CUpdateTracking& tracking, int64_t nowMs);
 
     std::vector<Entry> m_entries;
     std::vector<size_t> m_waveEntries;  // schedule index -> entry
     std::optional<CWaveSchedule> m_waves;
     std::vector<size_t> m_entryOfTarget;  // tracking index -> entry
+    size_t m_canary = 0;                  // the first schedule indexes
+    int64_t m_holdMs = 0;
+    std::optional<int64_t> m_canaryUpdatedAt;
+    bool m_canaryFailed = false;
 };

@@ -95,12 +95,6 @@ uint16_t CUpdateJob::ServicePort() const {
     return m_service ? m_service->BoundPort() : 0;
 }
 
-void CUpdateJob::SendUpdate(const DeviceInfo_tag& record) {
-    if (record.socket != nullptr) {
-        record.socket->SendUpdate(record, ServicePort());
-    }
-}
-
 void CUpdateJob::TellCampaign(CDeviceSocketList& sockets,
                               const std::vector<DeviceInfo_tag>& records, bool anyModel,
                               const CampaignRules& rules) {
@@ -115,9 +109,9 @@ void CUpdateJob::TellCampaign(CDeviceSocketList& sockets,
         AllowRequester(record);
     }
     const UpdateOffer_tag offer = ImageOffer(*m_image, ServicePort());
-    const CUpdateCampaign::Tellers tell{
-        [this](const DeviceInfo_tag& record) { SendUpdate(record); },
-        [&] { sockets.SendUpdateAll(offer.servicePort, offer.version, offer.applicableModel); }};
+    const CUpdateCampaign::Tellers tell = Tellers(
+        [&] { sockets.SendUpdateAll(offer.servicePort, offer.version, offer.applicableModel); });
+    m_paused = false;
     m_campaign.Begin(records, waitedFor, ImageVersion(*m_image), rules, m_tracking, Now(), tell);
     Changed();
 }
@@ -131,9 +125,7 @@ void CUpdateJob::TellOne(const DeviceInfo_tag& reported, const DeviceInfo_tag& c
     }
     AllowRequester(reported);
     m_campaign.AddTold(reported, m_tracking, Now());
-    if (command.socket != nullptr) {
-        command.socket->SendUpdate(command, ServicePort());
-    }
+    SendUpdate(reported, command);
     Changed();
 }
 
@@ -145,10 +137,49 @@ size_t CUpdateJob::RetryFailed() {
     for (const DeviceInfo_tag& record : failed) {
         AllowRequester(record);
         m_campaign.AddTold(record, m_tracking, Now());
-        SendUpdate(record);
+        SendUpdate(record, record);
     }
     Changed();
     return failed.size();
+}
+
+void CUpdateJob::Settle(const UpdateTarget_tag& target, UpdateResult result) {
+    m_tracking.AddNotTold(target, result, Now());
+    Changed();
+}
+
+void CUpdateJob::Pause() {
+    if (!Serving() || m_paused) {
+        return;
+    }
+    m_paused = true;
+    m_campaign.Stop(m_tracking, Now());
+    Advance();
+    Changed();
+}
+
+void CUpdateJob::SendUpdate(const DeviceInfo_tag& told, const DeviceInfo_tag& command) {
+    if (m_beforeTelling) {
+        m_beforeTelling(told);
+    }
+    if (command.socket != nullptr) {
+        command.socket->SendUpdate(command, ServicePort());
+    }
+}
+
+// The intent is written before update-all too: the campaign names every module it reaches.
+CUpdateCampaign::Tellers CUpdateJob::Tellers(std::function<void()> all) {
+    return {[this](const DeviceInfo_tag& record) {
+                if (record.socket != nullptr) {
+                    record.socket->SendUpdate(record, ServicePort());
+                }
+            },
+            std::move(all),
+            [this](const DeviceInfo_tag& record) {
+                if (m_beforeTelling) {
+                    m_beforeTelling(record);
+                }
+            }};
 }
 
 void CUpdateJob::BeginUpdate() {
@@ -222,8 +253,7 @@ void CUpdateJob::ServedImage() {
 }
 
 void CUpdateJob::Advance() {
-    const CUpdateCampaign::Tellers tell{
-        [this](const DeviceInfo_tag& record) { SendUpdate(record); }, {}};
+    const CUpdateCampaign::Tellers tell = Tellers({});
     if (Serving()) {
         m_campaign.Advance(m_tracking, Now(), tell);
     }

@@ -84,6 +84,9 @@ public:
     // `reported` is the module as the scan found it, which is what fetches.
     void TellOne(const DeviceInfo_tag& reported, const DeviceInfo_tag& command);
     void TellOne(const DeviceInfo_tag& record) { TellOne(record, record); }
+    // A target settled without being told (one of a resumed campaign): final at once. Works
+    // whether or not the job serves.
+    void Settle(const UpdateTarget_tag& target, UpdateResult result);
     // Tells every module that failed or timed out again, by update-one, in the update still
     // running; answers how many.
     size_t RetryFailed();
@@ -110,6 +113,18 @@ public:
 
     // --- The history: each outcome once it is final (null: none).
     void SetHistory(IHistoryWriter* history) { m_history = history; }
+    // Called just before a module is told, by whatever means: where a campaign writes its
+    // intent down, so that a process that dies after telling leaves a trace of it.
+    void OnBeforeTelling(std::function<void(const DeviceInfo_tag&)> handler) {
+        m_beforeTelling = std::move(handler);
+    }
+
+    // --- Pausing: nobody new is told; modules already told are served to their end; the
+    // untold are skipped once those end.
+    void Pause();
+    bool Paused() const { return m_paused; }
+    // The campaign's canary did not all end updated, and nobody else was told.
+    bool CanaryFailed() const { return m_campaign.CanaryFailed(); }
 
     // --- The bookkeeping.
     const CUpdateTracking& Tracking() const { return m_tracking; }
@@ -119,6 +134,8 @@ public:
     std::array<uint8_t, 3> ReportedVersion(size_t target) const {
         return m_campaign.ReportedVersion(target);
     }
+    // The image's version ("1.3.0"), empty without a three-byte version section.
+    const std::string& ImageVersionText() const { return m_imageVersion; }
     // The image's SHA-256 while serving.
     const std::string& ImageSha256() const { return m_imageSha256; }
     int64_t Now() const;
@@ -142,7 +159,8 @@ private:
     void ServedImage();
     void StartService(std::unique_ptr<IFirmwareService> service);
     void ScanForConfirmations();
-    void SendUpdate(const DeviceInfo_tag& record);
+    void SendUpdate(const DeviceInfo_tag& told, const DeviceInfo_tag& command);
+    CUpdateCampaign::Tellers Tellers(std::function<void()> all);
 
     IServiceStatusSink* m_status;
     CUpdateTracking::Timeouts m_timeouts;
@@ -160,6 +178,8 @@ private:
     int64_t m_lastScanMs = INT64_MIN / 2;
     std::map<std::pair<uint32_t, uint32_t>, uint64_t> m_unserved;  // interface, address
     IHistoryWriter* m_history = nullptr;
+    std::function<void(const DeviceInfo_tag&)> m_beforeTelling;
+    bool m_paused = false;
     std::string m_imageSha256;
     std::string m_imageVersion;  // "1.3.0", or empty without a three-byte version
 };

@@ -39,11 +39,23 @@ CWaveSchedule::CWaveSchedule(size_t targets, WaveLimits limits)
     }
 }
 
+void CWaveSchedule::Hold(size_t first) {
+    m_held = std::min(first, m_states.size());
+}
+
+void CWaveSchedule::Release() {
+    m_held = 0;
+}
+
 std::vector<size_t> CWaveSchedule::TakeToTell() {
     std::vector<size_t> told;
-    const size_t room = m_limits.maxParallel == 0 ? m_line.size() : m_limits.maxParallel;
+    const size_t room =
+        m_limits.maxParallel == 0 || m_held > 0 ? m_line.size() : m_limits.maxParallel;
     while (!m_stopped && !m_line.empty() && m_fetching < room) {
         const size_t target = m_line.front();
+        if (m_held > 0 && target >= m_held) {
+            break;  // the line starts with the held targets, then retries of them
+        }
         m_line.pop_front();
         m_states[target] = State::Fetching;
         m_failedOnce[target] = false;

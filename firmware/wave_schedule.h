@@ -42,6 +42,11 @@ public:
     std::vector<size_t> TakeToTell();
     // A Fetching module has its whole image: its place goes to the next.
     void OnFetched(size_t target);
+    // Until Release, only the first `first` targets in line are told, all of them at once: the
+    // canary of a campaign, whose outcomes decide whether the rest are told at all.
+    void Hold(size_t first);
+    void Release();
+    bool Holding() const { return m_held > 0; }
     // The attempt of a Fetching or Confirming module ended.
     void OnEnded(size_t target, bool succeeded);
     // Nothing more will be told (the campaign is cut short): the waiting are skipped, those
@@ -63,6 +68,7 @@ private:
     std::vector<uint32_t> m_attempts;
     std::vector<bool> m_failedOnce;  // waiting for a retry
     std::deque<size_t> m_line;
+    size_t m_held = 0;  // while holding: targets below this index are the only ones told
     size_t m_fetching = 0;
     size_t m_failed = 0;  // failed for good
     bool m_stopped = false;

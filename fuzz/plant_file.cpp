@@ -8,11 +8,14 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 #include "common/csv/csv_cell.h"
 #include "common/csv/csv_reader.h"
 #include "protocol/plant/plant_file.h"
+#include "tools/testkit/csv_document.h"
 
 namespace {
 
@@ -34,12 +37,25 @@ void ReadAsPlantFile(std::string_view input) {
         Require(file.fault->line >= 1 && file.fault->line <= LineCount(input));
         Require(file.fault->column >= 1);
         Require(!PlantFileFaultText(*file.fault).empty());
+        Require(file.fault->text.size() <= 4 * kPlantFileQuotedCharacters + 3);
         return;
     }
     int line = 1;
     for (const PlantRow& row : file.rows) {
         Require(row.line > line);  // after the header, in order
         line = row.line;
+    }
+}
+
+// Small limits, so that the fuzzer meets them: no record read holds more than they allow.
+void ReadWithinLimits(std::string_view input) {
+    const CsvLimits limits{8, 4};
+    CCsvReader reader(input, limits);
+    for (CsvRecord record; reader.Next(record);) {
+        Require(record.fields.size() <= limits.cellsPerRecord);
+        for (const CsvField& field : record.fields) {
+            Require(field.text.size() <= limits.cellBytes);
+        }
     }
 }
 
@@ -77,5 +93,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view input(buffer.get(), size);
     ReadAsPlantFile(input);
     ReadAsCsv(input);
+    ReadWithinLimits(input);
     return 0;
 }

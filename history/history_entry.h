@@ -18,6 +18,7 @@ struct HistoryEntry {
     std::string after;   // what it was sent or given
     std::string result;  // "sent", "updated", "failed", "timeout", "skipped", ...
     std::string imageSha256;  // the image of an update; empty otherwise
+    int64_t campaign = 0;     // the campaign the update belonged to; 0: none
 
     friend bool operator==(const HistoryEntry&, const HistoryEntry&) = default;
 };

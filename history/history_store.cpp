@@ -23,9 +23,9 @@ constexpr int kBusyTimeoutMs = 5000;
 constexpr int kLockedTries = 100;
 constexpr unsigned long kLockedPauseMs = 20;
 
-constexpr const char* kColumns[] = {"time_ms", "front_end", "user",   "interface",
-                                    "mac",     "address",   "model",  "action",
-                                    "before",  "after",     "result", "image_sha256"};
+constexpr const char* kColumns[] = {"time_ms", "front_end",    "user",    "interface", "mac",
+                                    "address", "model",        "action",  "before",    "after",
+                                    "result",  "image_sha256", "campaign"};
 
 QString NewConnectionName() {
     static std::atomic<unsigned> count{0};
@@ -80,6 +80,33 @@ bool Run(QSqlDatabase& db, const QString& statement, QString& reason) {
     QSqlQuery query(db);
     return ExecPatiently(
         query, [&statement](QSqlQuery& q) { return q.exec(statement); }, reason);
+}
+
+bool HasColumn(QSqlDatabase& db, const QString& table, const QString& column, QString& reason,
+               bool& has) {
+    QSqlQuery query(db);
+    if (!ExecPatiently(
+            query,
+            [&table](QSqlQuery& q) {
+                return q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(table));
+            },
+            reason)) {
+        return false;
+    }
+    has = false;
+    while (query.next()) {
+        has = has || query.value(1).toString() == column;
+    }
+    return true;
+}
+
+// A history written before campaigns were journaled gains the column; its entries belong to
+// none.
+bool AddCampaignColumn(QSqlDatabase& db, QString& reason) {
+    bool has = false;
+    return HasColumn(db, QStringLiteral("entries"), QStringLiteral("campaign"), reason, has) &&
+           (has ||
+            Run(db, QStringLiteral("ALTER TABLE entries ADD COLUMN campaign INTEGER"), reason));
 }
 
 // The file is made by us, for this user alone, before SQLite opens it: its journal files take
@@ -199,6 +226,18 @@ bool CHistoryStore::Open(QString& reason) {
                            "before TEXT, after TEXT, result TEXT, image_sha256 TEXT)"),
             reason) &&
         Run(db, QStringLiteral("CREATE INDEX IF NOT EXISTS entries_by_mac ON entries (mac)"),
+            reason) &&
+        AddCampaignColumn(db, reason) &&
+        Run(db,
+            QStringLiteral("CREATE TABLE IF NOT EXISTS campaigns (id INTEGER PRIMARY KEY "
+                           "AUTOINCREMENT, started_ms INTEGER NOT NULL, front_end TEXT, user TEXT, "
+                           "image_path TEXT, image_sha256 TEXT, options TEXT, state TEXT)"),
+            reason) &&
+        Run(db,
+            QStringLiteral("CREATE TABLE IF NOT EXISTS campaign_targets (campaign INTEGER NOT "
+                           "NULL, position INTEGER NOT NULL, interface TEXT, mac TEXT, address "
+                           "TEXT, model TEXT, version TEXT, attempts INTEGER NOT NULL, result "
+                           "TEXT, PRIMARY KEY (campaign, position))"),
             reason);
     if (!ready) {
         db.close();
@@ -264,6 +303,8 @@ void CHistoryStore::Write(const HistoryEntry& entry) {
           &entry.after, &entry.result, &entry.imageSha256}) {
         insert.addBindValue(Text(*text));
     }
+    insert.addBindValue(entry.campaign > 0 ? QVariant(static_cast<qint64>(entry.campaign))
+                                           : QVariant());
     if (!ExecPatiently(
             insert, [](QSqlQuery& q) { return q.exec(); }, reason)) {
         SayOnce(reason);
@@ -288,16 +329,35 @@ bool CHistoryStore::Read(const HistoryFilter& filter, std::vector<HistoryEntry>&
     if (filter.sinceMs) {
         conditions << QStringLiteral("time_ms >= ?");
     }
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    bool hasCampaigns = false;
+    if (!HasColumn(db, QStringLiteral("entries"), QStringLiteral("campaign"), reason,
+                   hasCampaigns)) {
+        return false;
+    }
+    if (filter.campaign) {
+        if (!hasCampaigns) {
+            return true;  // written before campaigns were journaled: none of theirs
+        }
+        conditions << QStringLiteral("campaign = ?");
+    }
+    QString columns = ColumnList();
+    if (!hasCampaigns) {
+        columns.replace(QStringLiteral("campaign"), QStringLiteral("NULL"));
+    }
     const QString where =
         conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conditions.join(u" AND ");
-    QSqlQuery select(QSqlDatabase::database(m_connection, false));
+    QSqlQuery select(db);
     select.setForwardOnly(true);
-    select.prepare(QStringLiteral("SELECT %1 FROM entries%2 ORDER BY id").arg(ColumnList(), where));
+    select.prepare(QStringLiteral("SELECT %1 FROM entries%2 ORDER BY id").arg(columns, where));
     if (filter.mac) {
         select.addBindValue(Text(*filter.mac));
     }
     if (filter.sinceMs) {
         select.addBindValue(static_cast<qint64>(*filter.sinceMs));
+    }
+    if (filter.campaign) {
+        select.addBindValue(static_cast<qint64>(*filter.campaign));
     }
     if (!select.exec()) {
         reason = SqliteReason(select.lastError());
@@ -312,7 +372,38 @@ bool CHistoryStore::Read(const HistoryFilter& filter, std::vector<HistoryEntry>&
         for (size_t i = 0; i < std::size(texts); ++i) {
             *texts[i] = Text(select.value(static_cast<int>(i + 1)));
         }
+        entry.campaign = select.value(static_cast<int>(std::size(texts) + 1)).toLongLong();
         out.push_back(std::move(entry));
     }
     return true;
+}
+
+QString CHistoryStore::WritingConnection() {
+    QString reason;
+    if (!Open(reason)) {
+        SayOnce(reason);
+        return {};
+    }
+    return m_connection;
+}
+
+QString CHistoryStore::ReadingConnection(QString& reason) {
+    if (!m_open && !QFileInfo::exists(m_path)) {
+        return {};
+    }
+    return OpenForReading(reason) ? m_connection : QString();
+}
+
+bool CHistoryStore::ExecWriting(QSqlQuery& query) {
+    QString reason;
+    if (ExecReading(query, reason)) {
+        return true;
+    }
+    SayOnce(reason);
+    return false;
+}
+
+bool CHistoryStore::ExecReading(QSqlQuery& query, QString& reason) {
+    return ExecPatiently(
+        query, [](QSqlQuery& q) { return q.exec(); }, reason);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+
+class QSqlQuery;
 #include <functional>
 #include <optional>
 #include <string>
@@ -10,8 +12,9 @@
 
 // Which entries a reader wants; unset fields take every entry.
 struct HistoryFilter {
-    std::optional<std::string> mac;  // as the entries hold it (upper case, colons)
-    std::optional<int64_t> sinceMs;  // entries at or after this UTC time
+    std::optional<std::string> mac;   // as the entries hold it (upper case, colons)
+    std::optional<int64_t> sinceMs;   // entries at or after this UTC time
+    std::optional<int64_t> campaign;  // the entries of this campaign
 };
 
 // The history database: one SQLite file that several programs write at once (the window and
@@ -34,6 +37,21 @@ public:
     bool Read(const HistoryFilter& filter, std::vector<HistoryEntry>& out, QString& reason);
 
     const QString& Path() const { return m_path; }
+    const std::string& FrontEnd() const { return m_frontEnd; }
+    const std::string& User() const { return m_user; }
+
+    // --- For the campaign journal, whose tables live in the same file.
+    // The name of the store's connection, open for writing (every table made); empty, with the
+    // problem said once, when it cannot be had.
+    QString WritingConnection();
+    // The name of the connection, open for reading; empty with the reason when the file cannot
+    // be read, and empty with no reason when nothing has been written yet.
+    QString ReadingConnection(QString& reason);
+    // Runs a prepared query, waiting while another program holds the file; a failure is said
+    // once, like an entry that cannot be written.
+    bool ExecWriting(QSqlQuery& query);
+    // Runs a prepared query for reading; false with the reason.
+    static bool ExecReading(QSqlQuery& query, QString& reason);
 
 private:
     bool Open(QString& reason);

@@ -5,10 +5,18 @@
 namespace {
 constexpr DialogControl kControls[] = {
     {kNoControlId, ControlKind::Icon, kApplicationIconResource, 14, 14, 20, 20, kNoStyle, {}},
-    {kNoControlId, ControlKind::Label, "vemo，2.0.0 版", 42, 14, 114, 8, kGroup, {}},
+    {kNoControlId,
+     ControlKind::Label,
+     QT_TRANSLATE_NOOP("DialogTemplate", "vemo，2.0.0 版"),
+     42,
+     14,
+     114,
+     8,
+     kGroup,
+     {}},
     {IDOK,
      ControlKind::PushButton,
-     "确定",
+     QT_TRANSLATE_NOOP("DialogTemplate", "确定"),
      113,
      41,
      50,
@@ -19,5 +27,12 @@ constexpr DialogControl kControls[] = {
 }  // namespace
 
 const DialogTemplate kAboutTemplate{
-    IDD_ABOUTBOX, "关于 vemo", 170, 62, "MS Shell Dlg", 9, kSystemMenu, kControls,
+    IDD_ABOUTBOX,
+    QT_TRANSLATE_NOOP("DialogTemplate", "关于 vemo"),
+    170,
+    62,
+    "MS Shell Dlg",
+    9,
+    kSystemMenu,
+    kControls,
 };

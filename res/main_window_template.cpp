@@ -10,14 +10,17 @@ constexpr ResizeRule kMoveRightDown{Follow::Move, Follow::Move};
 constexpr ResizeRule kGrowRight{Follow::Grow, Follow::Fixed};
 
 constexpr DialogControl kControls[] = {
-    {IDC_BTN_START_SCAN, ControlKind::PushButton, "开始扫描", 2, 6, 50, 14, kTabStop, kFixed},
-    {IDC_BTN_STOP_SCAN, ControlKind::PushButton, "停止扫描", 60, 6, 50, 14, kTabStop, kFixed},
-    {IDC_BTN_REFRESH, ControlKind::PushButton, "刷新", 116, 6, 50, 14, kTabStop, kFixed},
+    {IDC_BTN_START_SCAN, ControlKind::PushButton, QT_TRANSLATE_NOOP("DialogTemplate", "开始扫描"),
+     2, 6, 50, 14, kTabStop, kFixed},
+    {IDC_BTN_STOP_SCAN, ControlKind::PushButton, QT_TRANSLATE_NOOP("DialogTemplate", "停止扫描"),
+     60, 6, 50, 14, kTabStop, kFixed},
+    {IDC_BTN_REFRESH, ControlKind::PushButton, QT_TRANSLATE_NOOP("DialogTemplate", "刷新"), 116, 6,
+     50, 14, kTabStop, kFixed},
     {IDC_EDIT_FILTER, ControlKind::Edit, "", 172, 6, 96, 14, kBorder | kTabStop | kAutoHScroll,
      kGrowRight},
     {IDC_STC_SHOWN, ControlKind::Label, "", 272, 9, 82, 9, kNoStyle, kMoveRight},
-    {IDC_BTN_FIRMWARE_SERVICE, ControlKind::PushButton, "固件更新服务", 358, 6, 55, 14, kTabStop,
-     kMoveRight},
+    {IDC_BTN_FIRMWARE_SERVICE, ControlKind::PushButton,
+     QT_TRANSLATE_NOOP("DialogTemplate", "固件更新服务"), 358, 6, 55, 14, kTabStop, kMoveRight},
     {IDC_LIST_DEVICES, ControlKind::ListView, "", 2, 22, 411, 142, kBorder | kTabStop, kGrowBoth},
     {IDC_STC_SERVICE, ControlKind::Pane, "", 2, 165, 127, 9, kNoStyle, kGrowRightMoveDown},
     {IDC_STC_SELECTED, ControlKind::Pane, "", 131, 165, 50, 9, kNoStyle, kMoveRightDown},

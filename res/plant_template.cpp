@@ -5,11 +5,34 @@ namespace {
 constexpr DialogControl kControls[] = {
     {IDC_PLANT_LIST, ControlKind::ListView, "", 7, 7, 516, 190, kBorder | kTabStop, {}},
     {IDC_PLANT_SUMMARY, ControlKind::Label, "", 7, 202, 400, 40, kNoStyle, {}},
-    {IDOK, ControlKind::PushButton, "确定", 416, 228, 50, 14, kDefaultButton | kTabStop, {}},
-    {IDCANCEL, ControlKind::PushButton, "取消", 473, 228, 50, 14, kTabStop, {}},
+    {IDOK,
+     ControlKind::PushButton,
+     QT_TRANSLATE_NOOP("DialogTemplate", "确定"),
+     416,
+     228,
+     50,
+     14,
+     kDefaultButton | kTabStop,
+     {}},
+    {IDCANCEL,
+     ControlKind::PushButton,
+     QT_TRANSLATE_NOOP("DialogTemplate", "取消"),
+     473,
+     228,
+     50,
+     14,
+     kTabStop,
+     {}},
 };
 }  // namespace
 
 const DialogTemplate kPlantTemplate{
-    IDD_PLANT_DIALOG, "导入计划", 530, 249, "MS Shell Dlg", 12, kSystemMenu, kControls,
+    IDD_PLANT_DIALOG,
+    QT_TRANSLATE_NOOP("DialogTemplate", "导入计划"),
+    530,
+    249,
+    "MS Shell Dlg",
+    12,
+    kSystemMenu,
+    kControls,
 };

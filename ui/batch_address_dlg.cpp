@@ -24,9 +24,11 @@ namespace {
 enum PlanColumn { kMac, kInterface, kCurrentIp, kNewIp, kNewName };
 
 constexpr ColumnLayout kPlanColumns[] = {
-    {"模块MAC", 150, LVCFMT_CENTER},    {"接口", 70, LVCFMT_CENTER},
-    {"当前IP地址", 110, LVCFMT_CENTER}, {"新IP地址", 110, LVCFMT_CENTER},
-    {"新模块名", 130, LVCFMT_CENTER},
+    {QT_TRANSLATE_NOOP("ReportColumns", "模块MAC"), 150, LVCFMT_CENTER},
+    {QT_TRANSLATE_NOOP("ReportColumns", "接口"), 70, LVCFMT_CENTER},
+    {QT_TRANSLATE_NOOP("ReportColumns", "当前IP地址"), 110, LVCFMT_CENTER},
+    {QT_TRANSLATE_NOOP("ReportColumns", "新IP地址"), 110, LVCFMT_CENTER},
+    {QT_TRANSLATE_NOOP("ReportColumns", "新模块名"), 130, LVCFMT_CENTER},
 };
 
 constexpr uint32_t kMaxFirstNumber = 99999999;
@@ -104,7 +106,7 @@ BatchAddressPlan CBatchAddressDlg::Plan() {
     const BatchAddressRequest request = Request();
     if (!m_bFirstNumberValid && !request.nameTemplate.empty()) {
         BatchAddressPlan refused;
-        refused.fault = "起始编号须为 0 至 " + std::to_string(kMaxFirstNumber) + " 之间的整数";
+        refused.fault = tr("起始编号须为 0 至 %1 之间的整数").arg(kMaxFirstNumber).toStdString();
         return refused;
     }
     std::vector<std::string> names;
@@ -131,7 +133,7 @@ void CBatchAddressDlg::ShowPlan() {
         texts[kCurrentIp] = AddressText(device.ip);
         if (i < plan.assignments.size()) {
             const BatchAssignment& assignment = plan.assignments[i];
-            texts[kNewIp] = dhcp ? QStringLiteral("自动获取") : AddressText(htonl(assignment.ip));
+            texts[kNewIp] = dhcp ? tr("自动获取") : AddressText(htonl(assignment.ip));
             texts[kNewName] = FromUtf8(assignment.name);
             if (!dhcp) {
                 m_usedBy[i] = OtherUserOf(assignment.ip);
@@ -142,9 +144,9 @@ void CBatchAddressDlg::ShowPlan() {
     }
     m_list->DeleteAllItems();
     m_list->InsertItems(0, std::move(rows));
-    QString summary = QStringLiteral("共 %1 个模块").arg(m_modules.size());
+    QString summary = tr("共 %1 个模块").arg(m_modules.size());
     if (used > 0) {
-        summary += QStringLiteral("，%1 个新地址已被其他模块使用").arg(used);
+        summary += tr("，%1 个新地址已被其他模块使用").arg(used);
     }
     m_stcSummary->setText(plan.fault.empty() ? summary : FromUtf8(plan.fault));
 }
@@ -173,7 +175,7 @@ QColor CBatchAddressDlg::TextColor(uintptr_t row) const {
 
 QString CBatchAddressDlg::ToolTip(uintptr_t row) const {
     return row < m_usedBy.size() && !m_usedBy[row].isEmpty()
-               ? QStringLiteral("IP地址冲突：与 %1 相同").arg(m_usedBy[row])
+               ? tr("IP地址冲突：与 %1 相同").arg(m_usedBy[row])
                : QString();
 }
 

@@ -2,7 +2,9 @@
 
 #include "platform/net/socket_api.h"
 
+#include <QCoreApplication>
 #include <algorithm>
+#include <initializer_list>
 
 #include "protocol/address_mode_rules.h"
 #include "protocol/codec/device_info_text.h"
@@ -12,6 +14,15 @@ namespace {
 
 std::string Dotted(uint32_t address) {
     return FormatIp(htonl(address));
+}
+
+// The operator's message in the window's language, its %1, %2... filled in order.
+std::string Text(const char* source, std::initializer_list<std::string> values) {
+    QString text = QCoreApplication::translate("BatchAddressPlan", source);
+    for (const std::string& value : values) {
+        text = text.arg(QString::fromStdString(value));
+    }
+    return text.toStdString();
 }
 
 bool IsContiguousMask(uint32_t mask) {
@@ -37,18 +48,23 @@ std::string NameFor(const BatchAddressRequest& request, const std::string& curre
 // network and broadcast addresses.
 std::string RangeFault(const BatchAddressRequest& request, size_t count) {
     if (!IsContiguousMask(request.mask)) {
-        return "子网掩码 " + Dotted(request.mask) + " 无效";
+        return Text(QT_TRANSLATE_NOOP("BatchAddressPlan", "子网掩码 %1 无效"),
+                    {Dotted(request.mask)});
     }
     const uint32_t network = request.firstIp & request.mask;
     const uint32_t broadcast = network | ~request.mask;
     const uint64_t last = uint64_t{request.firstIp} + count - 1;
     if (last > broadcast) {
-        return "从 " + Dotted(request.firstIp) + " 起的 " + std::to_string(count) +
-               " 个地址超出了子网 " + Dotted(network) + "（子网掩码 " + Dotted(request.mask) + "）";
+        return Text(QT_TRANSLATE_NOOP("BatchAddressPlan",
+                                      "从 %1 起的 %2 个地址超出了子网 %3（子网掩码 %4）"),
+                    {Dotted(request.firstIp), std::to_string(count), Dotted(network),
+                     Dotted(request.mask)});
     }
     if (request.firstIp == network || last == broadcast) {
-        return "地址 " + Dotted(request.firstIp) + " 至 " + Dotted(static_cast<uint32_t>(last)) +
-               " 包含子网的网络地址 " + Dotted(network) + " 或广播地址 " + Dotted(broadcast);
+        return Text(QT_TRANSLATE_NOOP("BatchAddressPlan",
+                                      "地址 %1 至 %2 包含子网的网络地址 %3 或广播地址 %4"),
+                    {Dotted(request.firstIp), Dotted(static_cast<uint32_t>(last)), Dotted(network),
+                     Dotted(broadcast)});
     }
     return {};
 }
@@ -59,8 +75,8 @@ std::string GatewayFault(const BatchAddressRequest& request) {
     if (request.gateway == 0 || (request.gateway & request.mask) == network) {
         return {};
     }
-    return "默认网关 " + Dotted(request.gateway) + " 不在子网 " + Dotted(network) + "（子网掩码 " +
-           Dotted(request.mask) + "）内";
+    return Text(QT_TRANSLATE_NOOP("BatchAddressPlan", "默认网关 %1 不在子网 %2（子网掩码 %3）内"),
+                {Dotted(request.gateway), Dotted(network), Dotted(request.mask)});
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "ui/campaign_fields.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 constexpr uint kMaxParallel = 65535;
@@ -28,28 +30,34 @@ std::optional<CampaignRules> CampaignRulesOf(const CampaignFields& fields, QStri
     rules.serveUnlisted = fields.serveUnlisted;
     const auto parallel = WholeNumber(fields.maxParallel, 1, kMaxParallel, 0);
     if (!parallel) {
-        fault = QStringLiteral("同时升级数须为 1 至 %1 之间的整数，或留空").arg(kMaxParallel);
+        fault = QCoreApplication::translate("CampaignFields",
+                                            "同时升级数须为 1 至 %1 之间的整数，或留空")
+                    .arg(kMaxParallel);
         return std::nullopt;
     }
     rules.waves.maxParallel = *parallel;
     const auto retries = WholeNumber(fields.retries, 0, kMaxRetries, 0);
     if (!retries) {
-        fault = QStringLiteral("重试次数须为 0 至 %1 之间的整数，或留空").arg(kMaxRetries);
+        fault =
+            QCoreApplication::translate("CampaignFields", "重试次数须为 0 至 %1 之间的整数，或留空")
+                .arg(kMaxRetries);
         return std::nullopt;
     }
     rules.waves.retries = *retries;
     const uint defaultConfirm = static_cast<uint>(CampaignRules{}.confirmMs / 1000);
     const auto confirm = WholeNumber(fields.confirmTimeout, 1, kMaxConfirmSeconds, defaultConfirm);
     if (!confirm) {
-        fault =
-            QStringLiteral("确认超时须为 1 至 %1 之间的整数（秒），或留空").arg(kMaxConfirmSeconds);
+        fault = QCoreApplication::translate("CampaignFields",
+                                            "确认超时须为 1 至 %1 之间的整数（秒），或留空")
+                    .arg(kMaxConfirmSeconds);
         return std::nullopt;
     }
     rules.confirmMs = int64_t{*confirm} * 1000;
     if (!fields.maxFail.trimmed().isEmpty()) {
         const auto limit = ParseFailLimit(fields.maxFail.trimmed().toStdString());
         if (!limit) {
-            fault = QStringLiteral("失败上限须为正整数（如 5）或百分比（如 10%），或留空");
+            fault = QCoreApplication::translate(
+                "CampaignFields", "失败上限须为正整数（如 5）或百分比（如 10%），或留空");
             return std::nullopt;
         }
         rules.waves.failLimited = true;

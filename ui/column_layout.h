@@ -4,9 +4,11 @@
 
 #include "platform/dialog/list_control.h"
 
+inline constexpr char kColumnContext[] = "ReportColumns";
+
 // One column of a report list as a window lays it out.
 struct ColumnLayout {
-    const char* header;  // UTF-8
+    const char* header;  // UTF-8, marked QT_TRANSLATE_NOOP(kColumnContext, ...)
     int width;
     ListColumnFormat format;
     ColumnOrder order = ColumnOrder::kText;  // how a click on its header sorts, where one does

@@ -63,7 +63,7 @@ void CDeviceDlg::DoDataExchange(CDataExchange* dx) {
 bool CDeviceDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     const QString name = NameText(m_device);
-    SetWindowText(QStringLiteral("网络参数设置 - ") + name);
+    SetWindowText(tr("网络参数设置 - ") + name);
     m_nAddressMode = m_device.ipMode;
     m_strModuleName = name;
     m_dwIp = htonl(m_device.ip);
@@ -93,7 +93,7 @@ bool CDeviceDlg::MaySendAddresses() {
     if (g_pMainWnd != nullptr) {
         const std::vector<size_t> users =
             g_pMainWnd->ListedAddresses().UsersOf(htonl(m_dwIp), m_device.mac, 1);
-        if (!users.empty() && !AskYesNo(QStringLiteral("IP地址 %1 已被模块 %2 使用，确定要修改吗？")
+        if (!users.empty() && !AskYesNo(tr("IP地址 %1 已被模块 %2 使用，确定要修改吗？")
                                             .arg(AddressText(htonl(m_dwIp)),
                                                  MacText(g_pMainWnd->m_devices[users.front()])))) {
             return false;
@@ -101,10 +101,9 @@ bool CDeviceDlg::MaySendAddresses() {
     }
     const bool gatewayOutside = m_dwGateway != 0 && (m_dwGateway & m_dwMask) != (m_dwIp & m_dwMask);
     return !gatewayOutside ||
-           AskYesNo(
-               QStringLiteral("默认网关 %1 不在 IP地址 %2（子网掩码 %3）的网段内，确定要修改吗？")
-                   .arg(AddressText(htonl(m_dwGateway)), AddressText(htonl(m_dwIp)),
-                        AddressText(htonl(m_dwMask))));
+           AskYesNo(tr("默认网关 %1 不在 IP地址 %2（子网掩码 %3）的网段内，确定要修改吗？")
+                        .arg(AddressText(htonl(m_dwGateway)), AddressText(htonl(m_dwIp)),
+                             AddressText(htonl(m_dwMask))));
 }
 
 void CDeviceDlg::OnApplyNetworkSettings() {
@@ -139,7 +138,7 @@ void CDeviceDlg::OnOpenInBrowser() {
     // The address the device reported, not whatever the fields show now.
     const QUrl page(QStringLiteral("http://") + AddressText(m_device.ip));
     if (!m_openUrl(page)) {
-        AfxMessageBox(QStringLiteral("无法打开浏览器：%1").arg(page.toString()));
+        AfxMessageBox(tr("无法打开浏览器：%1").arg(page.toString()));
     }
 }
 

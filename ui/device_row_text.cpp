@@ -1,5 +1,6 @@
 #include "ui/device_row_text.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 
 #include "platform/text/code_page.h"
@@ -34,7 +35,8 @@ QString VersionText(const DeviceInfo_tag& device) {
 }
 
 QString AddressModeText(const DeviceInfo_tag& device) {
-    return device.ipMode == 0 ? QStringLiteral("自动获取") : QStringLiteral("静态设置");
+    return device.ipMode == 0 ? QCoreApplication::translate("DeviceRowText", "自动获取")
+                              : QCoreApplication::translate("DeviceRowText", "静态设置");
 }
 
 QString NameText(const DeviceInfo_tag& device) {

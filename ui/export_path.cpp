@@ -1,5 +1,6 @@
 #include "ui/export_path.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QStandardPaths>
@@ -15,7 +16,7 @@ QString ChooseExportPath(const QString& title, const QString& what) {
     TakeSafeOwner(&dialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilter(QStringLiteral("CSV 文件 (*.csv)"));
+    dialog.setNameFilter(QCoreApplication::translate("ExportPath", "CSV 文件 (*.csv)"));
     dialog.setDefaultSuffix(QStringLiteral("csv"));
     dialog.setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
     dialog.selectFile(SuggestedExportName(what, QDateTime::currentDateTime()));

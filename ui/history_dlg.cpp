@@ -12,10 +12,18 @@
 namespace {
 
 constexpr ColumnLayout kColumns[] = {
-    {"时间", 130, LVCFMT_LEFT}, {"程序", 60, LVCFMT_LEFT},     {"用户", 60, LVCFMT_LEFT},
-    {"接口", 70, LVCFMT_LEFT},  {"模块MAC", 130, LVCFMT_LEFT}, {"IP地址", 100, LVCFMT_LEFT},
-    {"型号", 80, LVCFMT_LEFT},  {"操作", 80, LVCFMT_LEFT},     {"原值", 200, LVCFMT_LEFT},
-    {"新值", 200, LVCFMT_LEFT}, {"结果", 70, LVCFMT_LEFT},     {"固件SHA-256", 200, LVCFMT_LEFT},
+    {QT_TRANSLATE_NOOP("ReportColumns", "时间"), 130, LVCFMT_LEFT},
+    {QT_TRANSLATE_NOOP("ReportColumns", "程序"), 60, LVCFMT_LEFT},
+    {QT_TRANSLATE_NOOP("ReportColumns", "用户"), 60, LVCFMT_LEFT},
+    {QT_TRANSLATE_NOOP("ReportColumns", "接口"), 70, LVCFMT_LEFT},
+    {QT_TRANSLATE_NOOP("ReportColumns", "模块MAC"), 130, LVCFMT_LEFT},
+    {QT_TRANSLATE_NOOP("ReportColumns", "IP地址"), 100, LVCFMT_LEFT},
+    {QT_TRANSLATE_NOOP("ReportColumns", "型号"), 80, LVCFMT_LEFT},
+    {QT_TRANSLATE_NOOP("ReportColumns", "操作"), 80, LVCFMT_LEFT},
+    {QT_TRANSLATE_NOOP("ReportColumns", "原值"), 200, LVCFMT_LEFT},
+    {QT_TRANSLATE_NOOP("ReportColumns", "新值"), 200, LVCFMT_LEFT},
+    {QT_TRANSLATE_NOOP("ReportColumns", "结果"), 70, LVCFMT_LEFT},
+    {QT_TRANSLATE_NOOP("ReportColumns", "固件SHA-256"), 200, LVCFMT_LEFT},
 };
 
 QString Text(const std::string& utf8) {
@@ -58,8 +66,7 @@ bool CHistoryDlg::OnInitDialog() {
     std::vector<HistoryEntry> entries;
     QString reason;
     if (!m_history.Read({}, entries, reason)) {
-        m_stcSummary->setText(
-            QStringLiteral("无法读取历史记录 %1：%2").arg(m_history.Path(), reason));
+        m_stcSummary->setText(tr("无法读取历史记录 %1：%2").arg(m_history.Path(), reason));
         return true;
     }
     std::vector<CListCtrl::Row> rows;
@@ -68,7 +75,6 @@ bool CHistoryDlg::OnInitDialog() {
         rows.push_back(RowOf(entries[i], i));
     }
     m_list->InsertItems(0, std::move(rows));
-    m_stcSummary->setText(
-        QStringLiteral("共 %1 条记录（%2）").arg(entries.size()).arg(m_history.Path()));
+    m_stcSummary->setText(tr("共 %1 条记录（%2）").arg(entries.size()).arg(m_history.Path()));
     return true;
 }

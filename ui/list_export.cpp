@@ -1,5 +1,6 @@
 #include "ui/list_export.h"
 
+#include <QCoreApplication>
 #include <QSaveFile>
 
 #include "platform/dialog/list_control.h"
@@ -15,6 +16,6 @@ void ExportShownRows(const CListCtrl& list, const QString& title, const QString&
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(RowsAsCsv(list, list.ShownItems())) < 0 ||
         !file.commit()) {
-        AfxMessageBox(QStringLiteral("无法写入文件 %1").arg(path));
+        AfxMessageBox(QCoreApplication::translate("ListExport", "无法写入文件 %1").arg(path));
     }
 }

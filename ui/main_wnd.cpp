@@ -28,6 +28,7 @@
 #include "ui/column_layout.h"
 #include "ui/device_dlg.h"
 #include "ui/device_row_text.h"
+#include "ui/language_menu.h"
 #include "ui/list_export.h"
 #include "ui/plant_import.h"
 #include "ui/shared_pointers.h"
@@ -59,11 +60,16 @@ constexpr ColumnOrder kText = ColumnOrder::kText;
 constexpr ColumnOrder kNumbers = ColumnOrder::kNumbers;
 
 constexpr ColumnLayout kColumns[] = {
-    {"#", 50, LVCFMT_CENTER, kNumbers},         {"模块名", 130, LVCFMT_LEFT, kText},
-    {"模块MAC", 150, LVCFMT_CENTER, kText},     {"型号", 100, LVCFMT_CENTER, kText},
-    {"软件版本", 100, LVCFMT_CENTER, kNumbers}, {"IP地址", 150, LVCFMT_CENTER, kNumbers},
-    {"子网掩码", 150, LVCFMT_CENTER, kNumbers}, {"默认网关", 150, LVCFMT_CENTER, kNumbers},
-    {"DHCP", 120, LVCFMT_CENTER, kText},        {"接口", 100, LVCFMT_CENTER, kText},
+    {"#", 50, LVCFMT_CENTER, kNumbers},
+    {QT_TRANSLATE_NOOP("ReportColumns", "模块名"), 130, LVCFMT_LEFT, kText},
+    {QT_TRANSLATE_NOOP("ReportColumns", "模块MAC"), 150, LVCFMT_CENTER, kText},
+    {QT_TRANSLATE_NOOP("ReportColumns", "型号"), 100, LVCFMT_CENTER, kText},
+    {QT_TRANSLATE_NOOP("ReportColumns", "软件版本"), 100, LVCFMT_CENTER, kNumbers},
+    {QT_TRANSLATE_NOOP("ReportColumns", "IP地址"), 150, LVCFMT_CENTER, kNumbers},
+    {QT_TRANSLATE_NOOP("ReportColumns", "子网掩码"), 150, LVCFMT_CENTER, kNumbers},
+    {QT_TRANSLATE_NOOP("ReportColumns", "默认网关"), 150, LVCFMT_CENTER, kNumbers},
+    {"DHCP", 120, LVCFMT_CENTER, kText},
+    {QT_TRANSLATE_NOOP("ReportColumns", "接口"), 100, LVCFMT_CENTER, kText},
 };
 
 enum Column { kNumber, kName, kMac, kModel, kVersion, kIp, kMask, kGateway, kMode, kInterface };
@@ -114,7 +120,7 @@ void CMainWnd::ConnectMessageMap() {
 }
 
 void CMainWnd::ConnectFilterAndCounts() {
-    m_editFilter->setPlaceholderText(QStringLiteral("筛选 (Ctrl+F)"));
+    m_editFilter->setPlaceholderText(tr("筛选 (Ctrl+F)"));
     // The clear button shows only over text, and asking the style for its icon loads every
     // image-format plugin: it is made with the first text, not at start-up.
     connect(
@@ -253,7 +259,7 @@ void CMainWnd::OnTimer(int /*timerId*/) {
             m_list->AllMarksChanged();
             ScheduleCounts();
         } else {
-            m_stcScan->setText(QStringLiteral("正在扫描%1").arg(m_nScanTicks));
+            m_stcScan->setText(tr("正在扫描%1").arg(m_nScanTicks));
         }
     }
 }
@@ -268,7 +274,7 @@ void CMainWnd::OnStopScan() {
     qCDebug(lcUi) << "scan ended;" << m_devices.Count() << "module(s) listed";
     m_sockets.ScanStop();
     m_nScanTicks = 0;
-    m_stcScan->setText(QStringLiteral("扫描完成"));
+    m_stcScan->setText(tr("扫描完成"));
 }
 
 void CMainWnd::OnRefresh() {
@@ -405,10 +411,9 @@ void CMainWnd::ShowCounts() {
     if (m_list == nullptr) {
         return;
     }
-    m_stcShown->setText(
-        QStringLiteral("显示 %1 / %2").arg(m_list->ShownCount()).arg(m_list->GetItemCount()));
-    m_stcSelected->setText(QStringLiteral("已选择:%1").arg(m_list->SelectedRowCount()));
-    m_stcSilent->setText(QStringLiteral("未应答:%1").arg(m_presence.SilentCount()));
+    m_stcShown->setText(tr("显示 %1 / %2").arg(m_list->ShownCount()).arg(m_list->GetItemCount()));
+    m_stcSelected->setText(tr("已选择:%1").arg(m_list->SelectedRowCount()));
+    m_stcSilent->setText(tr("未应答:%1").arg(m_presence.SilentCount()));
     // After a refresh the found count keeps its text until a module is found again.
     if (m_list->GetItemCount() > 0) {
         m_stcFound->setText(FoundText(static_cast<size_t>(m_list->GetItemCount())));
@@ -416,9 +421,9 @@ void CMainWnd::ShowCounts() {
 }
 
 QString CMainWnd::FoundText(size_t count) const {
-    QString text = QStringLiteral("已发现:%1").arg(count);
+    QString text = tr("已发现:%1").arg(count);
     if (m_addresses.ConflictCount() > 0) {
-        text += QStringLiteral("  冲突:%1").arg(m_addresses.ConflictCount());
+        text += tr("  冲突:%1").arg(m_addresses.ConflictCount());
     }
     return text;
 }
@@ -477,9 +482,9 @@ QString CMainWnd::ToolTip(uintptr_t record) const {
             macs.append(QString::fromStdString(FormatMac(m_devices[partners[i]].mac)));
         }
         if (partners.size() > kPartnersNamed) {
-            macs.append(QStringLiteral("…"));
+            macs.append(tr("…"));
         }
-        lines.append(QStringLiteral("IP地址冲突：与 %1 相同").arg(macs.join(QStringLiteral("、"))));
+        lines.append(tr("IP地址冲突：与 %1 相同").arg(macs.join(tr("、"))));
     }
     const DeviceInfo_tag& device = m_devices[record];
     const QString update = UpdateTooltipLine(
@@ -489,11 +494,11 @@ QString CMainWnd::ToolTip(uintptr_t record) const {
         lines.append(update);
     }
     if (OutsideInterfaceSubnet(device)) {
-        lines.append(QStringLiteral("不在接口 %1 的网段内，网页可能无法打开")
-                         .arg(InterfaceName(device.socket)));
+        lines.append(
+            tr("不在接口 %1 的网段内，网页可能无法打开").arg(InterfaceName(device.socket)));
     }
     if (m_presence.Silent(record)) {
-        lines.append(QStringLiteral("未应答，最后应答时间：%1")
+        lines.append(tr("未应答，最后应答时间：%1")
                          .arg(QDateTime::fromMSecsSinceEpoch(m_presence.LastAnswer(record))
                                   .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
     }
@@ -502,16 +507,15 @@ QString CMainWnd::ToolTip(uintptr_t record) const {
 
 void CMainWnd::FillDeviceListMenu(QMenu& menu) {
     const bool selected = m_list->GetSelectedCount() > 0;
-    QAction* copy = menu.addAction(QStringLiteral("复制"), m_list, &CListCtrl::CopySelection);
+    QAction* copy = menu.addAction(tr("复制"), m_list, &CListCtrl::CopySelection);
     copy->setEnabled(selected);
-    menu.addAction(QStringLiteral("导出列表…"), this, &CMainWnd::OnExportList)
+    menu.addAction(tr("导出列表…"), this, &CMainWnd::OnExportList)
         ->setEnabled(m_list->GetItemCount() > 0);
-    menu.addAction(QStringLiteral("批量设置地址…"), this, &CMainWnd::OnBatchAddress)
-        ->setEnabled(selected);
-    menu.addAction(QStringLiteral("导入计划…"), this, &CMainWnd::OnImportPlan);
+    menu.addAction(tr("批量设置地址…"), this, &CMainWnd::OnBatchAddress)->setEnabled(selected);
+    menu.addAction(tr("导入计划…"), this, &CMainWnd::OnImportPlan);
     AddUpdateSelectedItem(menu, *this);
     // The report window, once closed, comes back from here.
-    QAction* report = menu.addAction(QStringLiteral("升级报告…"), this, [] {
+    QAction* report = menu.addAction(tr("升级报告…"), this, [] {
         if (g_pUpdateDlg != nullptr && g_pUpdateDlg->m_reportWnd) {
             g_pUpdateDlg->m_reportWnd->show();
             g_pUpdateDlg->m_reportWnd->raise();
@@ -519,10 +523,12 @@ void CMainWnd::FillDeviceListMenu(QMenu& menu) {
     });
     report->setEnabled(g_pUpdateDlg != nullptr && g_pUpdateDlg->m_reportWnd &&
                        g_pUpdateDlg->m_reportWnd->List()->GetItemCount() > 0);
+    menu.addSeparator();
+    AddLanguageMenu(menu, *this);
 }
 
 void CMainWnd::OnExportList() {
-    ExportShownRows(*m_list, QStringLiteral("导出列表"), QStringLiteral("设备列表"));
+    ExportShownRows(*m_list, tr("导出列表"), tr("设备列表"));
 }
 
 void CMainWnd::OnImportPlan() {

@@ -1,5 +1,6 @@
 #include "ui/plant_dlg.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <bit>
@@ -20,8 +21,11 @@ namespace {
 enum PlantColumn { kMac, kInterface, kCurrent, kPlanned, kAction };
 
 constexpr ColumnLayout kColumns[] = {
-    {"模块MAC", 140, LVCFMT_CENTER}, {"接口", 60, LVCFMT_CENTER}, {"当前", 420, LVCFMT_LEFT},
-    {"计划", 420, LVCFMT_LEFT},      {"操作", 70, LVCFMT_CENTER},
+    {QT_TRANSLATE_NOOP("ReportColumns", "模块MAC"), 140, LVCFMT_CENTER},
+    {QT_TRANSLATE_NOOP("ReportColumns", "接口"), 60, LVCFMT_CENTER},
+    {QT_TRANSLATE_NOOP("ReportColumns", "当前"), 420, LVCFMT_LEFT},
+    {QT_TRANSLATE_NOOP("ReportColumns", "计划"), 420, LVCFMT_LEFT},
+    {QT_TRANSLATE_NOOP("ReportColumns", "操作"), 70, LVCFMT_CENTER},
 };
 
 constexpr int kVerifyMs = 200;
@@ -48,12 +52,12 @@ QString MaskText(uint32_t mask) {
 // "Press_1，静态设置 10.0.0.5/24，网关 10.0.0.1", or "Press_1，自动获取".
 QString SettingsText(const std::string& name, uint8_t ipMode, uint32_t ip, uint32_t mask,
                      uint32_t gateway) {
-    const QString prefix = Utf8(name) + QStringLiteral("，");
+    const QString prefix = Utf8(name) + QCoreApplication::translate("CPlantDlg", "，");
     if (ipMode == 0) {
-        return prefix + QStringLiteral("自动获取");
+        return prefix + QCoreApplication::translate("CPlantDlg", "自动获取");
     }
-    return prefix +
-           QStringLiteral("静态设置 %1%2，网关 %3").arg(Ip(ip), MaskText(mask), Ip(gateway));
+    return prefix + QCoreApplication::translate("CPlantDlg", "静态设置 %1%2，网关 %3")
+                        .arg(Ip(ip), MaskText(mask), Ip(gateway));
 }
 
 QString ModuleText(const PlantModule& module) {
@@ -63,15 +67,15 @@ QString ModuleText(const PlantModule& module) {
 QString ActionText(PlantAction action) {
     switch (action) {
         case PlantAction::kUnchanged:
-            return QStringLiteral("不变");
+            return QCoreApplication::translate("CPlantDlg", "不变");
         case PlantAction::kChange:
-            return QStringLiteral("修改");
+            return QCoreApplication::translate("CPlantDlg", "修改");
         case PlantAction::kMissing:
-            return QStringLiteral("缺失");
+            return QCoreApplication::translate("CPlantDlg", "缺失");
         case PlantAction::kUnlisted:
             break;
     }
-    return QStringLiteral("未列出");
+    return QCoreApplication::translate("CPlantDlg", "未列出");
 }
 
 }  // namespace
@@ -138,22 +142,21 @@ void CPlantDlg::ShowSummary() {
     const PlantPlan& plan = m_plant.plan;
     QStringList lines;
     if (!plan.Sound()) {
-        lines << QStringLiteral("计划有 %1 处错误，不能执行：").arg(plan.refusals.size());
+        lines << tr("计划有 %1 处错误，不能执行：").arg(plan.refusals.size());
         for (size_t i = 0; i < plan.refusals.size() && i < kRefusalsShown; ++i) {
             const PlantRefusal& refusal = plan.refusals[i];
-            lines << QStringLiteral("第 %1 行：%2")
-                         .arg(refusal.line)
-                         .arg(Utf8(PlantRefusalTextChinese(refusal)));
+            lines
+                << tr("第 %1 行：%2").arg(refusal.line).arg(Utf8(PlantRefusalTextChinese(refusal)));
         }
         if (plan.refusals.size() > kRefusalsShown) {
-            lines << QStringLiteral("……");
+            lines << tr("……");
         }
     } else {
         int counts[4] = {};
         for (const PlantStep& step : plan.steps) {
             ++counts[static_cast<int>(step.action)];
         }
-        lines << QStringLiteral("不变 %1，修改 %2，缺失 %3，未列出 %4")
+        lines << tr("不变 %1，修改 %2，缺失 %3，未列出 %4")
                      .arg(counts[0])
                      .arg(counts[1])
                      .arg(counts[2])
@@ -161,9 +164,7 @@ void CPlantDlg::ShowSummary() {
         for (const PlantStep& step : plan.steps) {
             if (step.gatewayOutsideSubnet) {
                 const PlantRow& row = m_plant.rows[static_cast<size_t>(step.row)];
-                lines << QStringLiteral("第 %1 行：默认网关 %2 不在子网内")
-                             .arg(row.line)
-                             .arg(Ip(row.gateway));
+                lines << tr("第 %1 行：默认网关 %2 不在子网内").arg(row.line).arg(Ip(row.gateway));
             }
         }
     }
@@ -176,9 +177,8 @@ void CPlantDlg::OnOK() {
     }
     SendChanges();
     GetDlgItem<QPushButton>(IDOK)->setEnabled(false);
-    GetDlgItem<QPushButton>(IDCANCEL)->setText(QStringLiteral("关闭"));
-    m_stcSummary->setText(
-        QStringLiteral("已发送 %1 个模块的设置，正在扫描验证…").arg(m_sent.size()));
+    GetDlgItem<QPushButton>(IDCANCEL)->setText(tr("关闭"));
+    m_stcSummary->setText(tr("已发送 %1 个模块的设置，正在扫描验证…").arg(m_sent.size()));
     if (m_startScan) {
         m_startScan();
     }
@@ -200,7 +200,7 @@ void CPlantDlg::SendChanges() {
             m_history->Write(SetNetworkEntry(
                 found, sent, m_plant.modules[static_cast<size_t>(step.module)].interface));
         }
-        m_list->SetItemText(static_cast<int>(s), kAction, QStringLiteral("已发送"));
+        m_list->SetItemText(static_cast<int>(s), kAction, tr("已发送"));
         m_sent.push_back(s);
     }
 }
@@ -220,15 +220,14 @@ void CPlantDlg::Verify() {
         const int row = static_cast<int>(s);
         m_list->SetItemText(row, kCurrent, ModuleText(shown));
         if (shows) {
-            m_list->SetItemText(row, kAction, QStringLiteral("已生效"));
+            m_list->SetItemText(row, kAction, tr("已生效"));
             ++settled;
         } else if (ended) {
-            m_list->SetItemText(row, kAction, QStringLiteral("未生效"));
+            m_list->SetItemText(row, kAction, tr("未生效"));
         }
     }
     if (settled == m_sent.size() || ended) {
         m_verify.stop();
-        m_stcSummary->setText(
-            QStringLiteral("已生效 %1，未生效 %2").arg(settled).arg(m_sent.size() - settled));
+        m_stcSummary->setText(tr("已生效 %1，未生效 %2").arg(settled).arg(m_sent.size() - settled));
     }
 }

@@ -1,5 +1,6 @@
 #include "ui/plant_import.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QStandardPaths>
@@ -9,11 +10,12 @@
 #include "protocol/plant/plant_records.h"
 
 QString ChoosePlantPath() {
-    QFileDialog dialog(nullptr, QStringLiteral("导入计划"));
+    QFileDialog dialog(nullptr, QCoreApplication::translate("PlantImport", "导入计划"));
     TakeSafeOwner(&dialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters({QStringLiteral("CSV 文件 (*.csv)"), QStringLiteral("所有文件 (*)")});
+    dialog.setNameFilters({QCoreApplication::translate("PlantImport", "CSV 文件 (*.csv)"),
+                           QCoreApplication::translate("PlantImport", "所有文件 (*)")});
     dialog.setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return {};
@@ -26,14 +28,16 @@ bool LoadPlantImport(const QString& path, const CDeviceTable& devices,
                      PlantImport& out, QString& problem) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        problem = QStringLiteral("无法读取文件 %1").arg(path);
+        problem = QCoreApplication::translate("PlantImport", "无法读取文件 %1").arg(path);
         return false;
     }
-    const QByteArray bytes = file.readAll();
+    // One byte past the limit is enough to refuse a file that is too large (or never ends).
+    const QByteArray bytes = file.read(static_cast<qint64>(kPlantFileMaxBytes) + 1);
     PlantFile plant = ReadPlantFile(std::string_view(bytes.constData(), bytes.size()));
     if (plant.fault) {
         const std::string text = PlantFileFaultTextChinese(*plant.fault);
-        problem = QStringLiteral("计划文件 %1 第 %2 行第 %3 列有误：%4\n没有发送任何设置。")
+        problem = QCoreApplication::translate(
+                      "PlantImport", "计划文件 %1 第 %2 行第 %3 列有误：%4\n没有发送任何设置。")
                       .arg(path)
                       .arg(plant.fault->line)
                       .arg(plant.fault->column)

@@ -1,6 +1,7 @@
 #include "ui/update_dlg.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QPushButton>
@@ -34,7 +35,7 @@ QString ChooseFirmwareFile() {
     TakeSafeOwner(&dialog);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setNameFilter(QStringLiteral("固件更新文件 (*.bin)"));
+    dialog.setNameFilter(QCoreApplication::translate("CUpdateDlg", "固件更新文件 (*.bin)"));
     dialog.selectFile(QStringLiteral("*.bin"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return {};

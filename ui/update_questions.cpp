@@ -1,5 +1,6 @@
 #include "ui/update_questions.h"
 
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -14,8 +15,8 @@
 bool AskYesNo(const QString& text) {
     QMessageBox box(QMessageBox::Question, AfxGetAppName(), text,
                     QMessageBox::Yes | QMessageBox::No);
-    box.button(QMessageBox::Yes)->setText(QStringLiteral("是"));
-    box.button(QMessageBox::No)->setText(QStringLiteral("否"));
+    box.button(QMessageBox::Yes)->setText(QCoreApplication::translate("UpdateQuestions", "是"));
+    box.button(QMessageBox::No)->setText(QCoreApplication::translate("UpdateQuestions", "否"));
     box.setDefaultButton(QMessageBox::No);
     TakeSafeOwner(&box);
     return box.exec() == QMessageBox::Yes;
@@ -24,7 +25,9 @@ bool AskYesNo(const QString& text) {
 bool MayEndWhileUpdating() {
     const size_t active = g_pUpdateDlg != nullptr ? g_pUpdateDlg->m_job.ActiveCount() : 0;
     return active == 0 ||
-           AskYesNo(QStringLiteral("有 %1 个设备正在升级固件，确定要退出吗？").arg(active));
+           AskYesNo(QCoreApplication::translate("UpdateQuestions",
+                                                "有 %1 个设备正在升级固件，确定要退出吗？")
+                        .arg(active));
 }
 
 bool MaySendImageTo(const DeviceInfo_tag& record) {
@@ -35,6 +38,7 @@ bool MaySendImageTo(const DeviceInfo_tag& record) {
     const auto end = std::find(model.begin(), model.end(), uint8_t{0});
     const QString imageModel = FromCodePage936(std::span(
         reinterpret_cast<const char*>(model.data()), static_cast<size_t>(end - model.begin())));
-    return AskYesNo(QStringLiteral("模块型号 %1 与固件适用型号 %2 不符，确定要更新固件吗？")
+    return AskYesNo(QCoreApplication::translate(
+                        "UpdateQuestions", "模块型号 %1 与固件适用型号 %2 不符，确定要更新固件吗？")
                         .arg(ModelText(record), imageModel));
 }

@@ -1,5 +1,6 @@
 #include "ui/update_report.h"
 
+#include <QCoreApplication>
 #include <map>
 #include <utility>
 
@@ -13,8 +14,12 @@
 namespace {
 
 constexpr ColumnLayout kColumns[] = {
-    {"接口", 55, LVCFMT_LEFT},   {"模块MAC", 145, LVCFMT_CENTER}, {"IP地址", 100, LVCFMT_CENTER},
-    {"型号", 75, LVCFMT_CENTER}, {"进度", 50, LVCFMT_CENTER},     {"结果", 80, LVCFMT_CENTER},
+    {QT_TRANSLATE_NOOP("ReportColumns", "接口"), 55, LVCFMT_LEFT},
+    {QT_TRANSLATE_NOOP("ReportColumns", "模块MAC"), 145, LVCFMT_CENTER},
+    {QT_TRANSLATE_NOOP("ReportColumns", "IP地址"), 100, LVCFMT_CENTER},
+    {QT_TRANSLATE_NOOP("ReportColumns", "型号"), 75, LVCFMT_CENTER},
+    {QT_TRANSLATE_NOOP("ReportColumns", "进度"), 50, LVCFMT_CENTER},
+    {QT_TRANSLATE_NOOP("ReportColumns", "结果"), 80, LVCFMT_CENTER},
 };
 
 constexpr qsizetype kExpectedRowLength = 64;
@@ -25,26 +30,26 @@ QString ResultText(UpdateResult result) {
             break;
         case UpdateResult::Updated:
         case UpdateResult::Fetched:
-            return QStringLiteral("升级完成");
+            return QCoreApplication::translate("CUpdateReport", "升级完成");
         case UpdateResult::Confirming:
-            return QStringLiteral("待确认");
+            return QCoreApplication::translate("CUpdateReport", "待确认");
         case UpdateResult::Unconfirmed:
-            return QStringLiteral("未确认");
+            return QCoreApplication::translate("CUpdateReport", "未确认");
         case UpdateResult::Failed:
         case UpdateResult::Interrupted:
-            return QStringLiteral("升级失败");
+            return QCoreApplication::translate("CUpdateReport", "升级失败");
         case UpdateResult::Timeout:
-            return QStringLiteral("超时");
+            return QCoreApplication::translate("CUpdateReport", "超时");
         case UpdateResult::NotApplicable:
-            return QStringLiteral("不适用");
+            return QCoreApplication::translate("CUpdateReport", "不适用");
         case UpdateResult::Current:
-            return QStringLiteral("已是最新");
+            return QCoreApplication::translate("CUpdateReport", "已是最新");
         case UpdateResult::Newer:
-            return QStringLiteral("版本较新");
+            return QCoreApplication::translate("CUpdateReport", "版本较新");
         case UpdateResult::Skipped:
-            return QStringLiteral("已跳过");
+            return QCoreApplication::translate("CUpdateReport", "已跳过");
     }
-    return QStringLiteral("升级中");
+    return QCoreApplication::translate("CUpdateReport", "升级中");
 }
 
 void Count(UpdateResult result, CUpdateReport::Counts& counts) {
@@ -125,7 +130,7 @@ QString CUpdateReport::ToolTip(uintptr_t data) const {
     if (outcome.result != UpdateResult::Failed || !outcome.versionAfter) {
         return {};
     }
-    return QStringLiteral("重启后仍为 %1")
+    return QCoreApplication::translate("CUpdateReport", "重启后仍为 %1")
         .arg(QString::fromStdString(FormatVersion(*outcome.versionAfter)));
 }
 
@@ -135,7 +140,7 @@ CUpdateReport::~CUpdateReport() {
 }
 
 QString CUpdateReport::CountsText(const Counts& counts) {
-    QString text = QStringLiteral("升级完成 %1 · 升级中 %2 · 升级失败 %3 · 超时 %4 · 不适用 %5")
+    QString text = tr("升级完成 %1 · 升级中 %2 · 升级失败 %3 · 超时 %4 · 不适用 %5")
                        .arg(counts.updated)
                        .arg(counts.updating)
                        .arg(counts.failed)
@@ -143,16 +148,16 @@ QString CUpdateReport::CountsText(const Counts& counts) {
                        .arg(counts.notApplicable);
     // Confirmation, a campaign's own outcomes, when there are such.
     if (counts.confirming > 0) {
-        text += QStringLiteral(" · 待确认 %1").arg(counts.confirming);
+        text += QCoreApplication::translate("CUpdateReport", " · 待确认 %1").arg(counts.confirming);
     }
     if (counts.unconfirmed > 0) {
-        text += QStringLiteral(" · 未确认 %1").arg(counts.unconfirmed);
+        text += QCoreApplication::translate("CUpdateReport", " · 未确认 %1").arg(counts.unconfirmed);
     }
     if (counts.current > 0) {
-        text += QStringLiteral(" · 无需升级 %1").arg(counts.current);
+        text += tr(" · 无需升级 %1").arg(counts.current);
     }
     if (counts.skipped > 0) {
-        text += QStringLiteral(" · 已跳过 %1").arg(counts.skipped);
+        text += tr(" · 已跳过 %1").arg(counts.skipped);
     }
     return text;
 }
@@ -228,9 +233,8 @@ std::vector<CListCtrl::Row> CUpdateReport::UnlistedFetchers(int firstRow, int64_
             name = QString::fromStdString(InterfaceName(key.first));
         }
         Count(fetch.result, m_counts);
-        rows.push_back(RowOf(name.isEmpty() ? QString::number(key.first) : name,
-                             QStringLiteral("未列出的设备"), key.second, QString(), fetch.percent,
-                             fetch.result, row));
+        rows.push_back(RowOf(name.isEmpty() ? QString::number(key.first) : name, tr("未列出的设备"),
+                             key.second, QString(), fetch.percent, fetch.result, row));
         ++row;
     }
     // Those the service did not answer: no target reported their address on that interface.
@@ -242,11 +246,11 @@ std::vector<CListCtrl::Row> CUpdateReport::UnlistedFetchers(int firstRow, int64_
         }
         ReportListModel::RowBuilder texts(kExpectedRowLength);
         texts.Add(name.isEmpty() ? QString::number(requester.ifIndex) : name)
-            .Add(QStringLiteral("未列出的设备"))
+            .Add(tr("未列出的设备"))
             .Add(AddressText(requester.ip))
             .Add(QString())
             .Add(QString())
-            .Add(QStringLiteral("未提供"));
+            .Add(tr("未提供"));
         rows.push_back(texts.Take(static_cast<uintptr_t>(row)));
         ++row;
     }

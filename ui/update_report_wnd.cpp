@@ -24,12 +24,12 @@ CUpdateReportWnd::CUpdateReportWnd(CUpdateJob& job, QWidget* parent)
       m_list(new CListCtrl(this)),
       m_counts(new QLabel(this)),
       m_buttons(new QHBoxLayout),
-      m_export(new QPushButton(QStringLiteral("导出报告…"), this)),
-      m_retry(new QPushButton(QStringLiteral("重试失败的设备"), this)),
-      m_history(new QPushButton(QStringLiteral("历史记录…"), this)),
+      m_export(new QPushButton(tr("导出报告…"), this)),
+      m_retry(new QPushButton(tr("重试失败的设备"), this)),
+      m_history(new QPushButton(tr("历史记录…"), this)),
       m_job(job),
       m_report(job, *m_list) {
-    setWindowTitle(QStringLiteral("升级报告"));
+    setWindowTitle(tr("升级报告"));
     m_list->SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
     m_list->EnableHeaderSort();
     m_counts->setText(CUpdateReport::CountsText({}));
@@ -73,5 +73,5 @@ void CUpdateReportWnd::OnShowHistory() {
 }
 
 void CUpdateReportWnd::OnExport() {
-    ExportShownRows(*m_list, QStringLiteral("导出升级报告"), QStringLiteral("升级报告"));
+    ExportShownRows(*m_list, tr("导出升级报告"), tr("升级报告"));
 }

@@ -1,6 +1,7 @@
 #include "ui/update_selected.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QMenu>
 
 #include "platform/dialog/list_control.h"
@@ -9,7 +10,8 @@
 #include "ui/update_dlg.h"
 
 void AddUpdateSelectedItem(QMenu& menu, CMainWnd& window) {
-    QAction* item = menu.addAction(QStringLiteral("更新所选设备固件"));
+    QAction* item =
+        menu.addAction(QCoreApplication::translate("UpdateSelected", "更新所选设备固件"));
     item->setEnabled(g_pFirmwareImage != nullptr && g_pUpdateService != nullptr &&
                      g_pUpdateDlg != nullptr && window.m_list->GetSelectedCount() > 0);
     QObject::connect(item, &QAction::triggered, &window,

@@ -1,5 +1,7 @@
 #include "ui/update_tooltip.h"
 
+#include <QCoreApplication>
+
 #include "protocol/codec/device_info_text.h"
 
 QString UpdateTooltipLine(const DeviceInfo_tag& device, const FirmwareImage_tag* image,
@@ -20,11 +22,17 @@ QString UpdateTooltipLine(const DeviceInfo_tag& device, const FirmwareImage_tag*
         case VersionStanding::Older:
             break;
         case VersionStanding::Current:
-            return told ? QStringLiteral("已是最新（%1），将重新安装").arg(own)
-                        : QStringLiteral("已是最新（%1），不会更新").arg(own);
+            return told ? QCoreApplication::translate("UpdateTooltip", "已是最新（%1），将重新安装")
+                              .arg(own)
+                        : QCoreApplication::translate("UpdateTooltip", "已是最新（%1），不会更新")
+                              .arg(own);
         case VersionStanding::Newer:
-            return told ? QStringLiteral("版本 %1 比固件 %2 新，将降级").arg(own, imageText)
-                        : QStringLiteral("版本 %1 比固件 %2 新，不会更新").arg(own, imageText);
+            return told ? QCoreApplication::translate("UpdateTooltip",
+                                                      "版本 %1 比固件 %2 新，将降级")
+                              .arg(own, imageText)
+                        : QCoreApplication::translate("UpdateTooltip",
+                                                      "版本 %1 比固件 %2 新，不会更新")
+                              .arg(own, imageText);
     }
-    return QStringLiteral("将从 %1 更新到 %2").arg(own, imageText);
+    return QCoreApplication::translate("UpdateTooltip", "将从 %1 更新到 %2").arg(own, imageText);
 }

@@ -1,5 +1,6 @@
 #include "ui/window_history.h"
 
+#include <QCoreApplication>
 #include <QTimer>
 
 #include "history/history_location.h"
@@ -11,7 +12,8 @@ CWindowHistory::CWindowHistory(QObject* owner, const QString& path)
     : CHistoryStore(path, "vemo", HistoryUserName(), [owner, path](const QString& reason) {
           QTimer::singleShot(0, owner, [path, reason] {
               AfxMessageBox(
-                  QStringLiteral("无法写入历史记录 %1：%2\n操作照常进行，但不会记入历史。")
+                  QCoreApplication::translate(
+                      "WindowHistory", "无法写入历史记录 %1：%2\n操作照常进行，但不会记入历史。")
                       .arg(path, reason));
           });
       }) {}

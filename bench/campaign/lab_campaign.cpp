@@ -131,6 +131,7 @@ int64_t FieldOf(std::string_view line, std::string_view key) {
 // command to the send of its request past the end (the service counts it whole on that request,
 // so this span lies inside the one the service holds a slot for), or to its failure.
 struct FetchSpans {
+    int64_t firstAskedUs = 0;   // the first scan request received: its answers go out at once
     int64_t firstToldUs = 0;    // the first update command received
     int64_t lastFetchedUs = 0;  // the last end reply received
     int fetched = 0;
@@ -145,7 +146,10 @@ FetchSpans SpansOf(const std::vector<std::string>& logs) {
         std::ifstream in(path);
         for (std::string line; std::getline(in, line);) {
             const int64_t at = FieldOf(line, "monoUs");
-            if (IsEvent(line, "update-start")) {
+            if (IsEvent(line, "scan")) {
+                spans.firstAskedUs =
+                    spans.firstAskedUs == 0 ? at : std::min(spans.firstAskedUs, at);
+            } else if (IsEvent(line, "update-start")) {
                 steps.emplace_back(at, +1);
                 spans.firstToldUs = spans.firstToldUs == 0 ? at : std::min(spans.firstToldUs, at);
             } else if (IsEvent(line, "update-done")) {
@@ -277,6 +281,7 @@ CampaignRun CLabCampaign::Run(int seed, int maxParallel) {
     const FetchSpans spans = SpansOf(logs);
     run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     run.scanSeconds = SecondsBetween(startUs, spans.firstToldUs);
+    run.answeredToToldSeconds = SecondsBetween(spans.firstAskedUs, spans.firstToldUs);
     run.fetchedSeconds = SecondsBetween(spans.firstToldUs, spans.lastFetchedUs);
     run.endedSeconds = SecondsBetween(spans.firstToldUs, endedUs);
     run.updated = CountOf(output, "\"result\": \"updated\"");

@@ -8,7 +8,8 @@
 // One campaign's figures, every time on CLOCK_MONOTONIC, which this process and the simulators
 // share: the simulators stamp each fetch at their own send and receive calls.
 struct CampaignRun {
-    double scanSeconds = 0;     // vemo-cli's start to the first module told (the scan first)
+    double scanSeconds = 0;            // vemo-cli's start to the first module told (the scan first)
+    double answeredToToldSeconds = 0;  // the first scan request answered to the first module told
     double fetchedSeconds = 0;  // first module told to the last one that fetched the whole image
     double endedSeconds = 0;    // first module told to vemo-cli's exit: the last end reply's dally
     int exitStatus = -1;

@@ -54,17 +54,19 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", lab.problem().c_str());
         return 1;
     }
-    std::vector<double> limit, fetched, ended, scan, fetchedRatio, endedRatio;
+    std::vector<double> limit, fetched, ended, scan, answeredToTold, fetchedRatio, endedRatio;
     bool whole = true;
     for (int run = 1; run <= runs; ++run) {
         const LimitWaves waves = RunLimitWaves(kModules, kMaxParallel, requestsPerFetch);
         const CampaignRun campaign = lab.Run(run, kMaxParallel);
         std::printf(
-            "run %d: limit %.3f s (%d failed); campaign scan %.2f s, fetched %.3f s, ended %.3f s, "
-            "exit %d, %d updated, %d fetched, %d failed fetches, at most %d fetching\n",
-            run, waves.seconds, waves.failedClients, campaign.scanSeconds, campaign.fetchedSeconds,
-            campaign.endedSeconds, campaign.exitStatus, campaign.updated, campaign.fetched,
-            campaign.failed, campaign.mostFetching);
+            "run %d: limit %.3f s (%d failed); campaign scan %.2f s (first answer to first told "
+            "%.2f s), fetched %.3f s, ended %.3f s, exit %d, %d updated, %d fetched, %d failed "
+            "fetches, at most %d fetching\n",
+            run, waves.seconds, waves.failedClients, campaign.scanSeconds,
+            campaign.answeredToToldSeconds, campaign.fetchedSeconds, campaign.endedSeconds,
+            campaign.exitStatus, campaign.updated, campaign.fetched, campaign.failed,
+            campaign.mostFetching);
         std::fflush(stdout);
         if (!lab.problem().empty()) {
             std::fprintf(stderr, "%s\n", lab.problem().c_str());
@@ -76,6 +78,7 @@ int main(int argc, char** argv) {
         fetched.push_back(campaign.fetchedSeconds);
         ended.push_back(campaign.endedSeconds);
         scan.push_back(campaign.scanSeconds);
+        answeredToTold.push_back(campaign.answeredToToldSeconds);
         fetchedRatio.push_back(campaign.fetchedSeconds / waves.seconds);
         endedRatio.push_back(campaign.endedSeconds / waves.seconds);
     }
@@ -83,6 +86,7 @@ int main(int argc, char** argv) {
                 kMaxParallel, runs);
     PrintSpread("limit, 1,000 fetches in waves of 64", limit, "s");
     PrintSpread("scan before the first module told", scan, "s");
+    PrintSpread("first answer to first told (goal at most 0.5 s)", answeredToTold, "s");
     PrintSpread("first told to last fetched whole", fetched, "s");
     PrintSpread("first told to vemo-cli's end (with the dally)", ended, "s");
     PrintSpread("fetched / limit", fetchedRatio, "x");

@@ -76,113 +76,6 @@ bool IsUtf8(std::string_view text) {
     return true;
 }
 
-class CReader {
-public:
-    explicit CReader(std::string_view text) : m_text(text), m_separator(SeparatorOf(text)) {}
-
-    CsvDocument Read() {
-        while (m_at < m_text.size() && !m_document.fault) {
-            ReadRecord();
-        }
-        return std::move(m_document);
-    }
-
-private:
-    bool AtEnd() const { return m_at >= m_text.size(); }
-    char Peek() const { return m_text[m_at]; }
-
-    void Fail(int line, int column, CsvFaultKind kind) {
-        m_document.fault = CsvFault{line, column, kind};
-    }
-
-    // Past one line end (CRLF, LF or CR); counts the line.
-    void SkipLineEnd() {
-        if (Peek() == '\r' && m_at + 1 < m_text.size() && m_text[m_at + 1] == '\n') {
-            ++m_at;
-        }
-        ++m_at;
-        ++m_line;
-    }
-
-    void ReadRecord() {
-        CsvRecord record;
-        record.line = m_line;
-        for (int column = 1;; ++column) {
-            CsvField field;
-            field.column = column;
-            const int line = m_line;
-            if (!ReadField(field, line) || !IsUtf8(field.text)) {
-                if (!m_document.fault) {
-                    Fail(line, column, CsvFaultKind::kNotUtf8);
-                }
-                return;
-            }
-            record.fields.push_back(std::move(field));
-            if (AtEnd()) {
-                break;
-            }
-            if (IsLineEnd(Peek())) {
-                SkipLineEnd();
-                break;
-            }
-            ++m_at;  // the separator
-        }
-        const bool blank = record.fields.size() == 1 && record.fields[0].text.empty();
-        if (!blank) {
-            m_document.records.push_back(std::move(record));
-        }
-    }
-
-    // Up to the separator or line end after the field; false with the fault noted.
-    bool ReadField(CsvField& field, int line) {
-        if (!AtEnd() && Peek() == '"') {
-            return ReadQuoted(field, line);
-        }
-        while (!AtEnd() && Peek() != m_separator && !IsLineEnd(Peek())) {
-            if (Peek() == '"') {
-                Fail(line, field.column, CsvFaultKind::kQuoteInsideCell);
-                return false;
-            }
-            field.text += Peek();
-            ++m_at;
-        }
-        return true;
-    }
-
-    bool ReadQuoted(CsvField& field, int line) {
-        ++m_at;  // the opening quote
-        while (true) {
-            if (AtEnd()) {
-                Fail(line, field.column, CsvFaultKind::kUnclosedQuote);
-                return false;
-            }
-            const char c = Peek();
-            if (c == '"') {
-                ++m_at;
-                if (AtEnd() || Peek() != '"') {
-                    break;
-                }
-            } else if (c == '\n' ||
-                       (c == '\r' && (m_at + 1 >= m_text.size() || m_text[m_at + 1] != '\n'))) {
-                ++m_line;  // a line break inside the cell
-            }
-            field.text += Peek();
-            ++m_at;
-        }
-        if (!AtEnd() && Peek() != m_separator && !IsLineEnd(Peek())) {
-            Fail(m_line, field.column, CsvFaultKind::kTextAfterQuote);
-            return false;
-        }
-        return true;
-    }
-
-    std::string_view m_text;
-    char m_separator;
-    size_t m_at = 0;
-    int m_line = 1;
-    CsvDocument m_document;
-};
-
 std::string_view WithoutByteOrderMark(std::string_view bytes) {
     if (bytes.starts_with(kUtf8ByteOrderMark)) {
         bytes.remove_prefix(kUtf8ByteOrderMark.size());
@@ -192,8 +85,111 @@ std::string_view WithoutByteOrderMark(std::string_view bytes) {
 
 }  // namespace
 
-CsvDocument ReadCsv(std::string_view bytes) {
-    return CReader(WithoutByteOrderMark(bytes)).Read();
+CCsvReader::CCsvReader(std::string_view bytes, CsvLimits limits)
+    : m_text(WithoutByteOrderMark(bytes)), m_limits(limits), m_separator(SeparatorOf(m_text)) {}
+
+bool CCsvReader::Next(CsvRecord& record) {
+    while (!AtEnd() && !m_fault) {
+        if (ReadRecord(record)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CCsvReader::Fail(int line, int column, CsvFaultKind kind) {
+    m_fault = CsvFault{line, column, kind};
+    return false;
+}
+
+// Past one line end (CRLF, LF or CR); counts the line.
+void CCsvReader::SkipLineEnd() {
+    if (Peek() == '\r' && m_at + 1 < m_text.size() && m_text[m_at + 1] == '\n') {
+        ++m_at;
+    }
+    ++m_at;
+    ++m_line;
+}
+
+// One line's record; false for a blank line or a fault.
+bool CCsvReader::ReadRecord(CsvRecord& record) {
+    record.line = m_line;
+    record.fields.clear();
+    for (int column = 1;; ++column) {
+        if (static_cast<size_t>(column) > m_limits.cellsPerRecord) {
+            return Fail(m_line, column, CsvFaultKind::kTooManyCells);
+        }
+        CsvField field;
+        field.column = column;
+        const int line = m_line;
+        if (!ReadField(field, line)) {
+            return false;
+        }
+        if (!IsUtf8(field.text)) {
+            return Fail(line, column, CsvFaultKind::kNotUtf8);
+        }
+        record.fields.push_back(std::move(field));
+        if (AtEnd()) {
+            break;
+        }
+        if (IsLineEnd(Peek())) {
+            SkipLineEnd();
+            break;
+        }
+        ++m_at;  // the separator
+    }
+    return record.fields.size() != 1 || !record.fields[0].text.empty();
+}
+
+bool CCsvReader::Append(CsvField& field, int line) {
+    if (field.text.size() >= m_limits.cellBytes) {
+        return Fail(line, field.column, CsvFaultKind::kCellTooLong);
+    }
+    field.text += Peek();
+    ++m_at;
+    return true;
+}
+
+// Up to the separator or line end after the field; false with the fault noted.
+bool CCsvReader::ReadField(CsvField& field, int line) {
+    if (!AtEnd() && Peek() == '"') {
+        return ReadQuoted(field, line);
+    }
+    while (!AtEnd() && Peek() != m_separator && !IsLineEnd(Peek())) {
+        if (Peek() == '"') {
+            return Fail(line, field.column, CsvFaultKind::kQuoteInsideCell);
+        }
+        if (!Append(field, line)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CCsvReader::ReadQuoted(CsvField& field, int line) {
+    ++m_at;  // the opening quote
+    while (true) {
+        if (AtEnd()) {
+            return Fail(line, field.column, CsvFaultKind::kUnclosedQuote);
+        }
+        const char c = Peek();
+        if (c == '"') {
+            ++m_at;
+            if (AtEnd() || Peek() != '"') {
+                break;
+            }
+        } else if (c == '\n' ||
+                   (c == '\r' && (m_at + 1 >= m_text.size() || m_text[m_at + 1] != '\n'))) {
+            ++m_line;  // a line break inside the cell
+        }
+        if (!Append(field, line)) {
+            return false;
+        }
+    }
+    if (!AtEnd() && Peek() != m_separator && !IsLineEnd(Peek())) {
+        return Fail(m_line, field.column, CsvFaultKind::kTextAfterQuote);
+    }
+    return true;
 }
 
 std::string CsvFaultText(CsvFaultKind kind) {
@@ -204,6 +200,10 @@ std::string CsvFaultText(CsvFaultKind kind) {
             return "text after the closing quote of a cell";
         case CsvFaultKind::kQuoteInsideCell:
             return "a quote inside a cell that does not start with one";
+        case CsvFaultKind::kCellTooLong:
+            return "a cell longer than the reader takes";
+        case CsvFaultKind::kTooManyCells:
+            return "more cells in the line than the reader takes";
         case CsvFaultKind::kNotUtf8:
             break;
     }

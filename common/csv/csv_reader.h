@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,8 @@ enum class CsvFaultKind {
     kTextAfterQuote,   // something other than a separator or line end follows a closing quote
     kQuoteInsideCell,  // a quote in a cell that does not start with one
     kNotUtf8,          // bytes that are not UTF-8 text
+    kCellTooLong,      // a cell longer than the reader's limit
+    kTooManyCells,     // a record of more cells than the reader's limit
 };
 
 struct CsvFault {
@@ -36,9 +39,38 @@ struct CsvFault {
 // In English, for example "a quoted cell is not closed".
 std::string CsvFaultText(CsvFaultKind kind);
 
-struct CsvDocument {
-    std::vector<CsvRecord> records;
-    std::optional<CsvFault> fault;  // the first fault; records holds those before it
+// What a reader of outside files holds at most; it stops at the first byte beyond, so a hostile
+// file never becomes more than one record of these.
+struct CsvLimits {
+    size_t cellBytes = SIZE_MAX;
+    size_t cellsPerRecord = SIZE_MAX;
 };
 
-CsvDocument ReadCsv(std::string_view bytes);
+// One record at a time, so that memory follows the longest record, not the document.
+class CCsvReader {
+public:
+    explicit CCsvReader(std::string_view bytes, CsvLimits limits = {});
+
+    // The limits for the records after this call (a header may set those of the rows).
+    void SetLimits(CsvLimits limits) { m_limits = limits; }
+    // The next record that is not blank; false at the end of the document or at its first fault.
+    bool Next(CsvRecord& record);
+    const std::optional<CsvFault>& Fault() const { return m_fault; }
+
+private:
+    bool AtEnd() const { return m_at >= m_text.size(); }
+    char Peek() const { return m_text[m_at]; }
+    bool Fail(int line, int column, CsvFaultKind kind);
+    void SkipLineEnd();
+    bool ReadRecord(CsvRecord& record);
+    bool ReadField(CsvField& field, int line);
+    bool ReadQuoted(CsvField& field, int line);
+    bool Append(CsvField& field, int line);
+
+    std::string_view m_text;
+    CsvLimits m_limits;
+    char m_separator;
+    size_t m_at = 0;
+    int m_line = 1;
+    std::optional<CsvFault> m_fault;
+};

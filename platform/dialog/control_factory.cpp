@@ -1,6 +1,7 @@
 #include "platform/dialog/control_factory.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QIcon>
 #include <QLabel>
@@ -66,7 +67,9 @@ QWidget* NewIcon(const QString& resource, QWidget* parent) {
 }
 
 QWidget* NewWidget(const DialogControl& control, QWidget* parent) {
-    const QString text = QString::fromUtf8(control.text);
+    const QString text = control.kind == ControlKind::Icon
+                             ? QString::fromUtf8(control.text)
+                             : QCoreApplication::translate(kTemplateContext, control.text);
     switch (control.kind) {
         case ControlKind::PushButton:
             return NewButton(text, control.styles, parent);

@@ -1,6 +1,7 @@
 #include "platform/dialog/data_exchange.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -25,11 +26,14 @@ void CDataExchange::Fail() {
 }
 
 QString MinMaxIntMessage(int minimum, int maximum) {
-    return QStringLiteral("请输入一个 %1 至 %2 之间的整数。").arg(minimum).arg(maximum);
+    return QCoreApplication::translate("CDataExchange", "请输入一个 %1 至 %2 之间的整数。")
+        .arg(minimum)
+        .arg(maximum);
 }
 
 QString MaxCharsMessage(int maximum) {
-    return QStringLiteral("输入的字符请不要多于 %1 个。").arg(maximum);
+    return QCoreApplication::translate("CDataExchange", "输入的字符请不要多于 %1 个。")
+        .arg(maximum);
 }
 
 void DDX_Check(CDataExchange* dx, int id, bool& value) {

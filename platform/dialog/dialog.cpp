@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -54,7 +55,7 @@ CDialog::CDialog(const DialogTemplate& dialogTemplate, QWidget* parent)
     : QDialog(parent, FlagsFor(dialogTemplate.windowStyles)), m_template(dialogTemplate) {
     setFont(TemplateFont(m_template.fontName, m_template.pointSize));
     m_units = BaseUnitsOf(font());
-    setWindowTitle(QString::fromUtf8(m_template.caption));
+    setWindowTitle(QCoreApplication::translate(kTemplateContext, m_template.caption));
     m_initialClient = QSize(m_units.ToPixelsX(m_template.cx), m_units.ToPixelsY(m_template.cy));
     BuildControls();
     if ((m_template.windowStyles & kResizable) != 0) {

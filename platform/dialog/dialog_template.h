@@ -2,6 +2,8 @@
 
 #include <span>
 
+#include <QtGlobal>
+
 // A dialog described as the resource compiler would see it: controls in template order (which is
 // also the tab order), positions and sizes in dialog units relative to the client area.
 
@@ -38,6 +40,10 @@ struct ResizeRule {
     Follow horizontal = Follow::Fixed;
     Follow vertical = Follow::Fixed;
 };
+
+// Template texts are marked with QT_TRANSLATE_NOOP(kTemplateContext, ...) and translated when a
+// dialog is built from them, so the language can change between two openings.
+inline constexpr char kTemplateContext[] = "DialogTemplate";
 
 constexpr int kNoControlId = -1;  // labels and frames that nothing addresses
 constexpr int IDOK = 1;

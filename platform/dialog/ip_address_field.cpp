@@ -33,7 +33,9 @@ bool IsDigits(const QString& text) {
 }  // namespace
 
 QString OctetRangeMessage(int typed) {
-    return QStringLiteral("%1 不是有效项。请指定一个介于 0 和 255 之间的值。").arg(typed);
+    return QCoreApplication::translate("CIPAddressCtrl",
+                                       "%1 不是有效项。请指定一个介于 0 和 255 之间的值。")
+        .arg(typed);
 }
 
 CIPAddressCtrl::CIPAddressCtrl(QWidget* parent) : QWidget(parent) {

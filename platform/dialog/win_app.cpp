@@ -3,7 +3,6 @@
 #include <QApplication>
 
 #include "platform/dialog/bundled_fonts.h"
-#include "platform/dialog/qt_translations.h"
 
 namespace {
 CWinApp* g_application = nullptr;
@@ -22,7 +21,6 @@ CWinApp::~CWinApp() {
 int AfxWinMain(int argc, char** argv) {
     QApplication toolkit(argc, argv);
     LoadBundledFonts();
-    LoadToolkitTranslations();
     if (g_application == nullptr || !g_application->InitInstance()) {
         return 0;
     }

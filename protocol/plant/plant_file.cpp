@@ -31,6 +31,30 @@ std::string_view Trimmed(std::string_view text) {
     return text.substr(first, last - first + 1);
 }
 
+// At most kPlantFileQuotedCharacters characters (UTF-8) of a cell, so that a message stays short
+// whatever the cell holds.
+std::string Excerpt(std::string_view text) {
+    size_t characters = 0;
+    for (size_t at = 0; at < text.size(); ++at) {
+        const bool starts = (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80;
+        if (starts && characters++ == kPlantFileQuotedCharacters) {
+            return std::string(text.substr(0, at)) + "...";
+        }
+    }
+    return std::string(text);
+}
+
+PlantFileFault Fault(int line, int column, PlantFileFaultKind kind, std::string header = {},
+                     std::string_view text = {}) {
+    PlantFileFault fault;
+    fault.line = line;
+    fault.column = column;
+    fault.kind = kind;
+    fault.header = std::move(header);
+    fault.text = Excerpt(text);
+    return fault;
+}
+
 bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
     const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
@@ -110,9 +134,8 @@ private:
 
     std::nullopt_t Fail(std::optional<PlantFileFault>& fault, Column column,
                         PlantFileFaultKind kind) const {
-        fault = PlantFileFault{
-            m_record.line,          m_positions[column] + 1, kind,
-            CsvFaultKind::kNotUtf8, kHeaders[column].key,    std::string(RawCell(column))};
+        fault = Fault(m_record.line, m_positions[column] + 1, kind, kHeaders[column].key,
+                      RawCell(column));
         return std::nullopt;
     }
 
@@ -130,23 +153,15 @@ std::optional<PlantFileFault> FindColumns(const CsvRecord& header,
             continue;  // a column of the spreadsheet's own
         }
         if (positions[column] >= 0) {
-            return PlantFileFault{header.line,
-                                  static_cast<int>(i) + 1,
-                                  PlantFileFaultKind::kTwoColumns,
-                                  CsvFaultKind::kNotUtf8,
-                                  kHeaders[column].key,
-                                  header.fields[i].text};
+            return Fault(header.line, static_cast<int>(i) + 1, PlantFileFaultKind::kTwoColumns,
+                         kHeaders[column].key, header.fields[i].text);
         }
         positions[column] = static_cast<int>(i);
     }
     for (int c = 0; c < kColumnCount; ++c) {
         if (kHeaders[c].needed && positions[c] < 0) {
-            return PlantFileFault{header.line,
-                                  static_cast<int>(header.fields.size()) + 1,
-                                  PlantFileFaultKind::kMissingColumn,
-                                  CsvFaultKind::kNotUtf8,
-                                  kHeaders[c].key,
-                                  {}};
+            return Fault(header.line, static_cast<int>(header.fields.size()) + 1,
+                         PlantFileFaultKind::kMissingColumn, kHeaders[c].key);
         }
     }
     return std::nullopt;
@@ -156,36 +171,54 @@ std::string Quoted(const std::string& text) {
     return "'" + text + "'";
 }
 
+PlantFileFault FaultOfCsv(const CsvFault& csv, size_t cellLimit) {
+    switch (csv.kind) {
+        case CsvFaultKind::kCellTooLong:
+            return Fault(csv.line, csv.column, PlantFileFaultKind::kCellTooLong);
+        case CsvFaultKind::kTooManyCells: {
+            PlantFileFault fault = Fault(csv.line, csv.column, PlantFileFaultKind::kTooManyCells);
+            fault.limit = cellLimit;
+            return fault;
+        }
+        default:
+            break;
+    }
+    PlantFileFault fault = Fault(csv.line, csv.column, PlantFileFaultKind::kCsv);
+    fault.csvFault = csv.kind;
+    return fault;
+}
+
 }  // namespace
 
 PlantFile ReadPlantFile(std::string_view bytes) {
     PlantFile file;
-    const CsvDocument document = ReadCsv(bytes);
-    if (document.records.empty() && !document.fault) {
-        file.fault =
-            PlantFileFault{1, 1, PlantFileFaultKind::kEmpty, CsvFaultKind::kNotUtf8, {}, {}};
+    if (bytes.size() > kPlantFileMaxBytes) {
+        file.fault = Fault(1, 1, PlantFileFaultKind::kTooLarge);
         return file;
     }
-    if (!document.records.empty()) {
-        std::array<int, kColumnCount> positions{};
-        file.fault = FindColumns(document.records.front(), positions);
-        for (size_t i = 1; i < document.records.size() && !file.fault; ++i) {
-            if (std::optional<PlantRow> row =
-                    CRowReader(document.records[i], positions).Read(file.fault)) {
-                file.rows.push_back(std::move(*row));
-            }
+    size_t cellLimit = kPlantFileMaxColumns;
+    CCsvReader reader(bytes, {kPlantFileMaxCellBytes, cellLimit});
+    CsvRecord record;
+    std::array<int, kColumnCount> positions{};
+    if (reader.Next(record)) {
+        file.fault = FindColumns(record, positions);
+        cellLimit = record.fields.size() + kPlantFileExtraCells;
+        reader.SetLimits({kPlantFileMaxCellBytes, cellLimit});
+    } else if (!reader.Fault()) {
+        file.fault = Fault(1, 1, PlantFileFaultKind::kEmpty);
+    }
+    while (!file.fault && reader.Next(record)) {
+        if (file.rows.size() == kPlantFileMaxRows) {
+            file.fault = Fault(record.line, 1, PlantFileFaultKind::kTooManyRows);
+        } else if (std::optional<PlantRow> row = CRowReader(record, positions).Read(file.fault)) {
+            file.rows.push_back(std::move(*row));
         }
     }
-    if (!file.fault && document.fault) {
-        file.fault = PlantFileFault{document.fault->line,
-                                    document.fault->column,
-                                    PlantFileFaultKind::kCsv,
-                                    document.fault->kind,
-                                    {},
-                                    {}};
+    if (!file.fault && reader.Fault()) {
+        file.fault = FaultOfCsv(*reader.Fault(), cellLimit);
     }
     if (file.fault) {
-        file.rows.clear();
+        file.rows = {};
     }
     return file;
 }
@@ -208,6 +241,17 @@ std::string PlantFileFaultText(const PlantFileFault& fault) {
                    " is not dhcp, static, 自动获取, 静态设置 or a number from 0 to 255";
         case PlantFileFaultKind::kBadAddress:
             return fault.header + " " + Quoted(fault.text) + " is not a dotted IPv4 address";
+        case PlantFileFaultKind::kTooLarge:
+            return "the file is larger than " + std::to_string(kPlantFileMaxBytes >> 20) +
+                   " MiB, more than any plant file";
+        case PlantFileFaultKind::kTooManyRows:
+            return "more than " + std::to_string(kPlantFileMaxRows) +
+                   " module lines, the most a plant file holds";
+        case PlantFileFaultKind::kTooManyCells:
+            return "the line has more than " + std::to_string(fault.limit) + " cells";
+        case PlantFileFaultKind::kCellTooLong:
+            return "a cell longer than " + std::to_string(kPlantFileMaxCellBytes) +
+                   " bytes, more than any field holds";
         case PlantFileFaultKind::kAddressNeeded:
             break;
     }
@@ -225,6 +269,8 @@ std::string PlantFileFaultTextChinese(const PlantFileFault& fault) {
                 case CsvFaultKind::kQuoteInsideCell:
                     return "单元格中间有引号";
                 case CsvFaultKind::kNotUtf8:
+                case CsvFaultKind::kCellTooLong:
+                case CsvFaultKind::kTooManyCells:
                     break;
             }
             return "不是 UTF-8 文本";
@@ -241,6 +287,14 @@ std::string PlantFileFaultTextChinese(const PlantFileFault& fault) {
                    " 不是地址模式（自动获取、静态设置、dhcp、static 或 0~255）";
         case PlantFileFaultKind::kBadAddress:
             return Quoted(fault.text) + " 不是 IP 地址";
+        case PlantFileFaultKind::kTooLarge:
+            return "文件大于 " + std::to_string(kPlantFileMaxBytes >> 20) + " MiB，不是计划文件";
+        case PlantFileFaultKind::kTooManyRows:
+            return "模块行超过 " + std::to_string(kPlantFileMaxRows) + " 行";
+        case PlantFileFaultKind::kTooManyCells:
+            return "这一行超过 " + std::to_string(fault.limit) + " 个单元格";
+        case PlantFileFaultKind::kCellTooLong:
+            return "单元格超过 " + std::to_string(kPlantFileMaxCellBytes) + " 字节";
         case PlantFileFaultKind::kAddressNeeded:
             break;
     }

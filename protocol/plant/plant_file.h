@@ -26,6 +26,15 @@ struct PlantRow {
     std::string model{};  // UTF-8; empty when the file has no model column (no replacement then)
 };
 
+// What no plant has, refused before it is held, so that any file is read in memory about its own
+// size (vemo-cli plan --help and the README name these).
+constexpr size_t kPlantFileMaxBytes = 64u << 20;
+constexpr size_t kPlantFileMaxRows = 100000;       // module lines below the header
+constexpr size_t kPlantFileMaxColumns = 256;       // cells of the header line
+constexpr size_t kPlantFileExtraCells = 16;        // cells of a line beyond the header's
+constexpr size_t kPlantFileMaxCellBytes = 1024;    // far beyond any field a module has
+constexpr size_t kPlantFileQuotedCharacters = 64;  // of a cell, in a message
+
 enum class PlantFileFaultKind {
     kCsv,            // the file is not CSV as spreadsheets write it (csvFault says how)
     kEmpty,          // no header line
@@ -35,6 +44,10 @@ enum class PlantFileFaultKind {
     kBadMode,
     kBadAddress,
     kAddressNeeded,  // a fixed address without an address or mask
+    kTooLarge,       // a file of more than kPlantFileMaxBytes
+    kTooManyRows,    // more than kPlantFileMaxRows module lines
+    kTooManyCells,   // a header or line of more cells than it may have (limit says how many)
+    kCellTooLong,    // a cell of more than kPlantFileMaxCellBytes
 };
 
 struct PlantFileFault {
@@ -43,7 +56,8 @@ struct PlantFileFault {
     PlantFileFaultKind kind = PlantFileFaultKind::kEmpty;
     CsvFaultKind csvFault = CsvFaultKind::kNotUtf8;  // for kCsv
     std::string header;                              // the column's key: "mac", "ip", ...
-    std::string text;                                // the cell as read
+    std::string text;  // the cell as read, cut to kPlantFileQuotedCharacters and "..."
+    size_t limit = 0;  // for kTooManyCells
 };
 
 struct PlantFile {
@@ -51,6 +65,7 @@ struct PlantFile {
     std::optional<PlantFileFault> fault;  // the first fault; nothing may be planned from the file
 };
 
+// Line by line: memory follows the rows kept and the longest line, never the file's cells.
 PlantFile ReadPlantFile(std::string_view bytes);
 
 // What is wrong, without the line and column: English for the command line, Chinese for the

@@ -49,7 +49,8 @@ std::string PlantFileWithMacs(std::string_view bytes, const std::vector<PlantMac
     const std::vector<size_t> starts = LineStarts(bytes);
     // A record may span lines (a quoted line break): the MAC is looked for up to the next one.
     std::vector<int> recordLines;
-    for (const CsvRecord& record : ReadCsv(bytes).records) {
+    CCsvReader reader(bytes);
+    for (CsvRecord record; reader.Next(record);) {
         recordLines.push_back(record.line);
     }
     std::vector<PlantMacChange> ordered = changes;

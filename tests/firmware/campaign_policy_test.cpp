@@ -99,7 +99,8 @@ TEST(WaveSchedule, AModuleOnThePortOfTheOneBeforeItHoldsItsPlaceUntilItsOwnFetch
     }
     std::vector<uint8_t> told;
     const CUpdateCampaign::Tellers tell{[&](const DeviceInfo_tag& r) { told.push_back(r.mac[5]); },
-                                        [] { FAIL() << "waves tell one by one"; }};
+                                        [] { FAIL() << "waves tell one by one"; },
+                                        {}};
     CampaignRules rules;
     rules.waves = Limits(1);
     CUpdateTracking tracking({.confirm = false});
@@ -277,3 +278,60 @@ TEST(RequesterFilter, AnswersTargetsOnTheirInterfaceAndTheNetworksAllowed) {
 }
 
 }  // namespace
+
+// The canary goes first, all of it at once; the rest wait until every one of it is updated and
+// the hold is over, and are never told when one of it is not.
+TEST(Canary, TheRestWaitForTheCanaryAndTheHoldOrAreSkippedWhenItFails) {
+    for (const bool canaryUpdates : {true, false}) {
+        std::vector<DeviceInfo_tag> records(5);
+        for (uint8_t i = 0; i < records.size(); ++i) {
+            records[i].ip = 0x0A00A8C0 + (uint32_t{i} << 24);
+            records[i].mac = {0x02, 0, 0, 0, 0, i};
+        }
+        std::vector<uint8_t> told;
+        const CUpdateCampaign::Tellers tell{
+            [&](const DeviceInfo_tag& r) { told.push_back(r.mac[5]); },
+            [] { FAIL() << "a canary tells one by one"; },
+            {}};
+        CampaignRules rules;
+        rules.waves = Limits(1);
+        rules.canary = 2;
+        rules.holdMs = 10000;
+        CUpdateTracking tracking;
+        CUpdateCampaign campaign;
+        const auto fetch = [&](uint8_t module, int64_t ms, uint32_t percent) {
+            const FetchEvent event{0, records[module].ip, 5001,
+                                   percent == 0 ? FetchEventKind::Header : FetchEventKind::Piece,
+                                   percent};
+            tracking.OnFetchEvents({&event, 1}, ms);
+            campaign.Advance(tracking, ms, tell);
+        };
+        const auto at = [&](int64_t ms) {
+            tracking.OnTime(ms);
+            campaign.Advance(tracking, ms, tell);
+        };
+        campaign.Begin(records, std::vector<bool>(5, true), std::nullopt, rules, tracking, 0, tell);
+        EXPECT_EQ(told, (std::vector<uint8_t>{0, 1})) << "the canary at once, whatever the waves";
+        fetch(0, 1000, 0);
+        fetch(1, 1000, 0);
+        fetch(0, 2000, 100);
+        fetch(1, 2000, canaryUpdates ? 100 : 40);
+        const int64_t updated = 2000 + CUpdateTracking::Timeouts{}.dallyMs;
+        at(updated);
+        at(updated + rules.holdMs - 1);
+        EXPECT_EQ(told, (std::vector<uint8_t>{0, 1})) << "held";
+        if (canaryUpdates) {
+            at(updated + rules.holdMs);
+            EXPECT_EQ(told, (std::vector<uint8_t>{0, 1, 2})) << "then the waves of one";
+            EXPECT_FALSE(campaign.CanaryFailed());
+            continue;
+        }
+        at(2000 + CUpdateTracking::Timeouts{}.stallMs + 1);
+        EXPECT_EQ(told, (std::vector<uint8_t>{0, 1}));
+        EXPECT_TRUE(campaign.CanaryFailed());
+        ASSERT_EQ(tracking.Count(), records.size()) << "every module has its outcome";
+        for (size_t target = 2; target < tracking.Count(); ++target) {
+            EXPECT_EQ(tracking.Outcome(target).result, UpdateResult::Skipped) << target;
+        }
+    }
+}

@@ -11,6 +11,7 @@ namespace {
 constexpr int kMaxParallel = 65535;
 constexpr int kMaxRetries = 100;
 constexpr uint32_t kMaxFailCount = 1000000;
+constexpr int kMaxHoldSeconds = 24 * 3600;
 
 }  // namespace
 
@@ -25,6 +26,8 @@ void AddCampaignOptions(QCommandLineParser& parser) {
     add("max-fail", "Tell nobody new once N (or N% of the) modules failed.", "N|N%");
     add("retry", "Tell a failed or timed-out module again, up to K times.", "K");
     add("serve-unlisted", "Also answer requests from modules no target names.");
+    add("canary", "Tell N modules first; the rest only once all of them are updated.", "N");
+    add("hold", "After the canary is updated, wait S seconds more before the rest.", "S");
 }
 
 bool ReadCampaignOptions(const QCommandLineParser& parser, CampaignRules& out) {
@@ -33,10 +36,20 @@ bool ReadCampaignOptions(const QCommandLineParser& parser, CampaignRules& out) {
     out.serveUnlisted = parser.isSet(QStringLiteral("serve-unlisted"));
     int parallel = 0;
     int retries = 0;
+    int canary = 0;
+    int hold = 0;
     if (!ReadWholeNumberOption(parser, "update", "max-parallel", kMaxParallel, parallel) ||
-        !ReadWholeNumberOption(parser, "update", "retry", kMaxRetries, retries)) {
+        !ReadWholeNumberOption(parser, "update", "retry", kMaxRetries, retries) ||
+        !ReadWholeNumberOption(parser, "update", "canary", kMaxParallel, canary) ||
+        !ReadWholeNumberOption(parser, "update", "hold", kMaxHoldSeconds, hold)) {
         return false;
     }
+    if (parser.isSet(QStringLiteral("hold")) && canary == 0) {
+        PrintError(QStringLiteral("vemo-cli update: --hold goes with --canary N\n"));
+        return false;
+    }
+    out.canary = static_cast<size_t>(canary);
+    out.holdMs = int64_t{hold} * 1000;
     out.waves.maxParallel = static_cast<size_t>(parallel);
     out.waves.retries = static_cast<uint32_t>(retries);
     const QString maxFail = QStringLiteral("max-fail");

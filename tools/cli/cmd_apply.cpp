@@ -262,7 +262,8 @@ extern const CliCommand kApplyCommand = {
     "FILE [--check] [--json] [--replace [--write-plan NEW_FILE]] [--timeout S] [--seconds N]\n"
     "      [--interface NAME]",
     "Makes the plant match a plant file: sends only the changes, then checks them.",
-    "FILE and the plan are as for plan; an invalid file or an unsound plan sends nothing.\n"
+    "FILE and the plan are as for plan (at most 100000 module lines, see plan --help); an\n"
+    "invalid file or an unsound plan sends nothing.\n"
     "The set-network command goes only to the modules that differ, each through the\n"
     "interface it answered on; then apply scans until each shows its plan or --timeout\n"
     "passes, and reports each module: unchanged, changed, failed (not seen in its planned\n"

@@ -26,6 +26,8 @@ bool ReadHistoryArguments(const QStringList& arguments, HistoryArguments& out) {
                       QStringLiteral("MAC")});
     parser.addOption({QStringLiteral("since"), QStringLiteral("Only entries from TIME on."),
                       QStringLiteral("TIME")});
+    parser.addOption({QStringLiteral("campaign"), QStringLiteral("Only this campaign's entries."),
+                      QStringLiteral("ID")});
     if (!ParseCommandLine(parser, "history", arguments)) {
         return false;
     }
@@ -51,6 +53,17 @@ bool ReadHistoryArguments(const QStringList& arguments, HistoryArguments& out) {
         if (!out.filter.sinceMs) {
             PrintError(QStringLiteral("vemo-cli history: --since '%1' is not a date like "
                                       "2026-12-30 or a time like 2026-12-30T08:00\n")
+                           .arg(VisibleText(text)));
+            return false;
+        }
+    }
+    if (parser.isSet(QStringLiteral("campaign"))) {
+        bool number = false;
+        const QString text = parser.value(QStringLiteral("campaign"));
+        out.filter.campaign = text.toLongLong(&number);
+        if (!number || *out.filter.campaign < 1) {
+            PrintError(QStringLiteral("vemo-cli history: --campaign takes a campaign's id, a "
+                                      "whole number (vemo-cli campaigns lists them), not '%1'\n")
                            .arg(VisibleText(text)));
             return false;
         }
@@ -114,8 +127,8 @@ void WriteTable(const std::vector<HistoryEntry>& entries, CCheckedOutput& out) {
 
 // The keys in the order the help gives.
 QString HistoryJsonLine(const HistoryEntry& entry) {
-    return CJsonObject()
-        .Text("time", HistoryTimeUtc(entry.timeMs))
+    CJsonObject line;
+    line.Text("time", HistoryTimeUtc(entry.timeMs))
         .Text("frontEnd", entry.frontEnd)
         .Text("user", entry.user)
         .Text("interface", entry.interface)
@@ -126,8 +139,13 @@ QString HistoryJsonLine(const HistoryEntry& entry) {
         .Text("before", entry.before)
         .Text("after", entry.after)
         .Text("result", entry.result)
-        .Text("imageSha256", entry.imageSha256)
-        .ToLine();
+        .Text("imageSha256", entry.imageSha256);
+    if (entry.campaign > 0) {
+        line.Integer("campaign", entry.campaign);
+    } else {
+        line.Null("campaign");
+    }
+    return line.ToLine();
 }
 
 int RunHistory(const QStringList& arguments) {
@@ -162,19 +180,21 @@ int RunHistory(const QStringList& arguments) {
 
 extern const CliCommand kHistoryCommand = {
     "history",
-    "[--json] [--mac MAC] [--since TIME]",
+    "[--json] [--mac MAC] [--since TIME] [--campaign ID]",
     "Lists what the window and vemo-cli sent to modules and how their updates ended.",
     "The history is one database per user, $XDG_STATE_HOME/vemo/history.sqlite\n"
     "(~/.local/state/vemo without the variable), oldest entry first. Every set-network\n"
     "command sent (by set, apply or the window) and every update outcome is an entry.\n"
     "Reading changes nothing: a history in a read-only folder or an archived copy is read.\n"
     "--json        one JSON object per entry, keys in this order: time frontEnd user\n"
-    "              interface mac address model action before after result imageSha256;\n"
-    "              time in UTC, as 2026-12-30T07:00:05.123Z\n"
+    "              interface mac address model action before after result imageSha256\n"
+    "              campaign; time in UTC, as 2026-12-30T07:00:05.123Z; campaign: the id of\n"
+    "              the update campaign the entry belongs to, or null\n"
     "--mac MAC     only the entries of this module\n"
     "--since TIME  only the entries from TIME on: a date (2026-12-30, from local midnight)\n"
     "              or a date and time (2026-12-30T08:00, local unless it ends in Z or an\n"
     "              offset such as +01:00)\n"
+    "--campaign ID only the entries of this update campaign (see vemo-cli campaigns)\n"
     "Without --json, a table in local time, each update's image SHA-256 on a line below it.\n"
     "Exit status: 0 listed (also when empty); 1 the history or the output could not be\n"
     "read or written; 2 invalid arguments.",

@@ -1,18 +1,24 @@
 #include <unistd.h>
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
 
+#include "firmware/campaign_options_text.h"
 #include "firmware/codec/applicable_model.h"
 #include "firmware/codec/image_digest.h"
+#include "firmware/journaled_campaign.h"
+#include "firmware/resume_plan.h"
 #include "firmware/update_campaign.h"
 #include "firmware/update_job.h"
 #include "firmware/update_target.h"
 #include "firmware/update_tracking.h"
 #include "firmware/who_is_told.h"
+#include "history/history_location.h"
 #include "platform/net/interface_name.h"
 #include "protocol/codec/device_info_text.h"
 #include "protocol/device_socket.h"
@@ -58,7 +64,12 @@ struct UpdateArguments {
     ServicePortChoice port;  // without --port: 55357, or any free port when that one is taken
     unsigned threads = 1;
     ScanOptions scan;
+    bool resume = false;
+    int64_t resumeId = 0;  // 0: this user's last campaign that is not done or aborted
 };
+
+// With --resume, how this process serves and what it prints; the campaign keeps the rest.
+constexpr const char* kResumeOptions[] = {"resume", "json", "image", "port", "threads"};
 
 // With --json standard output carries the outcome lines alone; what people read goes to stderr.
 void Say(const UpdateArguments& options, const QString& text) {
@@ -91,6 +102,33 @@ void AddUpdateOptions(QCommandLineParser& parser) {
     AddCampaignOptions(parser);
     AddServicePortOption(parser);
     AddThreadsOption(parser);
+    add("resume", "Continue a campaign that did not finish (the last one, or the ID given).");
+}
+
+bool ReadResumeArguments(const QCommandLineParser& parser, UpdateArguments& out) {
+    for (const QString& name : parser.optionNames()) {
+        if (std::none_of(std::begin(kResumeOptions), std::end(kResumeOptions),
+                         [&name](const char* allowed) { return name == QLatin1String(allowed); })) {
+            PrintError(QStringLiteral("vemo-cli update: --resume takes only --json, --image, "
+                                      "--port and --threads; the campaign keeps its other "
+                                      "options, not --%1\n")
+                           .arg(VisibleText(name)));
+            return false;
+        }
+    }
+    const QStringList ids = parser.positionalArguments();
+    bool number = true;
+    out.resume = true;
+    out.resumeId = ids.isEmpty() ? 0 : ids.front().toLongLong(&number);
+    if (ids.size() > 1 || !number || (!ids.isEmpty() && out.resumeId < 1)) {
+        PrintError(
+            QStringLiteral("vemo-cli update: --resume takes at most one campaign id, a "
+                           "whole number (vemo-cli campaigns lists them)\n"));
+        return false;
+    }
+    out.image = parser.value(QStringLiteral("image"));
+    out.json = parser.isSet(QStringLiteral("json"));
+    return true;
 }
 
 bool ReadUpdateArguments(const QStringList& arguments, UpdateArguments& out) {
@@ -109,6 +147,9 @@ bool ReadUpdateArguments(const QStringList& arguments, UpdateArguments& out) {
         !ReadExpectSha256Option(parser, "update", out.expectedSha256) ||
         !ReadCampaignOptions(parser, out.campaign)) {
         return false;
+    }
+    if (parser.isSet(QStringLiteral("resume"))) {
+        return ReadResumeArguments(parser, out);
     }
     out.image = parser.value(QStringLiteral("image"));
     out.all = parser.isSet(QStringLiteral("all"));
@@ -184,8 +225,9 @@ int ChooseRecords(const CScanSession& session, const UpdateArguments& options,
 // module is still updating.
 class CUpdateWatch {
 public:
-    CUpdateWatch(const CUpdateJob& job, bool json, QEventLoop& loop)
-        : m_job(job), m_json(json), m_loop(loop) {}
+    CUpdateWatch(const CUpdateJob& job, const CJournaledCampaign& campaign, bool json,
+                 QEventLoop& loop)
+        : m_job(job), m_campaign(campaign), m_json(json), m_loop(loop) {}
 
     void OnChanged() {
         WriteFinalLines();
@@ -200,8 +242,9 @@ public:
             if (tracking.Outcome(i).final && !m_written[i]) {
                 m_written[i] = true;
                 if (m_json) {
-                    PrintOut(OutcomeJsonLine(tracking.Target(i), tracking.Outcome(i),
-                                             m_job.Attempts(i)));
+                    const uint32_t attempts =
+                        m_job.Attempts(i) + m_campaign.EarlierAttempts(tracking.Target(i));
+                    PrintOut(OutcomeJsonLine(tracking.Target(i), tracking.Outcome(i), attempts));
                 }
             }
         }
@@ -209,6 +252,7 @@ public:
 
 private:
     const CUpdateJob& m_job;
+    const CJournaledCampaign& m_campaign;
     bool m_json;
     QEventLoop& m_loop;
     std::vector<bool> m_written;
@@ -235,8 +279,8 @@ QString LeftAlone(size_t current, size_t newer, size_t otherModel) {
 
 // A module that came back on another version than the image's is named with the version it runs.
 void SayWhatCameBack(const UpdateTarget_tag& target, const TargetOutcome& outcome,
-                     const std::optional<std::array<uint8_t, 3>>& imageVersion) {
-    if (outcome.result != UpdateResult::Failed || !outcome.versionAfter || !imageVersion) {
+                     const std::string& imageVersion) {
+    if (outcome.result != UpdateResult::Failed || !outcome.versionAfter || imageVersion.empty()) {
         return;
     }
     PrintError(QStringLiteral("vemo-cli update: %1 on %2 came back running %3, not the image's "
@@ -244,12 +288,18 @@ void SayWhatCameBack(const UpdateTarget_tag& target, const TargetOutcome& outcom
                    .arg(MacText(target.mac),
                         VisibleText(QString::fromStdString(target.interfaceName)),
                         QString::fromStdString(FormatVersion(*outcome.versionAfter)),
-                        QString::fromStdString(FormatVersion(*imageVersion))));
+                        QString::fromStdString(imageVersion)));
 }
 
+// How the wait ended: by itself, paused by a first signal, or cut short by a second.
+struct WaitEnding {
+    int signal = 0;  // the last one caught
+    bool aborted = false;
+};
+
 // Without --json: every module's outcome, then one line that sums them up. The exit status.
-int ReportOutcomes(const CUpdateJob& job, const UpdateArguments& options, int signal,
-                   const std::optional<std::array<uint8_t, 3>>& imageVersion) {
+int ReportOutcomes(const CUpdateJob& job, const UpdateArguments& options, WaitEnding ending,
+                   int64_t campaign) {
     const CUpdateTracking& tracking = job.Tracking();
     size_t updated = 0;
     size_t otherModel = 0;
@@ -264,7 +314,7 @@ int ReportOutcomes(const CUpdateJob& job, const UpdateArguments& options, int si
         if (!options.json) {
             PrintOut(OutcomePlainLine(tracking.Target(i), tracking.Outcome(i)));
         }
-        SayWhatCameBack(tracking.Target(i), tracking.Outcome(i), imageVersion);
+        SayWhatCameBack(tracking.Target(i), tracking.Outcome(i), job.ImageVersionText());
         if (result == UpdateResult::Newer) {
             const UpdateTarget_tag& target = tracking.Target(i);
             PrintError(QStringLiteral("vemo-cli update: %1 on %2 reports %3, newer than the "
@@ -281,21 +331,36 @@ int ReportOutcomes(const CUpdateJob& job, const UpdateArguments& options, int si
     }
     const size_t told = tracking.Count() - otherModel - current - newer;
     const QString alone = LeftAlone(current, newer, otherModel);
-    if (signal != 0) {
-        PrintError(QStringLiteral("vemo-cli update: interrupted; %1 of %2 module(s) updated%3\n")
+    const QString resume =
+        campaign > 0 ? QStringLiteral("; vemo-cli update --resume %1 continues").arg(campaign)
+                     : QString();
+    if (ending.aborted) {
+        PrintError(QStringLiteral("vemo-cli update: interrupted; %1 of %2 module(s) updated%3%4\n")
                        .arg(updated)
                        .arg(told)
-                       .arg(alone));
-        return kExitSignalBase + signal;
+                       .arg(alone, resume));
+        return kExitSignalBase + ending.signal;
+    }
+    if (job.CanaryFailed()) {
+        PrintError(
+            QStringLiteral("vemo-cli update: a module of the canary did not end updated; "
+                           "nobody else was told\n"));
+    }
+    if (job.Paused()) {
+        PrintError(QStringLiteral("vemo-cli update: paused; %1 of %2 module(s) updated%3%4\n")
+                       .arg(updated)
+                       .arg(told)
+                       .arg(alone, resume));
+        return kExitFailed;
     }
     if (updated == told) {
         Say(options, QStringLiteral("all %1 module(s) updated%2\n").arg(updated).arg(alone));
         return kExitOk;
     }
-    PrintError(QStringLiteral("vemo-cli update: %1 of %2 module(s) not updated%3\n")
+    PrintError(QStringLiteral("vemo-cli update: %1 of %2 module(s) not updated%3%4\n")
                    .arg(told - updated)
                    .arg(told)
-                   .arg(alone));
+                   .arg(alone, resume));
     return kExitFailed;
 }
 
@@ -361,6 +426,10 @@ void Tell(CUpdateJob& job, CScanSession& session, const std::vector<DeviceInfo_t
     if (!options.all) {
         rules.waves.maxParallel = 1;
     }
+    // update-all would reach the modules a resume found updated: each is told on its own.
+    if (options.resume && rules.waves.maxParallel == 0) {
+        rules.waves.maxParallel = records.size();
+    }
     job.TellCampaign(session.Sockets(), records, options.anyModel || !options.all, rules);
 }
 
@@ -375,15 +444,21 @@ void ReportUnserved(const CUpdateJob& job) {
     }
 }
 
-// Waits until no module updates any more, the time is up or a signal comes; then stops the
-// service and settles what is still open. The signal caught, 0 for none.
-int WaitForModules(CUpdateJob& job, const UpdateArguments& options, CProgressBoard& board,
-                   bool terminal) {
+// Waits until no module updates any more, the time is up or a second signal comes; the first
+// signal pauses (nobody new is told, those told are served to their end). Then stops the service
+// and settles what is still open.
+WaitEnding WaitForModules(CUpdateJob& job, const CJournaledCampaign& campaign,
+                          const UpdateArguments& options, CProgressBoard& board, bool terminal) {
     QEventLoop loop;
-    CUpdateWatch watch(job, options.json, loop);
+    CUpdateWatch watch(job, campaign, options.json, loop);
     job.OnChanged([&watch] { watch.OnChanged(); });
     watch.WriteFinalLines();  // those not waited for are final at once
     CQuitOnSignal quitOnSignal(loop);
+    quitOnSignal.PauseFirst([&job, &options](int) {
+        Say(options, QStringLiteral("pausing: nobody new is told; the modules told are served to "
+                                    "their end (a second Ctrl+C aborts)\n"));
+        job.Pause();
+    });
     QTimer refresh;
     QObject::connect(&refresh, &QTimer::timeout, &loop, [&board] { board.Refresh(); });
     refresh.start(terminal ? kTerminalRefreshMs : kPlainRefreshMs);
@@ -391,11 +466,199 @@ int WaitForModules(CUpdateJob& job, const UpdateArguments& options, CProgressBoa
     if (job.Tracking().OpenCount() > 0) {
         loop.exec();
     }
-    job.Finish(quitOnSignal.Caught() ? UpdateResult::Interrupted : UpdateResult::Timeout);
+    job.Finish(quitOnSignal.Ended() ? UpdateResult::Interrupted : UpdateResult::Timeout);
     job.OnChanged({});
     board.Refresh();
     watch.WriteFinalLines();
-    return quitOnSignal.Signal();
+    return {quitOnSignal.Signal(), quitOnSignal.Ended()};
+}
+
+// What a resume needs to go on as the campaign would have: its rules and vemo-cli's own options.
+std::string StoredOptions(const UpdateArguments& options) {
+    CampaignOptions stored;
+    AddCampaignRules(options.campaign, stored);
+    if (options.all) {
+        stored.emplace_back("all", "1");
+    } else {
+        stored.emplace_back("mac", FormatMac(options.mac));
+    }
+    if (options.anyModel) {
+        stored.emplace_back("any-model", "1");
+    }
+    if (options.force) {
+        stored.emplace_back("force", "1");
+    }
+    stored.emplace_back("timeout", std::to_string(options.timeoutSeconds));
+    stored.emplace_back("stall-timeout", std::to_string(options.stallSeconds));
+    stored.emplace_back("confirm-timeout", std::to_string(options.confirmSeconds));
+    if (!options.confirm) {
+        stored.emplace_back("no-confirm", "1");
+    }
+    stored.emplace_back("seconds", std::to_string(options.scan.seconds));
+    if (!options.scan.interface.isEmpty()) {
+        stored.emplace_back("interface", options.scan.interface.toStdString());
+    }
+    return FormatCampaignOptions(stored);
+}
+
+// The campaign's options back into `out`; false when the journal holds something else.
+bool ReadStoredOptions(const std::string& text, UpdateArguments& out) {
+    const auto stored = ParseCampaignOptions(text);
+    const auto rules = stored ? CampaignRulesFromOptions(*stored) : std::nullopt;
+    if (!rules) {
+        return false;
+    }
+    out.campaign = *rules;
+    const auto value = [&stored](const char* key) { return CampaignOption(*stored, key); };
+    const auto number = [&value](const char* key, int max, int& into) {
+        const auto text = value(key);
+        bool ok = true;
+        const int read = text ? QString::fromStdString(*text).toInt(&ok) : into;
+        into = read;
+        return ok && read >= 1 && read <= max;
+    };
+    out.all = value("all").has_value();
+    out.anyModel = value("any-model").has_value();
+    out.force = value("force").has_value();
+    out.confirm = !value("no-confirm").has_value();
+    const auto mac = value("mac");
+    out.scan.interface = QString::fromStdString(value("interface").value_or(std::string()));
+    return (out.all || (mac && ParseMac(*mac, out.mac))) &&
+           number("timeout", kMaxTimeoutSeconds, out.timeoutSeconds) &&
+           number("stall-timeout", kMaxTimeoutSeconds, out.stallSeconds) &&
+           number("confirm-timeout", kMaxTimeoutSeconds, out.confirmSeconds) &&
+           number("seconds", kMaxTimeoutSeconds, out.scan.seconds) &&
+           (out.campaign.confirmMs = out.confirmSeconds * int64_t{1000}, true);
+}
+
+// The campaign's first line: its id (when the journal has it) and the image it hands out.
+void SayCampaign(const UpdateArguments& options, int64_t campaign, const std::string& sha256) {
+    const QString image = QStringLiteral("image SHA-256 %1\n").arg(QString::fromStdString(sha256));
+    Say(options, campaign > 0 ? QStringLiteral("campaign %1: %2").arg(campaign).arg(image) : image);
+}
+
+// Serves, tells and waits; settled: targets of a resumed campaign, final without being told.
+// The exit status.
+int RunCampaign(FirmwareImage_tag image, CScanSession& session,
+                const std::vector<DeviceInfo_tag>& records, const UpdateArguments& options,
+                CJournaledCampaign& campaign, const std::vector<ResumePlan::Settled>& settled) {
+    const bool terminal = !options.json && isatty(fileno(stdout));
+    CProgressBoard board(options.json ? stderr : stdout, terminal, LabelByTarget(records));
+    CUpdateJob job(&board, {.stallMs = options.stallSeconds * int64_t{1000},
+                            .confirm = options.confirm,
+                            .confirmMs = options.confirmSeconds * int64_t{1000}});
+    session.OnAnswer(
+        [&job](size_t, const DeviceInfo_tag& record) { job.OnModuleAnswered(record); });
+    job.SetServeUnlisted(options.campaign.serveUnlisted);
+    job.AllowRequesters(records);  // before the service's threads read whom it answers
+    campaign.Attach(job);
+    if (!records.empty()) {
+        if (!ServeImage(job, std::move(image), "update", options.port, options.threads,
+                        options.json ? stderr : stdout)) {
+            campaign.End(false);
+            return kExitNoPort;
+        }
+        Tell(job, session, records, options);
+    }
+    for (const ResumePlan::Settled& target : settled) {
+        job.Settle(target.target, target.result);
+    }
+    const WaitEnding ending = WaitForModules(job, campaign, options, board, terminal);
+    session.OnAnswer({});
+    ReportUnserved(job);
+    campaign.End(ending.aborted);
+    return ReportOutcomes(job, options, ending, campaign.Id());
+}
+
+// The history's entry of a target that a resume settled without telling it.
+HistoryEntry SettledEntry(const ResumePlan::Settled& settled, const FirmwareImage_tag& image) {
+    const auto version = ImageVersion(image);
+    HistoryEntry entry;
+    entry.interface = settled.target.interfaceName;
+    entry.mac = FormatMac(settled.target.mac);
+    entry.address = FormatIp(settled.target.ip);
+    entry.model = ModelText(settled.target.model).toStdString();
+    entry.action = "update";
+    entry.before = FormatVersion(settled.target.version);
+    entry.after = version ? FormatVersion(*version) : std::string();
+    entry.result = UpdateResultName(settled.result);
+    entry.imageSha256 = ImageSha256(image);
+    return entry;
+}
+
+// A canary that has let modules through has done its work; a resume does not ask it again.
+void DropPassedCanary(const std::vector<CampaignTarget>& targets, CampaignRules& rules) {
+    if (std::any_of(targets.begin(), targets.end(),
+                    [](const CampaignTarget& target) { return target.result == "updated"; })) {
+        rules.canary = 0;
+    }
+}
+
+// --resume: the campaign's image (the same SHA-256, wherever the file now is) and options, its
+// targets as the journal and a new scan find them.
+int RunResume(UpdateArguments options) {
+    CCliHistory history("update");
+    CCampaignJournal journal(history);
+    std::vector<CampaignSummary> campaigns;
+    QString reason;
+    if (!journal.List(campaigns, reason)) {
+        PrintError(QStringLiteral("vemo-cli update: cannot read the history %1: %2\n")
+                       .arg(history.Path(), reason));
+        return kExitInvalidInput;
+    }
+    const auto chosen = std::find_if(campaigns.begin(), campaigns.end(), [&](const auto& c) {
+        return options.resumeId > 0 ? c.id == options.resumeId
+                                    : c.user == history.User() && c.state != CampaignState::Done &&
+                                          c.state != CampaignState::Aborted;
+    });
+    if (chosen == campaigns.end()) {
+        PrintError(options.resumeId > 0
+                       ? QStringLiteral("vemo-cli update: there is no campaign %1 (vemo-cli "
+                                        "campaigns lists them)\n")
+                             .arg(options.resumeId)
+                       : QStringLiteral("vemo-cli update: no campaign to resume: every one is done "
+                                        "or aborted (vemo-cli campaigns lists them)\n"));
+        return kExitInvalidInput;
+    }
+    const int64_t id = chosen->id;
+    CampaignSummary summary;
+    std::vector<CampaignTarget> targets;
+    if (!journal.Load(id, summary, targets, reason) ||
+        !ReadStoredOptions(summary.start.options, options)) {
+        PrintError(QStringLiteral("vemo-cli update: campaign %1 cannot be read back%2\n")
+                       .arg(id)
+                       .arg(reason.isEmpty() ? QString() : QStringLiteral(": ") + reason));
+        return kExitInvalidInput;
+    }
+    const QString path =
+        options.image.isEmpty() ? QString::fromStdString(summary.start.imagePath) : options.image;
+    FirmwareImage_tag image;
+    if (!LoadServiceImage(image, path, "update", summary.start.imageSha256)) {
+        return kExitImageUnusable;
+    }
+    CJournaledCampaign campaign(history);
+    if (!campaign.TakeUp(id, targets, reason)) {
+        PrintError(
+            QStringLiteral("vemo-cli update: cannot resume campaign %1: %2\n").arg(id).arg(reason));
+        return kExitInvalidInput;
+    }
+    SayCampaign(options, id, summary.start.imageSha256);
+    CScanSession session;
+    if (!OpenAndScan(session, options.scan, "update")) {
+        campaign.End(false);
+        return kExitInvalidInput;
+    }
+    const ResumePlan plan = PlanResume(targets, session.Devices().Records(), ImageVersion(image));
+    DropPassedCanary(targets, options.campaign);
+    for (const ResumePlan::Settled& target : plan.settled) {
+        if (target.changed) {
+            campaign.Write(SettledEntry(target, image));
+        }
+    }
+    Say(options, QStringLiteral("%1 of %2 module(s) to update\n")
+                     .arg(plan.toTell.size())
+                     .arg(targets.size()));
+    return RunCampaign(std::move(image), session, plan.toTell, options, campaign, plan.settled);
 }
 
 int RunUpdate(const QStringList& arguments) {
@@ -403,12 +666,13 @@ int RunUpdate(const QStringList& arguments) {
     if (!ReadUpdateArguments(arguments, options)) {
         return kExitInvalidInput;
     }
+    if (options.resume) {
+        return RunResume(std::move(options));
+    }
     FirmwareImage_tag image;  // before the scan, so that a bad file is said at once
     if (!LoadServiceImage(image, options.image, "update", options.expectedSha256)) {
         return kExitImageUnusable;
     }
-    Say(options,
-        QStringLiteral("image SHA-256 %1\n").arg(QString::fromStdString(ImageSha256(image))));
     CScanSession session;
     if (!OpenAndScan(session, options.scan, "update")) {
         return kExitInvalidInput;
@@ -421,31 +685,16 @@ int RunUpdate(const QStringList& arguments) {
         return ReportNothingApplicable(records, options);
     }
     if (options.check) {
+        SayCampaign(options, 0, ImageSha256(image));
         return ReportWouldUpdate(records, image, options);
     }
-    Say(options, QStringLiteral("%1 module(s) to update\n").arg(records.size()));
-
-    const bool terminal = !options.json && isatty(fileno(stdout));
-    CProgressBoard board(options.json ? stderr : stdout, terminal, LabelByTarget(records));
-    CUpdateJob job(&board, {.stallMs = options.stallSeconds * int64_t{1000},
-                            .confirm = options.confirm,
-                            .confirmMs = options.confirmSeconds * int64_t{1000}});
-    session.OnAnswer(
-        [&job](size_t, const DeviceInfo_tag& record) { job.OnModuleAnswered(record); });
-    const auto imageVersion = ImageVersion(image);
-    job.SetServeUnlisted(options.campaign.serveUnlisted);
-    job.AllowRequesters(records);  // before the service's threads read whom it answers
     CCliHistory history("update");
-    job.SetHistory(&history);
-    if (!ServeImage(job, std::move(image), "update", options.port, options.threads,
-                    options.json ? stderr : stdout)) {
-        return kExitNoPort;
-    }
-    Tell(job, session, records, options);
-    const int signal = WaitForModules(job, options, board, terminal);
-    ReportUnserved(job);
-    session.OnAnswer({});
-    return ReportOutcomes(job, options, signal, imageVersion);
+    CJournaledCampaign campaign(history);
+    const CampaignStart start{QFileInfo(options.image).absoluteFilePath().toStdString(),
+                              ImageSha256(image), StoredOptions(options)};
+    SayCampaign(options, campaign.Begin(start, records), start.imageSha256);
+    Say(options, QStringLiteral("%1 module(s) to update\n").arg(records.size()));
+    return RunCampaign(std::move(image), session, records, options, campaign, {});
 }
 
 }  // namespace
@@ -454,14 +703,15 @@ extern const CliCommand kUpdateCommand = {
     "update",
     "--image FILE [--expect-sha256 HEX] (--all [--any-model] | --mac MAC [--force]) [--json]\n"
     "      [--check] [--reinstall] [--allow-downgrade] [--max-parallel N] [--max-fail N|N%]\n"
-    "      [--retry K] [--serve-unlisted] [--timeout S] [--stall-timeout S]\n"
-    "      [--confirm-timeout S] [--no-confirm] [--port N]\n"
-    "      [--threads N] [--seconds N] [--interface NAME]",
+    "      [--retry K] [--canary N [--hold S]] [--serve-unlisted] [--timeout S]\n"
+    "      [--stall-timeout S] [--confirm-timeout S] [--no-confirm] [--port N] [--threads N]\n"
+    "      [--seconds N] [--interface NAME]\n"
+    "   or: update --resume [ID] [--image FILE] [--json] [--port N] [--threads N]",
     "Scans, starts the firmware service and tells the modules to update; waits for each.",
     "Every record the scan found is one target: a MAC seen on two interfaces is two targets.\n"
     "--all goes out through every interface's socket; --mac through the socket of the\n"
     "interface the module answered on.\n"
-    "--image FILE       the firmware image (*.bin); its SHA-256 is the first line\n"
+    "--image FILE       the firmware image (*.bin); its SHA-256 is in the first line\n"
     "--expect-sha256 HEX  refuse the image unless its file has this SHA-256 (exit 3,\n"
     "                   nothing sent)\n"
     "--any-model        with --all, also wait for modules of another model than the image's\n"
@@ -472,7 +722,8 @@ extern const CliCommand kUpdateCommand = {
     "                   seconds attempts version_after; result is updated, failed, timeout,\n"
     "                   unconfirmed, fetched, not-applicable, current, newer, skipped or\n"
     "                   interrupted; attempts: the times it was told; version_after: the\n"
-    "                   version it reported after the update, or null\n"
+    "                   version it reported after the update, or null (attempts: over every\n"
+    "                   run of the campaign)\n"
     "--check            send nothing and start no service: after the scan, one line per\n"
     "                   target (with --json: interface ifIndex mac ip model version result)\n"
     "                   whose result is would-update, not-applicable, current or newer; exit 0,\n"
@@ -486,6 +737,19 @@ extern const CliCommand kUpdateCommand = {
     "--max-fail N|N%    tell nobody new once N modules (or N% of those to tell, rounded up)\n"
     "                   failed or timed out for good; the untold are skipped\n"
     "--retry K          tell a failed or timed-out module again, up to K more times\n"
+    "--canary N         tell N modules first (all at once, taken from each interface in\n"
+    "                   turn) and the rest only once every one of them is updated; if one is\n"
+    "                   not, nobody else is told (skipped, exit 1); --max-fail counts from them "
+    "on\n"
+    "--hold S           with --canary, wait S seconds more after the canary is updated\n"
+    "--resume [ID]      continue a campaign that did not finish: ID, or this user's last one that\n"
+    "                   is not done or aborted (see vemo-cli campaigns). Its image (the same\n"
+    "                   SHA-256, else exit 3 before anything is sent; --image names a moved\n"
+    "                   file) and options; after a scan, a target reporting the image's version "
+    "is\n"
+    "                   updated without being told, one not heard is timeout (the campaign stays\n"
+    "                   resumable), the rest are told one by one. One line for every target;\n"
+    "                   attempts counts every run. Other options are refused (exit 2)\n"
     "--serve-unlisted   also answer requests from addresses no target reported (modules that\n"
     "                   fetch from an address other than their own); otherwise they go\n"
     "                   unanswered and are counted on standard error\n"
@@ -515,16 +779,25 @@ extern const CliCommand kUpdateCommand = {
     "                   confirmation (version_after is null)\n"
     "Without --json, one progress line per module (redrawn in place on a terminal, else at\n"
     "most once a second), then each target's outcome.\n"
-    "Every outcome is written to the history (see vemo-cli history).\n"
+    "Every update is a campaign; its id is in the first line (campaign N: image SHA-256 ...).\n"
+    "Its image, options and targets are written to the history before a module is told, each\n"
+    "outcome after (see vemo-cli campaigns and vemo-cli history --campaign N).\n"
+    "The first SIGINT or SIGTERM pauses: nobody new is told, modules already told are served\n"
+    "to their end, the untold are skipped, the campaign is paused (exit 1; --resume goes on);\n"
+    "a second one aborts at once (in-flight modules interrupted).\n"
     "Exit status:\n"
     "  0    every target told updated (or fetched, with --no-confirm; current and newer\n"
     "       ones left alone count as done)\n"
-    "  1    a target failed, timed out, was unconfirmed or was skipped\n"
+    "  1    a target failed, timed out, was unconfirmed or was skipped; paused by a first\n"
+    "       signal; a canary module did not end updated\n"
     "  2    invalid arguments or input, a MAC on two interfaces without --interface, or a\n"
-    "       module of another model without --force; nothing sent\n"
-    "  3    the image cannot be used, or its SHA-256 is not the one --expect-sha256 names\n"
+    "       module of another model without --force; with --resume: no such campaign, one\n"
+    "       another process runs, or an option the campaign keeps; nothing sent\n"
+    "  3    the image cannot be used, or its SHA-256 is not the one --expect-sha256 (or the\n"
+    "       resumed campaign) names\n"
     "  4    no module to update was found\n"
     "  5    the firmware service could not get its port\n"
-    "  128+ the signal number, when interrupted by SIGINT or SIGTERM (outcomes written first)",
+    "  128+ the signal number, when aborted by a second SIGINT or SIGTERM (outcomes written\n"
+    "       first)",
     RunUpdate,
 };

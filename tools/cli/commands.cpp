@@ -10,6 +10,7 @@
     COMMAND(kServeCommand)          \
     COMMAND(kImageCommand)          \
     COMMAND(kHistoryCommand)        \
+    COMMAND(kCampaignsCommand)      \
     VEMO_CLI_WATCH_COMMAND(COMMAND) \
     /* new commands above this line */
 

@@ -31,7 +31,8 @@ std::optional<std::vector<PlantRow>> ReadPlantRows(const QString& path, const ch
                       report);
         return std::nullopt;
     }
-    const QByteArray bytes = file.readAll();
+    // One byte past the limit is enough to refuse a file that is too large (or never ends).
+    const QByteArray bytes = file.read(static_cast<qint64>(kPlantFileMaxBytes) + 1);
     PlantFile plant = ReadPlantFile(std::string_view(bytes.constData(), bytes.size()));
     if (plant.fault) {
         ReportInvalid(QStringLiteral("%1: line %2, column %3: %4")

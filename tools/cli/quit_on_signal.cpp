@@ -36,9 +36,8 @@ CQuitOnSignal::CQuitOnSignal(QEventLoop& loop) {
     QObject::connect(m_notifier.get(), &QSocketNotifier::activated, &loop, [this, &loop] {
         char byte = 0;
         while (read(g_signalPipe[0], &byte, 1) == 1) {
-            m_signal = static_cast<unsigned char>(byte);
+            Take(static_cast<unsigned char>(byte), loop);
         }
-        loop.quit();
     });
     SetHandler(OnSignal);
 }

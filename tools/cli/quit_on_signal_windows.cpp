@@ -39,10 +39,7 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
 
 // Ctrl+C, Ctrl+Break and closing the console stand for SIGINT.
 CQuitOnSignal::CQuitOnSignal(QEventLoop& loop) {
-    g_quit = [this, &loop] {
-        m_signal = SIGINT;
-        loop.quit();
-    };
+    g_quit = [this, &loop] { Take(SIGINT, loop); };
     g_loop = &loop;
     SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
 }

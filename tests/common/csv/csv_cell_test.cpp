@@ -36,13 +36,15 @@ TEST(CsvCell, EveryWrittenLineReadsBackToItsTexts) {
     const std::vector<std::string> texts = {"=cmd", "a,\"b\";c", "", "'plain", "two\nlines", "-"};
     const std::string line = CsvLine(texts);
     ASSERT_TRUE(line.ends_with("\r\n"));
-    const CsvDocument document = ReadCsv(line);
-    ASSERT_FALSE(document.fault);
-    ASSERT_EQ(document.records.size(), 1u);
-    ASSERT_EQ(document.records[0].fields.size(), texts.size());
+    CCsvReader reader(line);
+    CsvRecord record;
+    ASSERT_TRUE(reader.Next(record));
+    ASSERT_EQ(record.fields.size(), texts.size());
     for (size_t i = 0; i < texts.size(); ++i) {
-        EXPECT_EQ(UnguardedCell(document.records[0].fields[i].text), texts[i]) << i;
+        EXPECT_EQ(UnguardedCell(record.fields[i].text), texts[i]) << i;
     }
+    EXPECT_FALSE(reader.Next(record));
+    EXPECT_FALSE(reader.Fault());
 }
 
 TEST(CsvCell, OnlyTheApostropheBeforeAFormulaSignIsAGuard) {

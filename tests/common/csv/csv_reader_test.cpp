@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tools/testkit/csv_document.h"
+
 namespace {
 
 using Rows = std::vector<std::vector<std::string>>;
@@ -76,6 +78,46 @@ TEST(CsvReader, ReportsTheFirstFaultWithItsLineAndColumn) {
         EXPECT_EQ(document.fault->column, c.column) << c.name;
         EXPECT_EQ(CsvFaultText(document.fault->kind), c.message) << c.name;
     }
+}
+
+// A reader stops at the first byte beyond a limit, keeping the records before it; a limit that is
+// met exactly holds.
+TEST(CsvReader, StopsAtTheFirstByteBeyondALimit) {
+    const CsvLimits limits{4, 3};
+    struct LimitCase {
+        const char* name;
+        std::string bytes;
+        size_t records;
+        std::optional<CsvFault> fault;
+    };
+    const LimitCase cases[] = {
+        {"at the limits", "abcd,\"ab\"\"c\",x\n,,\n", 2, std::nullopt},
+        {"a long cell", "a\nabcde,x\n", 1, CsvFault{2, 1, CsvFaultKind::kCellTooLong}},
+        {"a long quoted cell", "a\nx,\"ab\ncde\"\n", 1, CsvFault{2, 2, CsvFaultKind::kCellTooLong}},
+        {"a cell too many", "a\n1,2,3\n,,,\n", 2, CsvFault{3, 4, CsvFaultKind::kTooManyCells}},
+        {"commas without end", "a\n" + std::string(1 << 20, ','), 1,
+         CsvFault{2, 4, CsvFaultKind::kTooManyCells}},
+    };
+    for (const LimitCase& c : cases) {
+        const CsvDocument document = ReadCsv(c.bytes, limits);
+        EXPECT_EQ(document.records.size(), c.records) << c.name;
+        ASSERT_EQ(document.fault.has_value(), c.fault.has_value()) << c.name;
+        if (c.fault) {
+            EXPECT_EQ(document.fault->line, c.fault->line) << c.name;
+            EXPECT_EQ(document.fault->column, c.fault->column) << c.name;
+            EXPECT_EQ(document.fault->kind, c.fault->kind) << c.name;
+        }
+    }
+}
+
+TEST(CsvReader, TakesNewLimitsForTheRecordsAfterTheHeader) {
+    CCsvReader reader("a,b,c,d\n1,2,3,4\n", {SIZE_MAX, 4});
+    CsvRecord record;
+    ASSERT_TRUE(reader.Next(record));
+    reader.SetLimits({SIZE_MAX, 3});
+    EXPECT_FALSE(reader.Next(record));
+    ASSERT_TRUE(reader.Fault());
+    EXPECT_EQ(reader.Fault()->column, 4);
 }
 
 }  // namespace

@@ -217,6 +217,14 @@ TEST_F(CliPlantInTheLab, ABadFileOrAnUnsoundPlanSendsNothing) {
                   bad +
                   ": line 3, column 2: ip '10.171.0.300' is not a dotted IPv4 "
                   "address\"}\n");
+    const std::string longCell = WriteFile(
+        "long.csv", "mac,ip,mask,gateway,ipMode\n" + std::string(1000, 'x') + ",,,,dhcp\n");
+    const CliRun quoted = RunCli({"plan", longCell});
+    EXPECT_EQ(quoted.status, 2);
+    EXPECT_EQ(quoted.err, "vemo-cli plan: " + longCell + ": line 2, column 1: mac '" +
+                              std::string(64, 'x') +
+                              "...' is not a MAC address like 00:1A:2B:3C:4D:5E; nothing sent\n")
+        << "a message quotes at most 64 characters of a cell";
     SettleLink(simulator);
     EXPECT_EQ(simulator.Lines("scan").size(), 1u) << "a bad file is refused before any scan";
 

@@ -339,4 +339,176 @@ TEST_F(CliCampaignInTheLab, TheHistorySurvivesAKillMidUpdate) {
     EXPECT_EQ(UserHistory().size(), 4u);
 }
 
+class CliCampaignJournalInTheLab : public CliCampaignInTheLab {
+protected:
+    // The campaigns as vemo-cli campaigns --json lists them, newest first.
+    std::vector<QJsonObject> Campaigns() {
+        std::string output;
+        EXPECT_EQ(RunCli({"campaigns", "--json"}, output, 30000, true), 0) << output;
+        std::vector<QJsonObject> campaigns;
+        for (const std::string& line : LinesOf(output)) {
+            campaigns.push_back(QJsonDocument::fromJson(QByteArray::fromStdString(line)).object());
+        }
+        return campaigns;
+    }
+    std::string State() {
+        const auto campaigns = Campaigns();
+        return campaigns.empty()
+                   ? std::string()
+                   : campaigns.front().value(QStringLiteral("state")).toString().toStdString();
+    }
+    // Starts update in the PC namespace, its standard output and error in one file.
+    std::unique_ptr<ChildProcess> StartUpdate(const std::vector<std::string>& arguments) {
+        std::vector<std::string> command = {"pc", VEMO_CLI_PATH, "update"};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        return std::make_unique<ChildProcess>(m_lab->LabCommand(command), OutputPath());
+    }
+    std::string OutputPath() const { return m_lab->WorkDir() + "/update-output.txt"; }
+    std::string Output() const {
+        std::ifstream in(OutputPath());
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    // How many times each module was told and how many fetches each finished.
+    static std::map<std::string, size_t> CountByMac(const std::vector<std::string>& lines) {
+        std::map<std::string, size_t> counts;
+        for (const std::string& line : lines) {
+            ++counts[LogText(line, "mac")];
+        }
+        return counts;
+    }
+};
+
+// Paused with two modules mid-fetch: they finish byte-exact and are updated, the untold are
+// skipped; the resume tells only those.
+TEST_F(CliCampaignJournalInTheLab, APauseServesTheModulesFetchingToTheirEndAndResumeFinishes) {
+    ASSERT_TRUE(MakeLab(1));
+    constexpr uint32_t kSeed = 71;
+    std::vector<std::string> slow = ModulesOfModel(1, "4", "71", "VM100");
+    slow.insert(slow.end(), {"--fault", "pause-at=10240:3000"});
+    SimulatorRun& simulator = StartSimulator(1, slow);
+    const std::string image = WriteImage(kFirmwareBytes);
+    const auto cli =
+        StartUpdate({"--image", image, "--all", "--json", "--max-parallel", "2", "--seconds", "2"});
+    ASSERT_TRUE(simulator.WaitForLines("update-pause", 2, 30000)) << Output();
+    kill(cli->Pid(), SIGINT);
+    ASSERT_EQ(cli->Wait(60000), 1) << Output();
+    const auto paused = OutcomesByMac(Output());
+    ASSERT_EQ(paused.size(), 4u) << Output();
+    std::vector<std::string> told;
+    for (const auto& [mac, outcome] : paused) {
+        if (ResultOf(outcome) == "updated") {
+            told.push_back(mac);
+            EXPECT_EQ(AttemptsOf(outcome), 1);
+        } else {
+            EXPECT_EQ(ResultOf(outcome), "skipped") << mac;
+        }
+    }
+    EXPECT_EQ(told.size(), 2u) << Output();
+    EXPECT_NE(Output().find("vemo-cli update: paused; 2 of 4 module(s) updated; vemo-cli update "
+                            "--resume 1 continues"),
+              std::string::npos)
+        << Output();
+    ExpectEachFetchedTheImage(simulator.Lines("update-done"));
+    EXPECT_EQ(State(), "paused");
+    EXPECT_EQ(Campaigns().front().value(QStringLiteral("counts")).toObject(),
+              (QJsonObject{{QStringLiteral("skipped"), 2}, {QStringLiteral("updated"), 2}}));
+
+    std::string output;
+    ASSERT_EQ(RunCli({"update", "--resume", "--json"}, output, 90000), 0) << output;
+    const auto resumed = OutcomesByMac(output);
+    ASSERT_EQ(resumed.size(), 4u) << output;
+    for (uint32_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(ResultOf(resumed.at(Mac(i, kSeed))), "updated") << output;
+        EXPECT_EQ(AttemptsOf(resumed.at(Mac(i, kSeed))), 1) << "every run counted, once each";
+    }
+    for (const auto& [mac, count] : CountByMac(simulator.Lines("update-one"))) {
+        EXPECT_EQ(count, 1u) << mac << " told once over both runs";
+    }
+    EXPECT_EQ(CountByMac(simulator.Lines("update-done")).size(), 4u);
+    ExpectEachFetchedTheImage(simulator.Lines("update-done"));
+    EXPECT_EQ(State(), "done");
+}
+
+// Killed mid-campaign, once lan1's modules are updated and lan2's is still fetching: the
+// campaign reads interrupted; a resume refuses a file of another digest before sending
+// anything, then takes the moved file and tells only lan2's module again.
+TEST_F(CliCampaignJournalInTheLab, AfterAKillTheResumeChecksTheImageAndTellsOnlyTheUnfinished) {
+    ASSERT_TRUE(MakeLab(2));
+    SimulatorRun& quick = StartSimulator(1, ModulesOfModel(1, "3", "72", "VM100"));
+    std::vector<std::string> slow = ModulesOfModel(2, "1", "74", "VM100");
+    slow.insert(slow.end(), {"--fault", "pause-at=10240:15000", "--fetch-timeout-ms", "1000",
+                             "--fetch-attempts", "3"});
+    SimulatorRun& stuck = StartSimulator(2, slow);
+    const std::string image = WriteImage(kFirmwareBytes);
+    const auto cli = StartUpdate({"--image", image, "--all", "--json", "--seconds", "2"});
+    QElapsedTimer clock;
+    clock.start();
+    while (UserHistory().size() < 3 && clock.elapsed() < 60000) {
+        usleep(100 * 1000);  // the pace of looking, not a wait for anything
+    }
+    ASSERT_EQ(UserHistory().size(), 3u) << "lan1's three are written once updated";
+    kill(cli->Pid(), SIGKILL);
+    cli->Wait(10000);
+    EXPECT_EQ(State(), "interrupted");
+    ASSERT_TRUE(stuck.WaitForLines("update-failed", 1, 60000)) << "lan2's module gave up";
+
+    const std::string moved = m_lab->WorkDir() + "/moved.bin";
+    ASSERT_EQ(std::rename(image.c_str(), moved.c_str()), 0);
+    {
+        std::ofstream other(image, std::ios::binary);
+        other << "not the campaign's image";
+    }
+    const size_t scans = quick.Lines("scan").size();
+    std::string output;
+    EXPECT_EQ(RunCli({"update", "--resume"}, output, 30000), 3);
+    EXPECT_EQ(quick.Lines("scan").size(), scans) << "a refused image sends nothing";
+    EXPECT_EQ(RunCli({"update", "--resume", "--max-parallel", "1"}, output, 30000), 2) << output;
+    EXPECT_EQ(State(), "interrupted") << "what was refused changed nothing";
+
+    ASSERT_EQ(RunCli({"update", "--resume", "1", "--image", moved, "--json"}, output, 90000), 0)
+        << output;
+    const auto outcomes = OutcomesByMac(output);
+    ASSERT_EQ(outcomes.size(), 4u) << output;
+    for (const auto& [mac, outcome] : outcomes) {
+        EXPECT_EQ(ResultOf(outcome), "updated") << mac;
+        EXPECT_EQ(AttemptsOf(outcome),
+                  LogText(stuck.Lines("update-one").at(0), "mac") == mac ? 2 : 1)
+            << mac << ": attempts count every run";
+    }
+    EXPECT_EQ(quick.Lines("update-all").size(), 1u) << "lan1's modules were told once";
+    EXPECT_TRUE(quick.Lines("update-one").empty());
+    EXPECT_EQ(quick.Lines("update-done").size(), 3u);
+    EXPECT_EQ(stuck.Lines("update-one").size(), 1u) << "lan2's module told again by itself";
+    EXPECT_EQ(stuck.Lines("update-done").size(), 1u);
+    ExpectEachFetchedTheImage(FinishedFetches());
+    EXPECT_EQ(State(), "done");
+}
+
+TEST_F(CliCampaignJournalInTheLab, AFailingCanaryStopsTheCampaignWithNobodyElseTold) {
+    ASSERT_TRUE(MakeLab(1));
+    std::vector<std::string> stuck = ModulesOfModel(1, "3", "73", "VM100");
+    stuck.insert(stuck.end(), {"--fault", "pause-at=4096:60000"});
+    SimulatorRun& simulator = StartSimulator(1, stuck);
+    const std::string image = WriteImage(kFirmwareBytes);
+    std::string output;
+    EXPECT_EQ(RunCli({"update", "--image", image, "--all", "--json", "--canary", "1", "--hold", "5",
+                      "--stall-timeout", "2", "--seconds", "2"},
+                     output, 60000),
+              1)
+        << output;
+    std::map<std::string, size_t> results;
+    for (const auto& [mac, outcome] : OutcomesByMac(output)) {
+        ++results[ResultOf(outcome)];
+    }
+    EXPECT_EQ(results, (std::map<std::string, size_t>{{"skipped", 2}, {"timeout", 1}})) << output;
+    EXPECT_NE(output.find("a module of the canary did not end updated; nobody else was told"),
+              std::string::npos)
+        << output;
+    EXPECT_EQ(simulator.Lines("update-one").size(), 1u);
+    EXPECT_TRUE(simulator.Lines("update-all").empty());
+    EXPECT_EQ(State(), "paused") << "resumable";
+}
+
 }  // namespace

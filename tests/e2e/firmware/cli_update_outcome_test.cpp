@@ -1,9 +1,11 @@
 // vemo-cli update in plants where modules share an address, a MAC answers on two links, or
 // models are mixed: every module's outcome is its own, and the exit status follows them all.
+#include <unistd.h>
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <algorithm>
+
 #include <csignal>
 #include <fstream>
 #include <map>
@@ -67,6 +69,26 @@ std::map<std::pair<std::string, std::string>, std::string> ResultsOf(
             << "a target written twice";
     }
     return results;
+}
+
+// Whether no signal waits for the process any more: it has reached its handler.
+bool WaitUntilDelivered(pid_t pid, int timeoutMs) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMs) {
+        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+        bool pending = false;
+        for (std::string line; std::getline(status, line);) {
+            if (line.starts_with("SigPnd:") || line.starts_with("ShdPnd:")) {
+                pending = pending || line.find_first_not_of("0\t ", 7) != std::string::npos;
+            }
+        }
+        if (!pending) {
+            return true;
+        }
+        usleep(5 * 1000);
+    }
+    return false;
 }
 
 std::string Mac(uint32_t index, uint32_t seed) {
@@ -254,7 +276,12 @@ TEST_F(CliUpdateOutcomeTest, InterruptedUpdateWritesEveryOutcomeThenExitsWithThe
                                         "--json", "--seconds", "2", "--timeout", "90"}),
                      path, true);
     ASSERT_TRUE(simulator.WaitForLines("update-pause", 2, 30000));
-    EXPECT_EQ(cli.Stop(), 128 + SIGTERM);
+    // The first pauses and serves the modules told to their end; the second, sent once the first
+    // has reached the program (two pending ones would be one), aborts at once.
+    kill(cli.Pid(), SIGTERM);
+    ASSERT_TRUE(WaitUntilDelivered(cli.Pid(), 30000));
+    kill(cli.Pid(), SIGTERM);
+    EXPECT_EQ(cli.Wait(30000), 128 + SIGTERM);
     std::ifstream in(path);
     std::stringstream text;
     text << in.rdbuf();

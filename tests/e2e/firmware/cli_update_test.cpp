@@ -89,7 +89,7 @@ TEST_F(CliFirmwareTest, UpdateAllFinishesEveryModuleTheScanFoundAndSaysSo) {
 
     const auto lines = LinesOf(output);
     ASSERT_GE(lines.size(), 3u) << output;
-    EXPECT_EQ(lines[0], "image SHA-256 " + m_imageSha256);
+    EXPECT_EQ(lines[0], "campaign 1: image SHA-256 " + m_imageSha256);
     EXPECT_EQ(lines[1], "8 module(s) to update");
     EXPECT_EQ(lines[2], "firmware service on UDP port 55357");
     EXPECT_EQ(lines.back(), "all 8 module(s) updated");

@@ -115,4 +115,83 @@ TEST(PlantFile, EveryFaultNamesItsLineAndColumn) {
     }
 }
 
+std::string Lines(size_t count, const std::string& line) {
+    std::string text;
+    text.reserve(count * line.size());
+    for (size_t i = 0; i < count; ++i) {
+        text += line;
+    }
+    return text;
+}
+
+// What no plant has is refused at the line and cell where it starts; a file at each limit reads.
+TEST(PlantFile, RefusesWhatNoPlantHasAndReadsWhatIsAtTheLimits) {
+    const std::string header = "mac,ip,mask,gateway,ipMode\n";
+    const std::string dhcp = "02:00:01:00:00:01,,,,dhcp";
+    const std::string extra(kPlantFileExtraCells, ',');
+    const std::string wideHeader = Lines(kPlantFileMaxColumns - 5, "x,") + header;
+    const std::string longNote(kPlantFileMaxCellBytes, 'n');
+    struct LimitCase {
+        const char* name;
+        std::string bytes;
+        int line;
+        int column;
+        std::string text;  // empty: the file is read
+    };
+    const LimitCase cases[] = {
+        {"the most rows", header + Lines(kPlantFileMaxRows, dhcp + "\n"), 0, 0, ""},
+        {"a row too many", header + Lines(kPlantFileMaxRows + 1, dhcp + "\n"),
+         static_cast<int>(kPlantFileMaxRows) + 2, 1,
+         "more than 100000 module lines, the most a plant file holds"},
+        {"the widest header", wideHeader + Lines(251, ",") + dhcp + "\n", 0, 0, ""},
+        {"a header too wide", "x," + wideHeader, 1, 257, "the line has more than 256 cells"},
+        {"the cells beyond the header", header + dhcp + extra + "\n", 0, 0, ""},
+        {"a cell too many", header + dhcp + extra + ",\n", 2, 22,
+         "the line has more than 21 cells"},
+        {"a line of 10 MB of commas", header + std::string(10 << 20, ','), 2, 22,
+         "the line has more than 21 cells"},
+        {"the longest cell", "note," + header + longNote + "," + dhcp + "\n", 0, 0, ""},
+        {"a cell too long", "note," + header + "x," + dhcp + "\n" + longNote + "n," + dhcp + "\n",
+         3, 1, "a cell longer than 1024 bytes, more than any field holds"},
+        {"a 10 MB quoted cell", header + "\"" + std::string(10 << 20, 'm') + "\"\n", 2, 1,
+         "a cell longer than 1024 bytes, more than any field holds"},
+    };
+    for (const LimitCase& c : cases) {
+        const PlantFile file = ReadPlantFile(c.bytes);
+        if (c.text.empty()) {
+            EXPECT_FALSE(file.fault) << c.name << ": " << PlantFileFaultText(*file.fault);
+            continue;
+        }
+        ASSERT_TRUE(file.fault) << c.name;
+        EXPECT_EQ(file.fault->line, c.line) << c.name;
+        EXPECT_EQ(file.fault->column, c.column) << c.name;
+        EXPECT_EQ(PlantFileFaultText(*file.fault), c.text) << c.name;
+        EXPECT_FALSE(PlantFileFaultTextChinese(*file.fault).empty()) << c.name;
+        EXPECT_TRUE(file.rows.empty()) << c.name;
+    }
+}
+
+TEST(PlantFile, AMessageQuotesAtMost64CharactersOfACell) {
+    const std::string header = "mac,ip,mask,gateway,ipMode\n";
+    struct QuoteCase {
+        std::string cell;
+        std::string quoted;
+    };
+    std::string chinese64;
+    for (int i = 0; i < 64; ++i) {
+        chinese64 += "模";
+    }
+    const QuoteCase cases[] = {
+        {std::string(64, 'x'), std::string(64, 'x')},
+        {std::string(1000, 'x'), std::string(64, 'x') + "..."},
+        {chinese64 + "块", chinese64 + "..."},
+    };
+    for (const QuoteCase& c : cases) {
+        const PlantFile file = ReadPlantFile(header + c.cell + ",,,,dhcp\n");
+        ASSERT_TRUE(file.fault);
+        EXPECT_EQ(PlantFileFaultText(*file.fault),
+                  "mac '" + c.quoted + "' is not a MAC address like 00:1A:2B:3C:4D:5E");
+    }
+}
+
 }  // namespace

@@ -99,6 +99,7 @@ protected:
         update.after = "1.3.0";
         update.result = "updated";
         update.imageSha256 = std::string(64, 'e');
+        update.campaign = 7;
         store.Write(set);
         store.Write(update);
     }
@@ -113,12 +114,13 @@ TEST_F(CliHistory, JsonHasEveryKeyInTheDocumentedOrderAndTheFiltersChoose) {
               "{\"time\": \"2026-12-30T08:05:07.250Z\", \"frontEnd\": \"vemo\", \"user\": \"op\", "
               "\"interface\": \"lan1\", \"mac\": \"02:00:00:00:00:01\", \"address\": \"10.0.0.5\", "
               "\"model\": \"型号\\u001b\", \"action\": \"set-network\", \"before\": \"dhcp, name "
-              "A\", \"after\": \"dhcp, name B\", \"result\": \"sent\", \"imageSha256\": \"\"}\n"
+              "A\", \"after\": \"dhcp, name B\", \"result\": \"sent\", \"imageSha256\": \"\", "
+              "\"campaign\": null}\n"
               "{\"time\": \"2026-12-30T08:06:07.250Z\", \"frontEnd\": \"vemo\", \"user\": \"op\", "
               "\"interface\": \"lan1\", \"mac\": \"02:00:00:00:00:02\", \"address\": \"10.0.0.5\", "
               "\"model\": \"型号\\u001b\", \"action\": \"update\", \"before\": \"1.2.3\", "
               "\"after\": \"1.3.0\", \"result\": \"updated\", \"imageSha256\": \"" +
-                  std::string(64, 'e') + "\"}\n");
+                  std::string(64, 'e') + "\", \"campaign\": 7}\n");
     struct Case {
         QStringList arguments;
         size_t lines;
@@ -127,6 +129,8 @@ TEST_F(CliHistory, JsonHasEveryKeyInTheDocumentedOrderAndTheFiltersChoose) {
         {{QStringLiteral("--mac"), QStringLiteral("02-00-00-00-00-02")}, 1},
         {{QStringLiteral("--since"), QStringLiteral("2026-12-30T08:06Z")}, 1},
         {{QStringLiteral("--since"), QStringLiteral("2026-12-31T00:00Z")}, 0},
+        {{QStringLiteral("--campaign"), QStringLiteral("7")}, 1},
+        {{QStringLiteral("--campaign"), QStringLiteral("8")}, 0},
         {{QStringLiteral("--mac"), QStringLiteral("02:00:00:00:00:01"), QStringLiteral("--since"),
           QStringLiteral("2026-12-30T08:06Z")},
          0},

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
@@ -13,6 +15,7 @@
 #include "tests/ui/support/device_test_support.h"
 #include "tests/ui/support/loopback_capture.h"
 #include "ui/plant_dlg.h"
+#include "ui/plant_import.h"
 
 namespace {
 
@@ -188,6 +191,37 @@ TEST_F(PlantDialog, ARefusedPlanNamesItsLinesAndCannotBeSent) {
         EXPECT_TRUE(dialog.isVisible());
     });
     EXPECT_TRUE(captures[1].Take().empty());
+}
+
+// The import reads no more of a file than a plant file may hold, so a file that never ends is
+// refused as one that is too large, and a hostile cell as the window says it.
+TEST(PlantImport, AFileBeyondWhatAPlantHasIsRefusedWithItsPlace) {
+    QTemporaryDir folder;
+    const QString cell = folder.path() + QStringLiteral("/cell.csv");
+    QFile file(cell);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("mac,ip,mask,gateway,ipMode\n" + QByteArray(10 << 20, 'a') + ",,,,dhcp\n");
+    file.close();
+    struct Case {
+        QString path;
+        QString problem;
+    };
+    const Case cases[] = {
+        {QStringLiteral("/dev/zero"),
+         QStringLiteral("计划文件 /dev/zero 第 1 行第 1 列有误：文件大于 "
+                        "64 MiB，不是计划文件\n没有发送任何设置。")},
+        {cell, QStringLiteral("计划文件 %1 第 2 行第 1 列有误：单元格超过 1024 字节\n"
+                              "没有发送任何设置。")
+                   .arg(cell)},
+    };
+    for (const Case& c : cases) {
+        const CDeviceTable devices;
+        PlantImport plant;
+        QString problem;
+        EXPECT_FALSE(LoadPlantImport(
+            c.path, devices, [](const DeviceInfo_tag&) { return std::string(); }, plant, problem));
+        EXPECT_EQ(problem, c.problem);
+    }
 }
 
 }  // namespace
