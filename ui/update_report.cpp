@@ -151,7 +151,8 @@ QString CUpdateReport::CountsText(const Counts& counts) {
         text += QCoreApplication::translate("CUpdateReport", " · 待确认 %1").arg(counts.confirming);
     }
     if (counts.unconfirmed > 0) {
-        text += QCoreApplication::translate("CUpdateReport", " · 未确认 %1").arg(counts.unconfirmed);
+        text +=
+            QCoreApplication::translate("CUpdateReport", " · 未确认 %1").arg(counts.unconfirmed);
     }
     if (counts.current > 0) {
         text += tr(" · 无需升级 %1").arg(counts.current);
