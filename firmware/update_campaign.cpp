@@ -94,12 +94,14 @@ void CUpdateCampaign::WatchCanary(CUpdateTracking& tracking, int64_t nowMs) {
         const Entry& entry = m_entries[m_waveEntries[wave]];
         const TargetOutcome& outcome = tracking.Outcome(entry.target);
         // A timeout is not final (the module may still ask), but the canary has shown enough.
-        if (outcome.result != UpdateResult::Updating && outcome.result != UpdateResult::Updated) {
+        const bool going = outcome.result == UpdateResult::Updating ||
+                           outcome.result == UpdateResult::Confirming;
+        if (!going && !Succeeded(outcome.result)) {
             m_canaryFailed = true;
             Stop(tracking, nowMs);
             return;
         }
-        allUpdated = allUpdated && outcome.result == UpdateResult::Updated && outcome.final;
+        allUpdated = allUpdated && Succeeded(outcome.result) && outcome.final;
     }
     if (!allUpdated) {
         return;

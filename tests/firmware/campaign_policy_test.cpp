@@ -297,7 +297,7 @@ TEST(Canary, TheRestWaitForTheCanaryAndTheHoldOrAreSkippedWhenItFails) {
         rules.waves = Limits(1);
         rules.canary = 2;
         rules.holdMs = 10000;
-        CUpdateTracking tracking;
+        CUpdateTracking tracking({.confirm = false});
         CUpdateCampaign campaign;
         const auto fetch = [&](uint8_t module, int64_t ms, uint32_t percent) {
             const FetchEvent event{0, records[module].ip, 5001,
