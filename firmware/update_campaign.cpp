@@ -94,8 +94,8 @@ void CUpdateCampaign::WatchCanary(CUpdateTracking& tracking, int64_t nowMs) {
         const Entry& entry = m_entries[m_waveEntries[wave]];
         const TargetOutcome& outcome = tracking.Outcome(entry.target);
         // A timeout is not final (the module may still ask), but the canary has shown enough.
-        const bool going = outcome.result == UpdateResult::Updating ||
-                           outcome.result == UpdateResult::Confirming;
+        const bool going =
+            outcome.result == UpdateResult::Updating || outcome.result == UpdateResult::Confirming;
         if (!going && !Succeeded(outcome.result)) {
             m_canaryFailed = true;
             Stop(tracking, nowMs);
