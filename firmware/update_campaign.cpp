@@ -153,7 +153,7 @@ size_t CUpdateCampaign::Enter(size_t entry, CUpdateTracking& tracking, UpdateRes
     }
     m_entryOfTarget[index] = entry;
     m_entries[entry].target = index;
-    m_entries[entry].written = false;
+    m_entries[entry].written.reset();
     return index;
 }
 
@@ -234,14 +234,20 @@ std::array<uint8_t, 3> CUpdateCampaign::ReportedVersion(size_t target) const {
                : std::array<uint8_t, 3>{};
 }
 
-void CUpdateCampaign::WriteFinalOutcomes(const CUpdateTracking& tracking, IHistoryWriter& history,
+void CUpdateCampaign::WriteKnownOutcomes(const CUpdateTracking& tracking, IHistoryWriter& history,
                                          const std::string& imageVersion,
                                          const std::string& imageSha256) {
     for (Entry& entry : m_entries) {
-        if (entry.target == kNotEntered || entry.written || !tracking.Outcome(entry.target).final) {
+        if (entry.target == kNotEntered) {
             continue;
         }
-        entry.written = true;
+        // A timeout is shown long before the service stops, and a late fetch may still end it.
+        const UpdateResult result = tracking.Outcome(entry.target).result;
+        if (result == UpdateResult::Updating || result == UpdateResult::Confirming ||
+            entry.written == result) {
+            continue;
+        }
+        entry.written = result;
         const UpdateTarget_tag& target = tracking.Target(entry.target);
         HistoryEntry line;
         line.interface = target.interfaceName;
@@ -252,7 +258,7 @@ void CUpdateCampaign::WriteFinalOutcomes(const CUpdateTracking& tracking, IHisto
         line.before = FormatVersion(entry.record.version);
         const TargetOutcome& outcome = tracking.Outcome(entry.target);
         line.after = outcome.versionAfter ? FormatVersion(*outcome.versionAfter) : imageVersion;
-        line.result = UpdateResultName(outcome.result);
+        line.result = UpdateResultName(result);
         line.imageSha256 = imageSha256;
         history.Write(line);
     }

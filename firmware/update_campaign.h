@@ -15,8 +15,8 @@
 
 // The policy of one update over the job's tracking: which records are told (by model and by
 // version), when (all at once, or in waves by update-one), again after a failure, and which are
-// skipped once failures reach the limit; and each outcome written to the history once it is
-// final. The job owns it and tells the modules it names.
+// skipped once failures reach the limit; and each outcome written to the history as soon as it
+// is known. The job owns it and tells the modules it names.
 class CUpdateCampaign {
 public:
     struct Tellers {
@@ -48,8 +48,9 @@ public:
     // The version the tracking's target i reported.
     std::array<uint8_t, 3> ReportedVersion(size_t target) const;
 
-    // Writes each outcome that became final since the last call, once.
-    void WriteFinalOutcomes(const CUpdateTracking& tracking, IHistoryWriter& history,
+    // Writes each outcome the report shows that is not written yet: one per attempt, and one
+    // more should the attempt's outcome change (a module that timed out and then finished).
+    void WriteKnownOutcomes(const CUpdateTracking& tracking, IHistoryWriter& history,
                             const std::string& imageVersion, const std::string& imageSha256);
 
 private:
@@ -58,7 +59,8 @@ private:
         size_t target = kNotEntered;  // index in the tracking once entered
         size_t wave = kNotInWaves;    // index in the schedule
         uint32_t attempts = 0;
-        bool written = false;
+        std::optional<UpdateResult> written =
+            std::nullopt;  // this attempt's outcome in the history
     };
     static constexpr size_t kNotEntered = static_cast<size_t>(-1);
     static constexpr size_t kNotInWaves = static_cast<size_t>(-1);

@@ -182,10 +182,12 @@ CUpdateCampaign::Tellers CUpdateJob::Tellers(std::function<void()> all) {
             }};
 }
 
+// Who asked unanswered belongs to the update in which it asked.
 void CUpdateJob::BeginUpdate() {
     m_tracking = CUpdateTracking(m_timeouts);
     m_tracking.SetImageVersion(ImageVersion(*m_image));
     m_campaign = CUpdateCampaign();
+    m_unserved.clear();
 }
 
 void CUpdateJob::SetServeUnlisted(bool serveUnlisted) {
@@ -258,7 +260,7 @@ void CUpdateJob::Advance() {
         m_campaign.Advance(m_tracking, Now(), tell);
     }
     if (m_history != nullptr) {
-        m_campaign.WriteFinalOutcomes(m_tracking, *m_history, m_imageVersion, m_imageSha256);
+        m_campaign.WriteKnownOutcomes(m_tracking, *m_history, m_imageVersion, m_imageSha256);
     }
 }
 

@@ -138,6 +138,8 @@ public:
     const std::string& ImageVersionText() const { return m_imageVersion; }
     // The image's SHA-256 while serving.
     const std::string& ImageSha256() const { return m_imageSha256; }
+    // Its version, "1.3.0", or empty for an image without a three-byte version.
+    const std::string& ImageVersionText() const { return m_imageVersion; }
     int64_t Now() const;
     // The tracking's timeouts, from the next update on (tests make them short).
     void SetTimeouts(CUpdateTracking::Timeouts timeouts) { m_timeouts = timeouts; }

@@ -10,8 +10,13 @@ uint64_t MacNumber(const std::array<uint8_t, 6>& mac) {
     return number;
 }
 
+size_t CListedAddresses::GroupKeyHash::operator()(const GroupKey& key) const {
+    return std::hash<uint64_t>()(reinterpret_cast<uintptr_t>(key.socket) * 0x9E3779B97F4A7C15ull ^
+                                 key.ip);
+}
+
 size_t CListedAddresses::FixedKeyHash::operator()(const FixedKey& key) const {
-    return std::hash<uint64_t>()(key.mac * 0x9E3779B97F4A7C15ull ^ key.ip);
+    return GroupKeyHash()(key.group) ^ std::hash<uint64_t>()(key.mac * 0x9E3779B97F4A7C15ull);
 }
 
 std::vector<size_t> CListedAddresses::Update(size_t record, const DeviceInfo_tag& device) {
@@ -22,10 +27,12 @@ std::vector<size_t> CListedAddresses::Update(size_t record, const DeviceInfo_tag
     const bool fixed = device.ipMode != kAddressModeDhcp;
     const uint64_t mac = MacNumber(device.mac);
     std::vector<size_t> changed;
-    if (entry.ip == device.ip && entry.fixed == fixed && entry.mac == mac) {
+    if (entry.ip == device.ip && entry.fixed == fixed && entry.mac == mac &&
+        entry.socket == device.socket) {
         return changed;
     }
     Leave(record, changed);
+    entry.socket = device.socket;
     entry.ip = device.ip;
     entry.fixed = fixed;
     entry.mac = mac;
@@ -54,7 +61,7 @@ void CListedAddresses::Leave(size_t record, std::vector<size_t>& changed) {
     if (entry.ip == 0) {
         return;
     }
-    const auto found = m_groups.find(entry.ip);
+    const auto found = m_groups.find({entry.socket, entry.ip});
     Group& group = found->second;
     const bool wasConflicting = group.Conflicting();
     const uint32_t last = group.members.back();
@@ -63,7 +70,7 @@ void CListedAddresses::Leave(size_t record, std::vector<size_t>& changed) {
     group.members.pop_back();
     if (entry.fixed) {
         --group.fixedRows;
-        const auto rows = m_fixedRowsOfMac.find({entry.ip, entry.mac});
+        const auto rows = m_fixedRowsOfMac.find({{entry.socket, entry.ip}, entry.mac});
         if (--rows->second == 0) {
             m_fixedRowsOfMac.erase(rows);
             --group.fixedMacs;
@@ -94,7 +101,7 @@ void CListedAddresses::Join(size_t record, std::vector<size_t>& changed) {
     if (entry.ip == 0) {
         return;
     }
-    Group& group = m_groups[entry.ip];
+    Group& group = m_groups[{entry.socket, entry.ip}];
     const bool wasConflicting = group.Conflicting();
     entry.position = static_cast<uint32_t>(group.members.size());
     group.members.push_back(static_cast<uint32_t>(record));
@@ -102,7 +109,7 @@ void CListedAddresses::Join(size_t record, std::vector<size_t>& changed) {
         return;
     }
     ++group.fixedRows;
-    if (m_fixedRowsOfMac[{entry.ip, entry.mac}]++ == 0) {
+    if (m_fixedRowsOfMac[{{entry.socket, entry.ip}, entry.mac}]++ == 0) {
         ++group.fixedMacs;
     }
     if (wasConflicting) {
@@ -118,13 +125,14 @@ bool CListedAddresses::InConflict(size_t record) const {
     if (record >= m_entries.size() || m_entries[record].ip == 0 || !m_entries[record].fixed) {
         return false;
     }
-    return m_groups.at(m_entries[record].ip).Conflicting();
+    return m_groups.at({m_entries[record].socket, m_entries[record].ip}).Conflicting();
 }
 
-std::vector<size_t> CListedAddresses::UsersOf(uint32_t ip, const std::array<uint8_t, 6>& except,
+std::vector<size_t> CListedAddresses::UsersOf(const CDeviceSocket* socket, uint32_t ip,
+                                              const std::array<uint8_t, 6>& except,
                                               size_t limit) const {
     std::vector<size_t> users;
-    const auto found = m_groups.find(ip);
+    const auto found = m_groups.find({socket, ip});
     if (ip == 0 || found == m_groups.end()) {
         return users;
     }
@@ -146,7 +154,7 @@ std::vector<size_t> CListedAddresses::ConflictPartners(size_t record, size_t lim
         return partners;
     }
     const Entry& entry = m_entries[record];
-    for (const uint32_t member : m_groups.at(entry.ip).members) {
+    for (const uint32_t member : m_groups.at({entry.socket, entry.ip}).members) {
         if (partners.size() >= limit) {
             break;
         }

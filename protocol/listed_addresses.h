@@ -10,7 +10,8 @@
 
 // Which listed records report which address, kept up to date one record at a time, so that an
 // answer costs the same with ten rows or a hundred thousand. Two or more modules (different MACs)
-// reporting one static address are in conflict.
+// reporting one static address on one interface are in conflict: behind two network cards, one
+// address is two separate networks.
 class CListedAddresses {
 public:
     // The record's address or mode as it is stored now (a new record, or a changed one). Answers
@@ -20,15 +21,25 @@ public:
 
     bool InConflict(size_t record) const;
     size_t ConflictCount() const { return m_conflictRows; }
-    // The records other than the given MAC's that report the address (network order), in the
-    // order they came to report it; at most limit of them.
-    std::vector<size_t> UsersOf(uint32_t ip, const std::array<uint8_t, 6>& except,
-                                size_t limit) const;
+    // The records other than the given MAC's that report the address (network order) on the
+    // socket, in the order they came to report it; at most limit of them.
+    std::vector<size_t> UsersOf(const CDeviceSocket* socket, uint32_t ip,
+                                const std::array<uint8_t, 6>& except, size_t limit) const;
     // The records that share the record's static address with another MAC.
     std::vector<size_t> ConflictPartners(size_t record, size_t limit) const;
 
 private:
+    // One address on one interface.
+    struct GroupKey {
+        const CDeviceSocket* socket;
+        uint32_t ip;
+        friend bool operator==(const GroupKey&, const GroupKey&) = default;
+    };
+    struct GroupKeyHash {
+        size_t operator()(const GroupKey& key) const;
+    };
     struct Entry {
+        const CDeviceSocket* socket = nullptr;
         uint32_t ip = 0;  // 0: in no group
         uint64_t mac = 0;
         bool fixed = false;
@@ -41,7 +52,7 @@ private:
         bool Conflicting() const { return fixedMacs >= 2; }
     };
     struct FixedKey {
-        uint32_t ip;
+        GroupKey group;
         uint64_t mac;
         friend bool operator==(const FixedKey&, const FixedKey&) = default;
     };
@@ -55,7 +66,7 @@ private:
                                 std::vector<size_t>& changed);
 
     std::vector<Entry> m_entries;  // one per record
-    std::unordered_map<uint32_t, Group> m_groups;
+    std::unordered_map<GroupKey, Group, GroupKeyHash> m_groups;
     std::unordered_map<FixedKey, uint32_t, FixedKeyHash> m_fixedRowsOfMac;
     size_t m_conflictRows = 0;
 };

@@ -32,6 +32,7 @@ constexpr int IDC_EDIT_FILTER = 1060;
 constexpr int IDC_STC_SHOWN = 1061;
 constexpr int IDC_STC_SELECTED = 1062;
 constexpr int IDC_STC_SILENT = 1063;
+constexpr int IDC_CHK_AUTO_SCAN = 1064;
 
 // Device settings dialog
 constexpr int IDC_RADIO_DHCP = 1011;

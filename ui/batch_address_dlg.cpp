@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 
 #include "platform/dialog/data_exchange.h"
@@ -136,7 +137,7 @@ void CBatchAddressDlg::ShowPlan() {
             texts[kNewIp] = dhcp ? tr("自动获取") : AddressText(htonl(assignment.ip));
             texts[kNewName] = FromUtf8(assignment.name);
             if (!dhcp) {
-                m_usedBy[i] = OtherUserOf(assignment.ip);
+                m_usedBy[i] = OtherUserOf(device.socket, assignment.ip);
                 used += m_usedBy[i].isEmpty() ? 0 : 1;
             }
         }
@@ -149,16 +150,18 @@ void CBatchAddressDlg::ShowPlan() {
         summary += tr("，%1 个新地址已被其他模块使用").arg(used);
     }
     m_stcSummary->setText(plan.fault.empty() ? summary : FromUtf8(plan.fault));
+    // Nothing to send until the preview shows what each module gets.
+    GetDlgItem<QPushButton>(IDOK)->setEnabled(!plan.assignments.empty());
 }
 
-QString CBatchAddressDlg::OtherUserOf(uint32_t hostOrderIp) const {
+QString CBatchAddressDlg::OtherUserOf(const CDeviceSocket* socket, uint32_t hostOrderIp) const {
     if (m_listed.records == nullptr || m_listed.addresses == nullptr) {
         return {};
     }
     // The batch's own modules leave their addresses; a module seen on two interfaces is one.
     const std::array<uint8_t, 6> none{};
     for (const size_t record :
-         m_listed.addresses->UsersOf(htonl(hostOrderIp), none, m_modules.size() + 1)) {
+         m_listed.addresses->UsersOf(socket, htonl(hostOrderIp), none, m_modules.size() + 1)) {
         const DeviceInfo_tag& user = (*m_listed.records)[record];
         const bool inBatch = std::any_of(m_modules.begin(), m_modules.end(),
                                          [&](const auto& m) { return m.device.mac == user.mac; });

@@ -10,6 +10,7 @@
 #include "protocol/codec/device_info.h"
 #include "ui/batch_address_plan.h"
 
+class CDeviceSocket;
 class CDeviceTable;
 class CListCtrl;
 class CListedAddresses;
@@ -60,8 +61,9 @@ protected:
 private:
     void ConnectFieldChanges();
     void ShowPlan();
-    // The MAC of a listed module outside the batch that reports the address; empty for none.
-    QString OtherUserOf(uint32_t hostOrderIp) const;
+    // The MAC of a listed module outside the batch that reports the address on the interface;
+    // empty for none.
+    QString OtherUserOf(const CDeviceSocket* socket, uint32_t hostOrderIp) const;
     QColor TextColor(uintptr_t row) const override;
     QString ToolTip(uintptr_t row) const override;
 

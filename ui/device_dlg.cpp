@@ -2,10 +2,10 @@
 
 #include "platform/net/socket_api.h"
 
-#include <QDesktopServices>
 #include <QPushButton>
 #include <algorithm>
 
+#include "platform/dialog/browser_opener.h"
 #include "platform/dialog/data_exchange.h"
 #include "platform/dialog/message_box.h"
 #include "platform/text/code_page.h"
@@ -41,7 +41,7 @@ void DDV_ModuleName(CDataExchange* dx, const QString& name) {
 CDeviceDlg::CDeviceDlg(const DeviceInfo_tag* device, QWidget* parent)
     : CDialog(kDeviceDialogTemplate, parent),
       m_device(*device),
-      m_openUrl(QDesktopServices::openUrl),
+      m_openUrl(OpenInBrowser),
       m_reported(*device) {
     MapClicked(IDC_BTN_APPLY_NETWORK, &CDeviceDlg::OnApplyNetworkSettings);
     MapClicked(IDC_BTN_OPEN_BROWSER, &CDeviceDlg::OnOpenInBrowser);
@@ -92,7 +92,7 @@ bool CDeviceDlg::MaySendAddresses() {
     }
     if (g_pMainWnd != nullptr) {
         const std::vector<size_t> users =
-            g_pMainWnd->ListedAddresses().UsersOf(htonl(m_dwIp), m_device.mac, 1);
+            g_pMainWnd->ListedAddresses().UsersOf(m_device.socket, htonl(m_dwIp), m_device.mac, 1);
         if (!users.empty() && !AskYesNo(tr("IP地址 %1 已被模块 %2 使用，确定要修改吗？")
                                             .arg(AddressText(htonl(m_dwIp)),
                                                  MacText(g_pMainWnd->m_devices[users.front()])))) {
@@ -137,9 +137,8 @@ void CDeviceDlg::OnUpdateFirmware() {
 void CDeviceDlg::OnOpenInBrowser() {
     // The address the device reported, not whatever the fields show now.
     const QUrl page(QStringLiteral("http://") + AddressText(m_device.ip));
-    if (!m_openUrl(page)) {
-        AfxMessageBox(tr("无法打开浏览器：%1").arg(page.toString()));
-    }
+    m_openUrl(page,
+              [](const QString& reason) { AfxMessageBox(tr("无法打开浏览器：%1").arg(reason)); });
 }
 
 void CDeviceDlg::OnShowWindow(bool show) {

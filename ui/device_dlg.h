@@ -17,8 +17,9 @@ class QPushButton;
 class CDeviceDlg : public CDialog {
     Q_OBJECT
 public:
-    // Answers whether a browser could be started for the URL.
-    using UrlOpener = std::function<bool(const QUrl&)>;
+    // Starts a browser on the URL; calls the second argument, with the reason, when none could
+    // be started.
+    using UrlOpener = std::function<void(const QUrl&, std::function<void(const QString&)>)>;
 
     explicit CDeviceDlg(const DeviceInfo_tag* device, QWidget* parent = nullptr);
 

@@ -1,6 +1,7 @@
 #include "ui/main_wnd.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -37,10 +38,13 @@
 #include "ui/update_questions.h"
 #include "ui/update_selected.h"
 #include "ui/update_tooltip.h"
+#include "ui/window_settings.h"
 
 namespace {
 constexpr int kScanPeriodMs = 1000;
 constexpr int kScanLengthTicks = 10;
+// With 自动扫描 a module that dies turns grey within a minute, and the links stay quiet most of it.
+constexpr int kAutoScanPeriodTicks = 30;
 constexpr int kMinimumWindowHeight = 200;
 constexpr int kServicePaneRefreshMs = 16;  // about one frame
 // New rows go in at the screen's pace: a burst that arrives within a frame is drawn once.
@@ -182,6 +186,7 @@ void CMainWnd::DoDataExchange(CDataExchange* dx) {
     DDX_Control(dx, IDC_STC_SHOWN, m_stcShown);
     DDX_Control(dx, IDC_STC_SELECTED, m_stcSelected);
     DDX_Control(dx, IDC_STC_SILENT, m_stcSilent);
+    DDX_Control(dx, IDC_CHK_AUTO_SCAN, m_chkAutoScan);
 }
 
 bool CMainWnd::OnInitDialog() {
@@ -192,6 +197,8 @@ bool CMainWnd::OnInitDialog() {
     SetWindowText(LoadString(IDS_MAIN_TITLE));
     CreateColumns();
     ConnectFilterAndCounts();
+    m_chkAutoScan->setChecked(RememberedAutoScan());
+    connect(m_chkAutoScan, &QCheckBox::toggled, this, &RememberAutoScan);
     if (m_interfaces) {
         m_networks = *m_interfaces;
     } else {
@@ -250,6 +257,12 @@ void CMainWnd::OnSysCommand(unsigned command) {
 
 void CMainWnd::OnTimer(int /*timerId*/) {
     m_sockets.ScanStep();
+    ++m_nTicksSinceScanStart;
+    if (m_nScanTicks == 0 && m_chkAutoScan->isChecked() &&
+        m_nTicksSinceScanStart >= kAutoScanPeriodTicks) {
+        OnStartScan();
+        return;
+    }
     if (m_nScanTicks > 0) {
         --m_nScanTicks;
         if (m_nScanTicks == 0) {
@@ -268,6 +281,7 @@ void CMainWnd::OnStartScan() {
     qCDebug(lcUi) << "scan started on" << m_sockets.m_sockets.size() << "socket(s)";
     m_sockets.ScanStart();
     m_nScanTicks = kScanLengthTicks;
+    m_nTicksSinceScanStart = 0;
 }
 
 void CMainWnd::OnStopScan() {
@@ -503,6 +517,10 @@ QString CMainWnd::ToolTip(uintptr_t record) const {
                                   .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
     }
     return lines.join(u'\n');
+}
+
+int CMainWnd::StatusPanesTop() const {
+    return m_stcService->mapToGlobal(QPoint(0, 0)).y();
 }
 
 void CMainWnd::FillDeviceListMenu(QMenu& menu) {

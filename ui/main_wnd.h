@@ -19,13 +19,15 @@
 #include "protocol/network_info.h"
 #include "ui/window_history.h"
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
 class QPoint;
 
 // The program's one top-level window: scan buttons, a filter box, the device list, the status
-// panes, and a one-second timer that drives the scan cycle of the device sockets. Rows of
+// panes, and a one-second timer that drives the scan cycle of the device sockets (and, with
+// 自动扫描, starts a new cycle every 30 seconds). Rows of
 // modules that did not answer the last completed scan cycle are grey; rows sharing a static
 // address with another module, or outside their interface's subnet, are marked.
 class CMainWnd : public CDialog,
@@ -65,6 +67,8 @@ public:
     QString InterfaceNameOfIndex(uint32_t ifIndex) const;
     // Rows shown are those holding the filter text; applied a moment after the last keystroke.
     void ApplyFilter();
+    // Where the status panes begin, on the screen: what another window leaves uncovered.
+    int StatusPanesTop() const;
     // The items of the list's context menu, in the order shown.
     void FillDeviceListMenu(QMenu& menu);
 
@@ -75,6 +79,7 @@ public:
     QIcon m_hIcon;
     int m_nTimer = 0;
     int m_nScanTicks = 0;
+    int m_nTicksSinceScanStart = 0;
     CListCtrl* m_list = nullptr;
     CDeviceTable m_devices;
     CDeviceSocketList m_sockets{*this};  // its records come here; they die with the window
@@ -85,6 +90,7 @@ public:
     QLabel* m_stcShown = nullptr;
     QLabel* m_stcSelected = nullptr;
     QLabel* m_stcSilent = nullptr;
+    QCheckBox* m_chkAutoScan = nullptr;
     // Where the settings and update dialogs write what they sent.
     CWindowHistory m_history{this};
 

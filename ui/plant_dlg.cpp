@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <algorithm>
+#include <array>
 #include <bit>
 
 #include "platform/dialog/data_exchange.h"
@@ -49,19 +51,47 @@ QString MaskText(uint32_t mask) {
     return QStringLiteral("/%1").arg(32 - std::popcount(hostBits));
 }
 
-// "Press_1，静态设置 10.0.0.5/24，网关 10.0.0.1", or "Press_1，自动获取".
-QString SettingsText(const std::string& name, uint8_t ipMode, uint32_t ip, uint32_t mask,
-                     uint32_t gateway) {
-    const QString prefix = Utf8(name) + QCoreApplication::translate("CPlantDlg", "，");
-    if (ipMode == 0) {
-        return prefix + QCoreApplication::translate("CPlantDlg", "自动获取");
+// A field the plan changes, marked so that it stands out of the row.
+QString Marked(const QString& text, bool changed) {
+    return changed ? QCoreApplication::translate("CPlantDlg", "【%1】").arg(text) : text;
+}
+
+using ChangedFields = std::array<bool, 5>;  // by PlantField
+
+ChangedFields FieldsOf(const std::vector<PlantChange>& changes) {
+    ChangedFields fields{};
+    for (const PlantChange& change : changes) {
+        fields[static_cast<size_t>(change.field)] = true;
     }
-    return prefix + QCoreApplication::translate("CPlantDlg", "静态设置 %1%2，网关 %3")
-                        .arg(Ip(ip), MaskText(mask), Ip(gateway));
+    return fields;
+}
+
+// "Press_1，静态设置 10.0.0.5/24，网关 10.0.0.1", or "Press_1，自动获取"; the changed fields
+// marked.
+QString SettingsText(const std::string& name, uint8_t ipMode, uint32_t ip, uint32_t mask,
+                     uint32_t gateway, const ChangedFields& changed = {}) {
+    const auto is = [&](PlantField field) { return changed[static_cast<size_t>(field)]; };
+    const QString prefix =
+        Marked(Utf8(name), is(PlantField::kName)) + QCoreApplication::translate("CPlantDlg", "，");
+    if (ipMode == 0) {
+        return prefix + Marked(QCoreApplication::translate("CPlantDlg", "自动获取"),
+                               is(PlantField::kIpMode));
+    }
+    return prefix + QCoreApplication::translate("CPlantDlg", "%1 %2%3，网关 %4")
+                        .arg(Marked(QCoreApplication::translate("CPlantDlg", "静态设置"),
+                                    is(PlantField::kIpMode)),
+                             Marked(Ip(ip), is(PlantField::kIp)),
+                             Marked(MaskText(mask), is(PlantField::kMask)),
+                             Marked(Ip(gateway), is(PlantField::kGateway)));
 }
 
 QString ModuleText(const PlantModule& module) {
     return SettingsText(module.name, module.ipMode, module.ip, module.mask, module.gateway);
+}
+
+// "10.0.0.0/24": the subnet of the address under the mask.
+QString SubnetText(uint32_t ip, uint32_t mask) {
+    return Ip(ip & mask) + MaskText(mask);
 }
 
 QString ActionText(PlantAction action) {
@@ -109,9 +139,19 @@ bool CPlantDlg::OnInitDialog() {
     return true;
 }
 
+// The rows that change first, so that what will be sent is seen without scrolling; then the
+// others in the plan's order.
 void CPlantDlg::ShowRows() {
+    m_shownSteps.clear();
+    for (const bool changes : {true, false}) {
+        for (size_t s = 0; s < m_plant.plan.steps.size(); ++s) {
+            if ((m_plant.plan.steps[s].action == PlantAction::kChange) == changes) {
+                m_shownSteps.push_back(s);
+            }
+        }
+    }
     std::vector<CListCtrl::Row> rows;
-    for (size_t s = 0; s < m_plant.plan.steps.size(); ++s) {
+    for (const size_t s : m_shownSteps) {
         const PlantStep& step = m_plant.plan.steps[s];
         QString texts[std::size(kColumns)];
         if (step.module >= 0) {
@@ -129,13 +169,19 @@ void CPlantDlg::ShowRows() {
                 step.module >= 0
                     ? row.name.value_or(m_plant.modules[static_cast<size_t>(step.module)].name)
                     : row.name.value_or("");
-            texts[kPlanned] = SettingsText(name, row.ipMode, row.ip, row.mask, row.gateway);
+            texts[kPlanned] = SettingsText(name, row.ipMode, row.ip, row.mask, row.gateway,
+                                           FieldsOf(step.changes));
         }
         texts[kAction] = ActionText(step.action);
         rows.push_back(ReportListModel::MakeRow(texts, s));
     }
     m_list->DeleteAllItems();
     m_list->InsertItems(0, std::move(rows));
+}
+
+int CPlantDlg::RowOfStep(size_t step) const {
+    const auto found = std::find(m_shownSteps.begin(), m_shownSteps.end(), step);
+    return static_cast<int>(found - m_shownSteps.begin());
 }
 
 void CPlantDlg::ShowSummary() {
@@ -161,11 +207,23 @@ void CPlantDlg::ShowSummary() {
                      .arg(counts[1])
                      .arg(counts[2])
                      .arg(counts[3]);
+        std::vector<std::pair<int, QString>> warnings;  // by line
         for (const PlantStep& step : plan.steps) {
             if (step.gatewayOutsideSubnet) {
                 const PlantRow& row = m_plant.rows[static_cast<size_t>(step.row)];
-                lines << tr("第 %1 行：默认网关 %2 不在子网内").arg(row.line).arg(Ip(row.gateway));
+                warnings.emplace_back(
+                    row.line, tr("模块 %1 的默认网关 %2 不在子网 %3 内")
+                                  .arg(QString::fromStdString(FormatMac(row.mac)), Ip(row.gateway),
+                                       SubnetText(row.ip, row.mask)));
             }
+        }
+        for (const PlantRefusal& warning : plan.warnings) {
+            warnings.emplace_back(warning.line, Utf8(PlantWarningTextChinese(warning)));
+        }
+        std::stable_sort(warnings.begin(), warnings.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& [line, text] : warnings) {
+            lines << tr("第 %1 行：%2").arg(line).arg(text);
         }
     }
     m_stcSummary->setText(lines.join(u'\n'));
@@ -200,12 +258,11 @@ void CPlantDlg::SendChanges() {
             m_history->Write(SetNetworkEntry(
                 found, sent, m_plant.modules[static_cast<size_t>(step.module)].interface));
         }
-        m_list->SetItemText(static_cast<int>(s), kAction, tr("已发送"));
+        m_list->SetItemText(RowOfStep(s), kAction, tr("已发送"));
         m_sent.push_back(s);
     }
 }
 
-// Rows are in step order (the list is not sorted), so step s is row s.
 void CPlantDlg::Verify() {
     const bool ended = !m_scanning || !m_scanning();
     size_t settled = 0;
@@ -217,7 +274,7 @@ void CPlantDlg::Verify() {
             m_devices != nullptr ? m_devices->Find(found.socket, found.mac) : nullptr;
         const PlantModule shown = PlantModuleOf(now != nullptr ? *now : found, module.interface);
         const bool shows = PlantChanges(m_plant.rows[static_cast<size_t>(step.row)], shown).empty();
-        const int row = static_cast<int>(s);
+        const int row = RowOfStep(s);
         m_list->SetItemText(row, kCurrent, ModuleText(shown));
         if (shows) {
             m_list->SetItemText(row, kAction, tr("已生效"));

@@ -22,8 +22,9 @@ struct PlantImport {
     PlantPlan plan;
 };
 
-// "导入计划…": one row per module with what it is, what the file plans and the action
-// (不变/修改/缺失/未列出), the plan's refusals below. "确定" sends the changes only, each through
+// "导入计划…": one row per module with what it is, what the file plans (the changed fields
+// marked) and the action (不变/修改/缺失/未列出), the rows that change first; the plan's refusals,
+// or its warnings, below. "确定" sends the changes only, each through
 // the socket its module answered on, starts a scan and keeps the dialog open: each sent row then
 // shows "已生效" once the module shows its plan, or "未生效" when the scan ends without it.
 // "取消" sends nothing. A refused plan cannot be sent.
@@ -49,6 +50,7 @@ protected:
 
 private:
     void ShowRows();
+    int RowOfStep(size_t step) const;  // the list is not sorted: rows keep the order shown
     void ShowSummary();
     void SendChanges();
     void Verify();
@@ -58,6 +60,7 @@ private:
     const CDeviceTable* m_devices = nullptr;
     std::function<void()> m_startScan;
     std::function<bool()> m_scanning;
-    std::vector<size_t> m_sent;  // the steps sent, waiting to show their plan
+    std::vector<size_t> m_shownSteps;  // per row of the list, its step
+    std::vector<size_t> m_sent;        // the steps sent, waiting to show their plan
     QTimer m_verify;
 };

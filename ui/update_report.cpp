@@ -20,6 +20,7 @@ constexpr ColumnLayout kColumns[] = {
     {QT_TRANSLATE_NOOP("ReportColumns", "型号"), 75, LVCFMT_CENTER},
     {QT_TRANSLATE_NOOP("ReportColumns", "进度"), 50, LVCFMT_CENTER},
     {QT_TRANSLATE_NOOP("ReportColumns", "结果"), 80, LVCFMT_CENTER},
+    {QT_TRANSLATE_NOOP("ReportColumns", "升级前版本"), 80, LVCFMT_CENTER},
 };
 
 constexpr qsizetype kExpectedRowLength = 64;
@@ -96,15 +97,18 @@ DeviceInfo_tag ShownRecord(const UpdateTarget_tag& target) {
     return shown;
 }
 
+// versionBefore: what the module reported before it was told; empty for an unlisted fetcher.
 CListCtrl::Row RowOf(const QString& interfaceName, const QString& mac, uint32_t ip,
-                     const QString& model, uint32_t percent, UpdateResult result, int row) {
+                     const QString& model, uint32_t percent, UpdateResult result,
+                     const QString& versionBefore, int row) {
     ReportListModel::RowBuilder texts(kExpectedRowLength);
     texts.Add(interfaceName)
         .Add(mac)
         .Add(AddressText(ip))
         .Add(model)
         .Add(QStringLiteral("%1%").arg(percent))
-        .Add(ResultText(result));
+        .Add(ResultText(result))
+        .Add(versionBefore);
     return texts.Take(static_cast<uintptr_t>(row));
 }
 
@@ -181,9 +185,12 @@ void CUpdateReport::ShowRows() {
         const TargetOutcome& outcome = tracking.Outcome(i);
         const DeviceInfo_tag shown = ShownRecord(target);
         Count(outcome.result, m_counts);
+        DeviceInfo_tag before;
+        before.version = m_job.ReportedVersion(i);
         ShowRow(static_cast<int>(i),
                 RowOf(QString::fromStdString(target.interfaceName), MacText(shown), shown.ip,
-                      ModelText(shown), outcome.percent, outcome.result, static_cast<int>(i)));
+                      ModelText(shown), outcome.percent, outcome.result, VersionText(before),
+                      static_cast<int>(i)));
     }
     for (CListCtrl::Row& row : unlisted) {
         ShowRow(static_cast<int>(row.data), std::move(row));
@@ -235,7 +242,7 @@ std::vector<CListCtrl::Row> CUpdateReport::UnlistedFetchers(int firstRow, int64_
         }
         Count(fetch.result, m_counts);
         rows.push_back(RowOf(name.isEmpty() ? QString::number(key.first) : name, tr("未列出的设备"),
-                             key.second, QString(), fetch.percent, fetch.result, row));
+                             key.second, QString(), fetch.percent, fetch.result, QString(), row));
         ++row;
     }
     // Those the service did not answer: no target reported their address on that interface.
@@ -251,7 +258,8 @@ std::vector<CListCtrl::Row> CUpdateReport::UnlistedFetchers(int firstRow, int64_
             .Add(AddressText(requester.ip))
             .Add(QString())
             .Add(QString())
-            .Add(tr("未提供"));
+            .Add(tr("未提供"))
+            .Add(QString());
         rows.push_back(texts.Take(static_cast<uintptr_t>(row)));
         ++row;
     }

@@ -6,10 +6,13 @@
 #include "ui/shared_pointers.h"
 #include "ui/window_history.h"
 
+#include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "platform/dialog/list_control.h"
 #include "ui/list_export.h"
@@ -17,6 +20,7 @@
 namespace {
 constexpr int kInitialWidth = 560;
 constexpr int kInitialHeight = 360;
+constexpr int kGap = 8;  // between the two windows
 }  // namespace
 
 CUpdateReportWnd::CUpdateReportWnd(CUpdateJob& job, QWidget* parent)
@@ -56,9 +60,33 @@ void CUpdateReportWnd::OnChanged(bool begun) {
     const CUpdateReport::Counts& counts = m_report.CountsShown();
     m_retry->setEnabled(m_job.Serving() && counts.failed + counts.timedOut > 0);
     if (begun) {
+        PlaceBesideMainWindow();
         show();
         raise();
     }
+}
+
+void CUpdateReportWnd::PlaceBesideMainWindow() {
+    const auto* main = qobject_cast<const CMainWnd*>(parentWidget());
+    if (m_placed || main == nullptr || main->screen() == nullptr) {
+        return;
+    }
+    m_placed = true;
+    const QRect room = main->screen()->availableGeometry();
+    const QRect beside = main->frameGeometry();
+    // The window manager frames this window as it frames the main one.
+    const QSize frame = beside.size() - main->geometry().size();
+    QRect placed(QPoint(), size() + frame);
+    if (beside.right() + kGap + placed.width() <= room.right()) {
+        placed.moveTopLeft({beside.right() + kGap, beside.top()});
+    } else if (beside.left() - kGap - placed.width() >= room.left()) {
+        placed.moveTopLeft({beside.left() - kGap - placed.width(), beside.top()});
+    } else {
+        placed.moveTopLeft({std::max(room.left(), beside.right() - placed.width()), beside.top()});
+        placed.setBottom(std::min(placed.bottom(), main->StatusPanesTop() - kGap));
+    }
+    move(placed.topLeft());
+    resize(placed.size() - frame);
 }
 
 void CUpdateReportWnd::OnRetryFailed() {
@@ -72,6 +100,12 @@ void CUpdateReportWnd::OnShowHistory() {
     dialog.DoModal();
 }
 
+// A report file says when it was taken and of which image, beside each module's row.
 void CUpdateReportWnd::OnExport() {
-    ExportShownRows(*m_list, tr("导出升级报告"), tr("升级报告"));
+    const QString taken =
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    ExportShownRows(*m_list, tr("导出升级报告"), tr("升级报告"),
+                    {{tr("时间"), taken},
+                     {tr("固件版本"), QString::fromStdString(m_job.ImageVersionText())},
+                     {tr("固件SHA-256"), QString::fromStdString(m_job.ImageSha256())}});
 }

@@ -31,6 +31,9 @@ public:
 
 private:
     void OnChanged(bool begun);
+    // The first time it opens: beside the main window where the screen has room, otherwise over
+    // the main window's list but above its status panes, which an update is watched in too.
+    void PlaceBesideMainWindow();
 
     CListCtrl* m_list;
     QLabel* m_counts;
@@ -40,4 +43,5 @@ private:
     QPushButton* m_history;
     CUpdateJob& m_job;
     CUpdateReport m_report;
+    bool m_placed = false;  // once: where the user moves it, it stays
 };

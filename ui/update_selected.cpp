@@ -14,6 +14,11 @@ void AddUpdateSelectedItem(QMenu& menu, CMainWnd& window) {
         menu.addAction(QCoreApplication::translate("UpdateSelected", "更新所选设备固件"));
     item->setEnabled(g_pFirmwareImage != nullptr && g_pUpdateService != nullptr &&
                      g_pUpdateDlg != nullptr && window.m_list->GetSelectedCount() > 0);
+    if (g_pUpdateService == nullptr) {
+        // A greyed item says why it is grey.
+        item->setToolTip(QCoreApplication::translate("UpdateSelected", "请先启动固件更新服务"));
+        menu.setToolTipsVisible(true);
+    }
     QObject::connect(item, &QAction::triggered, &window,
                      [&window] { UpdateSelectedDevices(window); });
 }

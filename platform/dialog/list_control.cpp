@@ -3,10 +3,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QToolTip>
 #include <algorithm>
 
+#include "platform/dialog/list_mark_delegate.h"
 #include "platform/dialog/list_text.h"
 #include "platform/dialog/report_sort_proxy.h"
 
@@ -27,6 +30,7 @@ Qt::Alignment AlignmentOf(ListColumnFormat format) {
 CListCtrl::CListCtrl(QWidget* parent)
     : QTableView(parent), m_model(this), m_order(new ReportSortProxy(m_model, this)) {
     setModel(m_order);
+    setItemDelegate(new CListMarkDelegate(this));
     setSortingEnabled(false);
     setEditTriggers(NoEditTriggers);
     setSelectionMode(ExtendedSelection);
@@ -64,14 +68,19 @@ int CListCtrl::InsertItem(int item, const QString& text) {
 }
 
 int CListCtrl::InsertItems(int item, std::vector<Row> rows) {
+    for (const Row& row : rows) {
+        m_fit.Fit(*this, row.cells);
+    }
     return m_model.InsertRows(std::clamp(item, 0, GetItemCount()), std::move(rows));
 }
 
 bool CListCtrl::SetItemRow(int item, Row row) {
+    m_fit.Fit(*this, row.cells);
     return m_model.SetRow(item, std::move(row));
 }
 
 bool CListCtrl::SetItemText(int item, int column, const QString& text) {
+    m_fit.FitCell(*this, column, text);
     return m_model.SetText(item, column, text);
 }
 
@@ -228,4 +237,33 @@ void CListCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
 void CListCtrl::mousePressEvent(QMouseEvent* event) {
     QTableView::mousePressEvent(event);
     emit itemClicked(ItemAt(event->position().toPoint()));
+}
+
+// A cell too narrow for its text shows the whole text in its tooltip, above the row's own.
+bool CListCtrl::viewportEvent(QEvent* event) {
+    if (event->type() != QEvent::ToolTip) {
+        return QTableView::viewportEvent(event);
+    }
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QModelIndex cell = indexAt(help->pos());
+    if (!cell.isValid()) {
+        return QTableView::viewportEvent(event);
+    }
+    const QString shown = CellToolTip(cell.row(), cell.column());
+    if (shown.isEmpty()) {
+        QToolTip::hideText();
+    } else {
+        QToolTip::showText(help->globalPos(), shown, viewport(), visualRect(cell));
+    }
+    return true;
+}
+
+QString CListCtrl::CellToolTip(int shownRow, int column) const {
+    const QModelIndex cell = model()->index(shownRow, column);
+    const QString text = cell.data(Qt::DisplayRole).toString();
+    const QString tip = cell.data(Qt::ToolTipRole).toString();
+    if (CListColumnFit::NeededWidth(*this, text) <= columnWidth(column)) {
+        return tip;
+    }
+    return tip.isEmpty() ? text : text + u'\n' + tip;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/dialog/list_column_fit.h"
 #include "platform/dialog/report_list_model.h"
 
 class ReportSortProxy;
@@ -15,10 +16,11 @@ enum ListExtendedStyle : unsigned {
     LVS_EX_FULLROWSELECT = 0x20,
 };
 
-// A report-view list: fixed-height rows, columns with header, width and alignment, several rows
-// selectable. Items keep the index they were inserted at; the rows show them in the items' order
-// until sorting by header clicks is enabled and a header is clicked. Ctrl+C copies the selected
-// rows whole.
+// A report-view list: fixed-height rows, columns with header, width and alignment (widened to
+// their texts as far as the view has room), several rows selectable; a marked row keeps its
+// colour when selected. Items keep the index they were inserted at; the rows show them in the
+// items' order until sorting by header clicks is enabled and a header is clicked. Ctrl+C copies the
+// selected rows whole.
 class CListCtrl : public QTableView {
     Q_OBJECT
 public:
@@ -63,6 +65,9 @@ public:
     int SortColumn() const;  // -1: the items' own order
     // The header line and the selected rows as tab-separated lines, onto the clipboard.
     void CopySelection();
+    // What pointing at a shown cell says: the row's tooltip, with the cell's whole text first
+    // when its column is too narrow for it.
+    QString CellToolTip(int shownRow, int column) const;
 
 signals:
     void itemDoubleClicked(int item);  // left button; -1 when the click landed below the rows
@@ -72,6 +77,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     int ItemAt(const QPoint& point) const;
@@ -79,4 +85,5 @@ private:
     ReportListModel m_model;
     ReportSortProxy* m_order;
     unsigned m_extendedStyle = 0;
+    CListColumnFit m_fit;  // columns widen to the texts put in them
 };

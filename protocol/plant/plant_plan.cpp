@@ -191,7 +191,7 @@ private:
         const uint32_t mask = HostOrder(row.mask);
         step.gatewayOutsideSubnet =
             row.gateway != 0 && (HostOrder(row.gateway) & mask) != (HostOrder(row.ip) & mask);
-        m_fixedAddresses[row.ip].push_back({row.line, row.mac});
+        m_fixedAddresses[row.ip].push_back(HolderOf(row, step));
     }
 
     void RefuseAddress(const PlantRow& row) {
@@ -213,7 +213,8 @@ private:
     }
 
     // Modules not in the file keep their fixed addresses, so they count too. One MAC on two links
-    // is one module and may show one address twice.
+    // is one module and may show one address twice; modules on two links are two networks and
+    // may share one. A conflict the plan leaves alone is there already: a warning, not a refusal.
     void RefuseSharedAddresses() {
         for (const PlantStep& step : m_plan.steps) {
             if (step.action != PlantAction::kUnlisted) {
@@ -221,22 +222,32 @@ private:
             }
             const PlantModule& module = m_modules[static_cast<size_t>(step.module)];
             if (module.ipMode != kAddressModeDhcp) {
-                m_fixedAddresses[module.ip].push_back({0, module.mac});
+                m_fixedAddresses[module.ip].push_back({0, module.mac, module.interface, false});
             }
         }
-        for (const PlantRow& row : m_rows) {
-            if (row.ipMode == kAddressModeDhcp) {
+        for (const PlantStep& step : m_plan.steps) {
+            if (step.row < 0 || m_rows[static_cast<size_t>(step.row)].ipMode == kAddressModeDhcp) {
                 continue;
             }
+            const PlantRow& row = m_rows[static_cast<size_t>(step.row)];
+            const Holder self = HolderOf(row, step);
+            const Holder* existing = nullptr;
+            const Holder* refused = nullptr;
             for (const Holder& holder : m_fixedAddresses[row.ip]) {
-                if (holder.mac == row.mac) {
+                if (holder.mac == row.mac || !SameLink(holder.link, self.link) ||
+                    (holder.line != 0 && holder.line >= row.line)) {
                     continue;
                 }
-                if (holder.line == 0 || holder.line < row.line) {
-                    m_plan.refusals.push_back({PlantRefusalKind::kSameAddress, row.line, row.mac,
-                                               holder.line, holder.mac, FormatIp(row.ip)});
+                if (self.changes || holder.changes) {
+                    refused = &holder;
                     break;
                 }
+                existing = existing != nullptr ? existing : &holder;
+            }
+            if (const Holder* other = refused != nullptr ? refused : existing) {
+                (refused != nullptr ? m_plan.refusals : m_plan.warnings)
+                    .push_back({PlantRefusalKind::kSameAddress, row.line, row.mac, other->line,
+                                other->mac, FormatIp(row.ip)});
             }
         }
     }
@@ -294,7 +305,20 @@ private:
     struct Holder {
         int line;  // 0 for a module not in the file
         std::array<uint8_t, 6> mac;
+        std::string link;  // empty: a row naming no interface whose module was not found
+        bool changes;      // a command would be sent to it
     };
+
+    Holder HolderOf(const PlantRow& row, const PlantStep& step) const {
+        const std::string& link =
+            step.module >= 0 ? m_modules[static_cast<size_t>(step.module)].interface : row.interface;
+        return {row.line, row.mac, link, step.action == PlantAction::kChange};
+    }
+
+    // A row that names no link may be on either.
+    static bool SameLink(const std::string& a, const std::string& b) {
+        return a.empty() || b.empty() || a == b;
+    }
 
     const std::vector<PlantRow>& m_rows;
     const std::vector<PlantModule>& m_modules;
@@ -317,8 +341,11 @@ bool PlantPlan::Matches() const {
 PlantPlan MakePlantPlan(const std::vector<PlantRow>& rows,
                         const std::vector<PlantModule>& modules) {
     PlantPlan plan = CPlanner(rows, modules).Make();
-    std::stable_sort(plan.refusals.begin(), plan.refusals.end(),
-                     [](const PlantRefusal& a, const PlantRefusal& b) { return a.line < b.line; });
+    for (std::vector<PlantRefusal>* list : {&plan.refusals, &plan.warnings}) {
+        std::stable_sort(
+            list->begin(), list->end(),
+            [](const PlantRefusal& a, const PlantRefusal& b) { return a.line < b.line; });
+    }
     return plan;
 }
 
@@ -404,4 +431,20 @@ std::string PlantRefusalTextChinese(const PlantRefusal& refusal) {
             break;
     }
     return mac + " 在多个接口上应答（" + refusal.detail + "），请在接口列中指明";
+}
+
+std::string PlantWarningText(const PlantRefusal& warning) {
+    const std::string with = warning.otherLine > 0
+                                 ? "line " + std::to_string(warning.otherLine)
+                                 : FormatMac(warning.otherMac) + ", which is not in the file";
+    return "warning: " + FormatMac(warning.mac) + " already shares " + warning.detail +
+           " on its link with " + with + "; the plan leaves both alone";
+}
+
+std::string PlantWarningTextChinese(const PlantRefusal& warning) {
+    const std::string with = warning.otherLine > 0
+                                 ? "第 " + std::to_string(warning.otherLine) + " 行的模块"
+                                 : "未列出的 " + FormatMac(warning.otherMac) + " ";
+    return "模块 " + FormatMac(warning.mac) + " 与" + with + "在同一接口上已共用地址 " +
+           warning.detail + "（计划未修改二者）";
 }

@@ -65,8 +65,8 @@ struct PlantStep {
 
 enum class PlantRefusalKind {
     kSameModuleTwice,   // two rows name one module (otherLine)
-    kSameAddress,       // two modules would end up on one fixed address (otherLine, or
-                        // otherMac for a module not in the file)
+    kSameAddress,       // two modules on one link would end up on one fixed address (otherLine,
+                        // or otherMac for a module not in the file)
     kNetworkAddress,    // a fixed address that is its subnet's network address
     kBroadcastAddress,  // ... or its broadcast address
     kMaskNotContiguous,
@@ -87,6 +87,9 @@ struct PlantRefusal {
 struct PlantPlan {
     std::vector<PlantStep> steps;  // the rows in file order, then unlisted modules in scan order
     std::vector<PlantRefusal> refusals;  // in file order; any one keeps the plan from being sent
+    // kSameAddress between modules the plan leaves alone: a conflict that is there already, in
+    // file order; said, not refused.
+    std::vector<PlantRefusal> warnings;
 
     bool Sound() const { return refusals.empty(); }
     // Whether every listed module shows its plan: nothing to change, nothing missing.
@@ -105,3 +108,6 @@ const char* PlantFieldKey(PlantField field);
 // Why a plan is refused, without the line: English for the command line, Chinese for the window.
 std::string PlantRefusalText(const PlantRefusal& refusal);
 std::string PlantRefusalTextChinese(const PlantRefusal& refusal);
+// An address two modules the plan leaves alone share already, without the line.
+std::string PlantWarningText(const PlantRefusal& warning);
+std::string PlantWarningTextChinese(const PlantRefusal& warning);

@@ -95,7 +95,7 @@
     <name>CMainWnd</name>
     <message>
         <source>筛选 (Ctrl+F)</source>
-        <translation>Filter (Ctrl+F)</translation>
+        <translation>Filter</translation>
     </message>
     <message>
         <source>正在扫描%1</source>
@@ -185,12 +185,8 @@
         <translation>DHCP</translation>
     </message>
     <message>
-        <source>静态设置 %1%2，网关 %3</source>
-        <translation>Static %1%2, gateway %3</translation>
-    </message>
-    <message>
         <source>不变</source>
-        <translation>Unchanged</translation>
+        <translation>Same</translation>
     </message>
     <message>
         <source>修改</source>
@@ -221,10 +217,6 @@
         <translation>Unchanged %1, change %2, missing %3, unlisted %4</translation>
     </message>
     <message>
-        <source>第 %1 行：默认网关 %2 不在子网内</source>
-        <translation>Line %1: default gateway %2 is not in the subnet</translation>
-    </message>
-    <message>
         <source>关闭</source>
         <translation>Close</translation>
     </message>
@@ -242,11 +234,27 @@
     </message>
     <message>
         <source>未生效</source>
-        <translation>Not applied</translation>
+        <translation>Not set</translation>
     </message>
     <message>
         <source>已生效 %1，未生效 %2</source>
         <translation>Applied %1, not applied %2</translation>
+    </message>
+    <message>
+        <source>【%1】</source>
+        <translation>[%1]</translation>
+    </message>
+    <message>
+        <source>%1 %2%3，网关 %4</source>
+        <translation>%1 %2%3, gateway %4</translation>
+    </message>
+    <message>
+        <source>静态设置</source>
+        <translation>Static</translation>
+    </message>
+    <message>
+        <source>模块 %1 的默认网关 %2 不在子网 %3 内</source>
+        <translation>module %1: default gateway %2 is not in subnet %3</translation>
     </message>
 </context>
 <context>
@@ -353,6 +361,18 @@
         <source>导出升级报告</source>
         <translation>Export update report</translation>
     </message>
+    <message>
+        <source>时间</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>固件版本</source>
+        <translation>Firmware version</translation>
+    </message>
+    <message>
+        <source>固件SHA-256</source>
+        <translation>Firmware SHA-256</translation>
+    </message>
 </context>
 <context>
     <name>CampaignFields</name>
@@ -400,11 +420,11 @@
     </message>
     <message>
         <source>自动获得 IP 地址 (DHCP)</source>
-        <translation>Obtain an IP address automatically (DHCP)</translation>
+        <translation>Obtain an IP address by DHCP</translation>
     </message>
     <message>
         <source>使用下面的 IP 地址</source>
-        <translation>Use the following IP address</translation>
+        <translation>Use this IP address</translation>
     </message>
     <message>
         <source>起始IP地址</source>
@@ -424,7 +444,7 @@
     </message>
     <message>
         <source>起始编号</source>
-        <translation>First number</translation>
+        <translation>First no.</translation>
     </message>
     <message>
         <source>取消</source>
@@ -452,7 +472,7 @@
     </message>
     <message>
         <source>更新固件</source>
-        <translation>Update firmware</translation>
+        <translation>Firmware…</translation>
     </message>
     <message>
         <source>关闭</source>
@@ -529,6 +549,10 @@
     <message>
         <source>空白：全部同时、不设上限、不重试、确认超时 120 秒；失败上限可写 5 或 10%</source>
         <translation>Empty: all at once, no limit, no retry, confirm within 120 s; failure limit 5 or 10%</translation>
+    </message>
+    <message>
+        <source>自动扫描</source>
+        <translation>Auto scan</translation>
     </message>
 </context>
 <context>
@@ -677,6 +701,10 @@ No settings were sent.</translation>
         <source>进度</source>
         <translation>Progress</translation>
     </message>
+    <message>
+        <source>升级前版本</source>
+        <translation>Version before</translation>
+    </message>
 </context>
 <context>
     <name>StringTable</name>
@@ -717,6 +745,10 @@ No settings were sent.</translation>
     <message>
         <source>更新所选设备固件</source>
         <translation>Update firmware of selected modules</translation>
+    </message>
+    <message>
+        <source>请先启动固件更新服务</source>
+        <translation>Start the firmware service first</translation>
     </message>
 </context>
 <context>

@@ -68,6 +68,12 @@ bool CheckSound(const PlantPlan& plan, const char* command, CPlantReport& report
                         message});
         }
     }
+    for (const PlantRefusal& warning : plan.warnings) {
+        PrintError(QStringLiteral("vemo-cli %1: line %2: %3\n")
+                       .arg(QLatin1String(command))
+                       .arg(warning.line)
+                       .arg(VisibleText(Utf8(PlantWarningText(warning)))));
+    }
     if (!plan.Sound()) {
         PrintError(QStringLiteral("vemo-cli %1: the plan is refused; nothing sent\n")
                        .arg(QLatin1String(command)));

@@ -102,7 +102,11 @@ def sanity(failures, env, root, version):
     print("sanity: not run by ansible-test (they download their tools):")
     for name, instead in sorted(NEEDS_DOWNLOAD.items()):
         print("  %s: %s" % (name, instead))
-    run(failures, "ansible-test sanity", ansible_test_command("sanity") + skips, cwd=root, env=env)
+    done = run(failures, "ansible-test sanity", ansible_test_command("sanity") + skips, cwd=root,
+               env=env)
+    ran = [line.split('"')[1] for line in done.stdout.splitlines() if line.count('"') >= 2
+           and line.startswith("Running sanity test")]
+    print("sanity: run by ansible-test offline: " + ", ".join(ran))
 
     modules = [os.path.splitext(os.path.basename(p))[0] for p in files(root, "plugins/modules/*.py")]
     doc = run(failures, "ansible-doc", ["ansible-doc", "-t", "module"] +

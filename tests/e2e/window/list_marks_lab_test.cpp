@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDateTime>
 #include <QDir>
 #include <QLabel>
@@ -21,6 +22,7 @@ namespace {
 enum Column { kNumber, kName, kMac, kModel, kVersion, kIp, kMask, kGateway, kMode, kInterface };
 
 constexpr int kTicksPerCycle = 10;
+constexpr int kAutoScanTicks = 30;
 constexpr int kAnswersWithinMs = 5000;
 constexpr size_t kModules = 7;
 const QString kSharedAddress = QStringLiteral("192.168.1.254");
@@ -52,6 +54,10 @@ protected:
     // allows: which(record) names the modules expected to answer.
     bool RunCycle(const std::function<bool(size_t record)>& which) {
         m_window->OnStartScan();
+        return StepCycle(which);
+    }
+    // The ticks of a cycle that has just started.
+    bool StepCycle(const std::function<bool(size_t record)>& which) {
         for (int tick = 1; tick <= kTicksPerCycle; ++tick) {
             // Answers are stamped to the millisecond: this request's are told from the last ones
             // by a millisecond of their own.
@@ -163,6 +169,27 @@ TEST_F(ListMarksInTheLab, ConflictsReachAndAModuleThatGoesSilentAndComesBack) {
     for (int record = 0; record < 7; ++record) {
         EXPECT_NE(Color(record), kGrey) << record;
     }
+}
+
+// With 自动扫描 a module that stops answering turns grey without a click.
+TEST_F(ListMarksInTheLab, WithAutoScanAStoppedModuleTurnsGreyByItself) {
+    ASSERT_TRUE(OpenWindowOnAPlant());
+    ASSERT_TRUE(RunCycle(Every));
+    EXPECT_TRUE(PaneShows(IDC_STC_SILENT, QStringLiteral("未应答:0")));
+    auto* autoScan = m_window->GetDlgItem<QCheckBox>(IDC_CHK_AUTO_SCAN);
+    QTest::mouseClick(autoScan, Qt::LeftButton);
+    ASSERT_TRUE(autoScan->isChecked());
+    m_silent->Stop();
+    for (int tick = kTicksPerCycle; tick < kAutoScanTicks; ++tick) {
+        m_window->OnTimer(0);
+    }
+    EXPECT_EQ(Pane(IDC_STC_SCAN), QStringLiteral("扫描完成")) << "idle until the thirtieth tick";
+    ASSERT_TRUE(StepCycle([&](size_t record) { return OnSharedAddress(record); }));
+    EXPECT_TRUE(PaneShows(IDC_STC_SILENT, QStringLiteral("未应答:4")));
+    for (int record = 0; record < 7; ++record) {
+        EXPECT_EQ(Color(record) == kGrey, Text(record, kIp) != kSharedAddress) << record;
+    }
+    QTest::mouseClick(autoScan, Qt::LeftButton);  // the choice is remembered: leave it off
 }
 
 // The README's picture of a list with marks; run by hand on a display (see the README).

@@ -190,8 +190,18 @@ TEST(PlantPlan, RefusesAnUnsoundPlanBeforeAnythingIsSent) {
          "02:00:01:00:00:01 would share 10.0.0.14 with 02:00:01:00:00:04, which is not in the "
          "file"},
         {"a missing row's address counts",
-         [](Plant& p) { p.rows.push_back(RowOf(Fixed(9, "10.0.0.13", "Z"), 6)); },
+         [](Plant& p) {
+             p.rows.push_back(RowOf(Fixed(9, "10.0.0.19", "Z"), 6));
+             p.rows[2].ip = Ip("10.0.0.19");
+         },
          PlantRefusalKind::kSameAddress, 6, nullptr},
+        {"a change keeps an existing conflict",
+         [](Plant& p) {
+             p.modules[3].ip = p.modules[2].ip;
+             p.rows[3] = RowOf(p.modules[3], 5);
+             p.rows[3].name = "D2";
+         },
+         PlantRefusalKind::kSameAddress, 5, "02:00:01:00:00:04 would share 10.0.0.13 with line 4"},
         {"network address", [](Plant& p) { p.rows[1].ip = Ip("10.0.0.0"); },
          PlantRefusalKind::kNetworkAddress, 3, "10.0.0.0 is the network address of its subnet"},
         {"broadcast address", [](Plant& p) { p.rows[1].ip = Ip("10.0.0.255"); },
@@ -236,6 +246,66 @@ TEST(PlantPlan, RefusesAnUnsoundPlanBeforeAnythingIsSent) {
             EXPECT_EQ(PlantRefusalText(refusal), c.text) << c.name;
         }
         EXPECT_FALSE(PlantRefusalTextChinese(refusal).empty()) << c.name;
+        EXPECT_TRUE(plan.warnings.empty()) << c.name;
+    }
+}
+
+struct SharedAddressCase {
+    const char* name;
+    void (*edit)(Plant&);
+    int warnedLine;  // 0: no warning
+    const char* warning;
+};
+
+// One address on two links is two networks; a conflict the plan leaves alone is said, and the
+// rest of the plan still applies.
+TEST(PlantPlan, RefusesOnlyTheConflictsThePlanMakesOrKeeps) {
+    const SharedAddressCase cases[] = {
+        {"one address on two links, left alone",
+         [](Plant& p) {
+             p.modules.push_back(Fixed(5, "10.0.0.11", "E", "lan2"));
+             p.rows.push_back(RowOf(p.modules.back(), 6));
+             p.rows[1].ip = Ip("10.0.0.21");
+         },
+         0, nullptr},
+        {"a change onto an address used only on the other link",
+         [](Plant& p) {
+             p.modules.push_back(Fixed(5, "10.0.0.31", "E", "lan2"));
+             p.rows[0].ip = Ip("10.0.0.31");
+         },
+         0, nullptr},
+        {"an existing conflict among unchanged rows",
+         [](Plant& p) {
+             p.modules[3].ip = p.modules[2].ip;
+             p.rows[3] = RowOf(p.modules[3], 5);
+             p.rows[0].ip = Ip("10.0.0.21");
+         },
+         5,
+         "warning: 02:00:01:00:00:04 already shares 10.0.0.13 on its link with line 4; the plan "
+         "leaves both alone"},
+        {"an existing conflict with a module not in the file",
+         [](Plant& p) {
+             p.modules.push_back(Fixed(5, "10.0.0.12", "E"));
+             p.rows[0].ip = Ip("10.0.0.21");
+         },
+         3,
+         "warning: 02:00:01:00:00:02 already shares 10.0.0.12 on its link with 02:00:01:00:00:05, "
+         "which is not in the file; the plan leaves both alone"},
+    };
+    for (const SharedAddressCase& c : cases) {
+        Plant plant;
+        c.edit(plant);
+        const PlantPlan plan = MakePlantPlan(plant.rows, plant.modules);
+        EXPECT_TRUE(plan.Sound()) << c.name << ": " << PlantRefusalText(plan.refusals[0]);
+        EXPECT_FALSE(plan.Matches()) << c.name << ": the plan has its change to send";
+        if (c.warnedLine == 0) {
+            EXPECT_TRUE(plan.warnings.empty()) << c.name;
+            continue;
+        }
+        ASSERT_EQ(plan.warnings.size(), 1u) << c.name;
+        EXPECT_EQ(plan.warnings[0].line, c.warnedLine) << c.name;
+        EXPECT_EQ(PlantWarningText(plan.warnings[0]), c.warning) << c.name;
+        EXPECT_FALSE(PlantWarningTextChinese(plan.warnings[0]).empty()) << c.name;
     }
 }
 

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <memory>
 
 #include "platform/dialog/ip_address_field.h"
@@ -121,32 +122,45 @@ TEST_F(BatchDialog, CancelSendsNothing) {
     EXPECT_TRUE(captures[1].Take().empty());
 }
 
-TEST_F(BatchDialog, ARangeOutsideTheSubnetIsRefusedWithItsReasonAndSendsNothing) {
+struct RefusedBatch {
+    const char* name;
+    const char* nameTemplate;
+    uint32_t firstIp;
+    const char* reason;  // the start of the summary
+};
+
+const RefusedBatch kRefused[] = {
+    {"ARangeOutsideTheSubnet", "", 0xC0A801FC, "从 192.168.1.252 起的"},  // .252 to .256
+    {"NamesThatBreakTheRules", "模块{n}", 0xC0A8010A, "模块名包含了非法字符"},
+};
+
+class RefusedBatchDialog : public BatchDialog, public testing::WithParamInterface<RefusedBatch> {};
+
+// The summary says why, 确定 stays disabled while the preview is empty, and nothing is sent.
+TEST_P(RefusedBatchDialog, SaysWhyAndCannotBeSent) {
     MessageBoxRecorder boxes;
+    QString summary;
+    bool okEnabled = true;
     bool stayedOpen = false;
     Run([&](CBatchAddressDlg& dialog) {
-        Set(dialog, IDC_BATCH_FIRST_IP, 0xC0A801FC);  // .252 to .256
-        Click(dialog, IDOK);
+        Set(dialog, IDC_BATCH_FIRST_IP, GetParam().firstIp);
+        Set(dialog, IDC_BATCH_GATEWAY, 0xC0A80101);
+        dialog.GetDlgItem<QLineEdit>(IDC_BATCH_NAME_TEMPLATE)
+            ->setText(QString::fromUtf8(GetParam().nameTemplate));
+        summary = dialog.GetDlgItem<QLabel>(IDC_BATCH_SUMMARY)->text();
+        okEnabled = dialog.GetDlgItem<QPushButton>(IDOK)->isEnabled();
+        QTest::keyClick(&dialog, Qt::Key_Return);
         stayedOpen = dialog.isVisible();
     });
     EXPECT_TRUE(stayedOpen);
-    ASSERT_EQ(boxes.Texts().size(), 1);
-    EXPECT_TRUE(boxes.Texts().front().contains(QStringLiteral("超出了子网")));
+    EXPECT_FALSE(okEnabled);
+    EXPECT_TRUE(summary.startsWith(QString::fromUtf8(GetParam().reason))) << summary.toStdString();
+    EXPECT_TRUE(boxes.Texts().isEmpty());
     EXPECT_TRUE(captures[0].Take().empty());
     EXPECT_TRUE(captures[1].Take().empty());
 }
 
-TEST_F(BatchDialog, NamesThatBreakTheRulesShowTheSettingsDialogsMessage) {
-    MessageBoxRecorder boxes;
-    Run([&](CBatchAddressDlg& dialog) {
-        Set(dialog, IDC_BATCH_FIRST_IP, 0xC0A8010A);
-        Set(dialog, IDC_BATCH_GATEWAY, 0xC0A80101);
-        dialog.GetDlgItem<QLineEdit>(IDC_BATCH_NAME_TEMPLATE)->setText(QStringLiteral("模块{n}"));
-        Click(dialog, IDOK);
-    });
-    ASSERT_EQ(boxes.Texts().size(), 1);
-    EXPECT_TRUE(boxes.Texts().front().startsWith(QStringLiteral("模块名包含了非法字符")));
-    EXPECT_TRUE(captures[0].Take().empty());
-}
+INSTANTIATE_TEST_SUITE_P(Cases, RefusedBatchDialog, testing::ValuesIn(kRefused),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -34,9 +34,8 @@ protected:
     // Runs the dialog modally on the device; act works on it while it is open.
     int Run(const std::function<void(CDeviceDlg&)>& act) {
         CDeviceDlg dialog(&device);
-        dialog.SetUrlOpener([this](const QUrl& url) {
+        dialog.SetUrlOpener([this](const QUrl& url, const std::function<void(const QString&)>&) {
             opened.push_back(url);
-            return true;
         });
         WhenModal<CDeviceDlg>([&](CDeviceDlg* shown) {
             act(*shown);

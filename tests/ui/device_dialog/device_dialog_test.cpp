@@ -198,23 +198,90 @@ TEST_F(DeviceDialogTest, BrowserOpensTheReceivedAddressAndTheDialogStaysOpen) {
     EXPECT_TRUE(Sent().empty());
 }
 
-// The desktop's own opener, on a PATH where no browser can be found.
-TEST_F(DeviceDialogTest, ABrowserThatCannotStartIsReportedInAMessageBox) {
-    QTemporaryDir nowhere;
-    qputenv("PATH", QFile::encodeName(nowhere.path()));
-    qunsetenv("BROWSER");
-    qunsetenv("DEFAULT_BROWSER");
+struct OpenerCase {
+    const char* name;
+    const char* script;   // the xdg-open on PATH; null: none there
+    const char* message;  // the box's text, or its start when it ends with "…"; empty: no box
+};
+
+const OpenerCase kOpeners[] = {
+    {"NoBrowserBehindIt",
+     "echo 'xdg-open: 882: lynx: not found' >&2\n"
+     "echo \"xdg-open: no method available for opening '$1'\" >&2; exit 3",
+     "无法打开浏览器：xdg-open: no method available for opening 'http://10.0.0.5'"},
+    {"FailingSilently", "exit 4", "无法打开浏览器：xdg-open http://10.0.0.5 (4)"},
+    {"NoOpenerInstalled", nullptr, "无法打开浏览器：xdg-open: …"},
+    {"ABrowserStarted", "exit 0", ""},
+};
+
+class DesktopOpener : public DeviceDialogTest, public testing::WithParamInterface<OpenerCase> {
+protected:
+    void SetUp() override {
+        DeviceDialogTest::SetUp();
+        path = qgetenv("PATH");
+        ASSERT_TRUE(bin.isValid());
+        if (const char* script = GetParam().script) {
+            QFile opener(bin.filePath(QStringLiteral("xdg-open")));
+            ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
+            opener.write(QByteArray("#!/bin/sh\necho \"$1\" > \"$(dirname \"$0\")/asked\"\n") +
+                         script + "\n");
+            opener.close();
+            opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        qputenv("PATH",
+                QFile::encodeName(bin.path()) + (GetParam().script ? ":/usr/bin:/bin" : ""));
+    }
+    void TearDown() override {
+        CancelPendingWatchers();
+        qputenv("PATH", path);
+    }
+
+    QTemporaryDir bin;
+    QByteArray path;
+};
+
+// The program's own opener: its failure is seen however it fails, and the dialog stays open.
+TEST_P(DesktopOpener, SaysWhyNoBrowserOpened) {
+    const QString message = QString::fromUtf8(GetParam().message);
     CDeviceDlg dialog(&device);
     MessageBoxRecorder boxes;
     WhenModal<CDeviceDlg>([&](CDeviceDlg* shown) {
         Click(*shown, IDC_BTN_OPEN_BROWSER);
         stayedOpen = shown->isVisible();
-        shown->EndDialog(IDCANCEL);
+        const QString asked = bin.filePath(QStringLiteral("asked"));
+        WhenTrue(
+            [&, shown, asked] {
+                const bool ended =
+                    message.isEmpty() ? QFile::exists(asked) : !boxes.Texts().isEmpty();
+                if (ended) {
+                    shown->EndDialog(IDCANCEL);
+                }
+                return ended;
+            },
+            10000);
     });
     dialog.DoModal();
     EXPECT_TRUE(stayedOpen);
-    EXPECT_EQ(boxes.Texts(), QStringList{QStringLiteral("无法打开浏览器：http://10.0.0.5")});
+    if (message.isEmpty()) {
+        EXPECT_TRUE(boxes.Texts().isEmpty()) << boxes.Texts().join(u'|').toStdString();
+        return;
+    }
+    ASSERT_EQ(boxes.Texts().size(), 1);
+    if (message.endsWith(u'…')) {
+        EXPECT_TRUE(boxes.Texts()[0].startsWith(message.chopped(1)))
+            << boxes.Texts()[0].toStdString();
+    } else {
+        EXPECT_EQ(boxes.Texts()[0], message);
+    }
+    if (GetParam().script != nullptr) {
+        QFile asked(bin.filePath(QStringLiteral("asked")));
+        ASSERT_TRUE(asked.open(QIODevice::ReadOnly));
+        EXPECT_EQ(asked.readAll().trimmed(), "http://10.0.0.5");
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, DesktopOpener, testing::ValuesIn(kOpeners),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The update button reads the two shared pointers as the dialog opens.
 class FirmwareButton : public DeviceDialogTest {

@@ -259,6 +259,11 @@ TEST_F(ListTools, TheContextMenuOffersCopyExportAndBatchAddresses) {
     for (int item = 0; item < 3; ++item) {
         EXPECT_TRUE(menu.actions()[item]->isEnabled()) << texts[item].toStdString();
     }
+    const qsizetype update = texts.indexOf(QStringLiteral("更新所选设备固件"));
+    ASSERT_GE(update, 0);
+    EXPECT_FALSE(menu.actions()[update]->isEnabled()) << "no firmware service runs";
+    EXPECT_EQ(menu.actions()[update]->toolTip(), QStringLiteral("请先启动固件更新服务"));
+    EXPECT_TRUE(menu.toolTipsVisible());
 }
 
 TEST_F(ListTools, BatchAddressesListTheSelectedModulesInTheShownOrder) {
@@ -292,6 +297,7 @@ TEST_F(ListTools, BatchRefusesAGatewayOutsideTheNewSubnetAndMarksAddressesInUse)
     QStringList summaries;
     QStringList tips;
     std::vector<bool> red;
+    bool okEnabled = true;
     MessageBoxRecorder boxes;
     WhenModal<CBatchAddressDlg>([&](CBatchAddressDlg* dialog) {
         const auto address = [&](int id, uint32_t value) {
@@ -307,7 +313,8 @@ TEST_F(ListTools, BatchRefusesAGatewayOutsideTheNewSubnetAndMarksAddressesInUse)
         summaries.append(summary->text());
         address(IDC_BATCH_GATEWAY, HostOrder(10, 111, 0, 1));
         summaries.append(summary->text());
-        dialog->GetDlgItem<QPushButton>(IDOK)->click();
+        okEnabled = dialog->GetDlgItem<QPushButton>(IDOK)->isEnabled();
+        QTest::keyClick(dialog, Qt::Key_Return);
         summaries.append(dialog->isVisible() ? QStringLiteral("open") : QStringLiteral("closed"));
         dialog->EndDialog(IDCANCEL);
     });
@@ -320,7 +327,8 @@ TEST_F(ListTools, BatchRefusesAGatewayOutsideTheNewSubnetAndMarksAddressesInUse)
     EXPECT_EQ(summaries[1],
               QStringLiteral("默认网关 10.111.0.1 不在子网 10.0.0.0（子网掩码 255.255.255.0）内"));
     EXPECT_EQ(summaries[2], QStringLiteral("open"));
-    EXPECT_EQ(boxes.Texts(), QStringList{summaries[1]});
+    EXPECT_FALSE(okEnabled) << "nothing to send while the preview is empty";
+    EXPECT_TRUE(boxes.Texts().isEmpty()) << "the summary says why; Enter sends nothing";
     EXPECT_TRUE(capture.Take().empty());
 }
 
@@ -385,5 +393,43 @@ TEST_P(SettingsQuestions, NoSendsNothingAndYesSends) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, SettingsQuestions, testing::ValuesIn(kQuestions),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// An address that only a module on another interface reports is free on this one: the settings
+// dialog asks nothing and the batch dialog marks nothing.
+TEST_F(ListTools, AnAddressInUseOnlyOnAnotherInterfaceIsFree) {
+    std::unique_ptr<CDeviceSocket> other(capture.NewDeviceSocket(sink));
+    device.socket = other.get();
+    Add(0x40, 200);
+    ASSERT_TRUE(WaitForNewRows(*window));
+    ClickHeader(kIp);
+    SelectShown({0});  // 10.0.0.9
+    bool red = true;
+    WhenModal<CBatchAddressDlg>([&](CBatchAddressDlg* dialog) {
+        dialog->GetDlgItem<CIPAddressCtrl>(IDC_BATCH_FIRST_IP)
+            ->SetAddress(HostOrder(10, 0, 0, 200));
+        red = dialog->GetDlgItem<CListCtrl>(IDC_BATCH_LIST)
+                  ->model()
+                  ->index(0, 3)
+                  .data(Qt::ForegroundRole)
+                  .isValid();
+        dialog->EndDialog(IDCANCEL);
+    });
+    PickFromContextMenu("批量设置地址…");
+    EXPECT_FALSE(red);
+
+    MessageBoxRecorder boxes;
+    WhenModal<CDeviceDlg>([&](CDeviceDlg* dialog) {
+        dialog->GetDlgItem<QRadioButton>(IDC_RADIO_STATIC)->setChecked(true);
+        dialog->GetDlgItem<CIPAddressCtrl>(IDC_IPADDRESS)->SetAddress(HostOrder(10, 0, 0, 200));
+        dialog->GetDlgItem<QPushButton>(IDC_BTN_APPLY_NETWORK)->click();
+        if (dialog->isVisible()) {
+            dialog->EndDialog(IDCANCEL);
+        }
+    });
+    QTest::mouseDClick(window->m_list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                       window->m_list->visualRect(window->m_list->model()->index(0, 1)).center());
+    EXPECT_TRUE(boxes.Texts().isEmpty()) << boxes.Texts().join(u'|').toStdString();
+    EXPECT_EQ(SentCommands(capture).size(), 1u);
+}
 
 }  // namespace

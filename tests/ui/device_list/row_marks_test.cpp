@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <memory>
 
+#include "platform/dialog/list_column_fit.h"
 #include "platform/dialog/list_control.h"
 #include "res/resource_ids.h"
 #include "tests/ui/device_dialog/device_dialog_fixture.h"
@@ -162,6 +164,64 @@ TEST_F(RowMarks, TheSameModuleOnTwoInterfacesIsNoConflict) {
     EXPECT_EQ(window->m_list->GetItemCount(), 2);
     EXPECT_FALSE(Color(0).isValid());
     EXPECT_FALSE(Color(1).isValid());
+}
+
+// Two identical cells behind two network cards are two networks, not a conflict.
+TEST_F(RowMarks, OneAddressOnTwoInterfacesIsNoConflict) {
+    Answer(1, 254);
+    std::unique_ptr<CDeviceSocket> second(capture.NewDeviceSocket(sink));
+    device.socket = second.get();
+    Answer(2, 254);
+    Answer(3, 254);
+    ASSERT_TRUE(WaitForNewRows(*window));
+    EXPECT_FALSE(Color(0).isValid());
+    EXPECT_EQ(Color(1), QColor(0xD0, 0, 0));
+    EXPECT_EQ(Tip(1), QStringLiteral("IP地址冲突：与 00:1A:2B:3C:4D:03 相同"));
+    EXPECT_TRUE(PaneShows(IDC_STC_FOUND, QStringLiteral("已发现:3  冲突:2")))
+        << Pane(IDC_STC_FOUND).toStdString();
+}
+
+// Whether the row, as drawn, has pixels of the conflict colour.
+bool DrawnRed(CListCtrl& list, int shownRow) {
+    const QImage drawn = list.viewport()->grab().toImage();
+    const QRect row = list.visualRect(list.model()->index(shownRow, 0))
+                          .united(list.visualRect(list.model()->index(shownRow, 9)));
+    for (int y = row.top(); y <= row.bottom(); ++y) {
+        for (int x = row.left(); x <= row.right() && x < drawn.width(); ++x) {
+            const QColor pixel = drawn.pixelColor(x, y);
+            if (pixel.red() > 150 && pixel.green() < 90 && pixel.blue() < 90) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+TEST_F(RowMarks, SelectingEveryRowHidesNoConflict) {
+    Answer(1, 254);
+    Answer(2, 254);
+    Answer(3, 9);
+    ASSERT_TRUE(WaitForNewRows(*window));
+    window->m_list->setFocus();
+    QTest::keyClick(window->m_list, Qt::Key_A, Qt::ControlModifier);
+    ASSERT_EQ(window->m_list->SelectedRowCount(), 3);
+    EXPECT_TRUE(DrawnRed(*window->m_list, 0));
+    EXPECT_TRUE(DrawnRed(*window->m_list, 1));
+    EXPECT_FALSE(DrawnRed(*window->m_list, 2)) << "an unmarked row keeps the normal selection";
+}
+
+TEST_F(RowMarks, ASixteenCharacterNameIsShownWholeAndACutCellInItsTooltip) {
+    window->showMaximized();
+    const QString name = QStringLiteral("VEMO_PEER_0001AB");
+    SetText(device.name, name.toLatin1().constData());
+    Answer(1, 20);
+    ASSERT_TRUE(WaitForNewRows(*window));
+    CListCtrl& list = *window->m_list;
+    constexpr int kName = 1;
+    EXPECT_GE(list.columnWidth(kName), CListColumnFit::NeededWidth(list, name));
+    EXPECT_FALSE(list.CellToolTip(0, kName).contains(name));
+    list.setColumnWidth(kName, 40);  // narrowed by hand
+    EXPECT_EQ(list.CellToolTip(0, kName), name);
 }
 
 }  // namespace

@@ -143,6 +143,17 @@ TEST_F(ClosingTest, UpdateSelectedSendsUpdateOneToEachAndReportsThem) {
     ASSERT_EQ(report.Count(), 2u);
     EXPECT_EQ(report.Target(1).mac[5], 0x03);
     EXPECT_EQ(report.Outcome(1).result, UpdateResult::Updating);
+
+    // The report window opens by itself, leaving the main window's status panes in view.
+    ASSERT_TRUE(g_pUpdateDlg->m_reportWnd);
+    const CUpdateReportWnd& shown = *g_pUpdateDlg->m_reportWnd;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.isVisible(); }, 2000));
+    for (const int pane :
+         {IDC_STC_SERVICE, IDC_STC_SELECTED, IDC_STC_SILENT, IDC_STC_SCAN, IDC_STC_FOUND}) {
+        const QWidget* label = window->GetDlgItem(pane);
+        const QRect onScreen(label->mapToGlobal(QPoint(0, 0)), label->size());
+        EXPECT_FALSE(shown.frameGeometry().intersects(onScreen)) << pane;
+    }
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QTest>
@@ -104,6 +105,42 @@ TEST_F(ScanCycle, RefreshEmptiesTheListKeepsTheFoundCountAndStartsANewScan) {
     ASSERT_TRUE(WaitForNewRows(*window));
     EXPECT_EQ(window->m_list->GetItemText(0, 0), QStringLiteral("1"));
     EXPECT_EQ(PaneText(IDC_STC_FOUND), QStringLiteral("已发现:1"));
+}
+
+// 自动扫描 starts a cycle 30 ticks after the last one began, without a click; off by default, and
+// a new window takes the choice it was left with.
+TEST_F(ScanCycle, AutoScanStartsACycleEveryThirtyTicksAndIsRemembered) {
+    auto* autoScan = window->GetDlgItem<QCheckBox>(IDC_CHK_AUTO_SCAN);
+    ASSERT_NE(autoScan, nullptr);
+    EXPECT_EQ(autoScan->text(), QStringLiteral("自动扫描"));
+    EXPECT_FALSE(autoScan->isChecked()) << "the first start scans once, as before";
+    const auto idleTicks = [&](int count) {
+        size_t sent = 0;
+        for (int tick = 0; tick < count; ++tick) {
+            window->OnTimer(1);
+            sent += capture.Take().size();
+        }
+        return sent;
+    };
+    ExpectTicks(kScanTicks);
+    EXPECT_EQ(idleTicks(40), 0u) << "without 自动扫描 the list waits for a click";
+
+    QTest::mouseClick(autoScan, Qt::LeftButton);
+    ASSERT_TRUE(autoScan->isChecked());
+    EXPECT_EQ(idleTicks(1), 0u) << "a cycle starts at once when the last began long ago";
+    ExpectTicks(kScanTicks);
+    EXPECT_EQ(idleTicks(19), 0u);
+    EXPECT_EQ(idleTicks(1), 0u) << "the thirtieth tick starts the next cycle";
+    ExpectTicks(kScanTicks);
+    Click(IDC_BTN_START_SCAN);  // a click starts the count again
+    ExpectTicks(kScanTicks);
+    EXPECT_EQ(idleTicks(20), 0u);
+    ExpectTicks(kScanTicks);
+
+    EXPECT_TRUE(NewIdleMainWindow()->GetDlgItem<QCheckBox>(IDC_CHK_AUTO_SCAN)->isChecked());
+    QTest::mouseClick(autoScan, Qt::LeftButton);
+    EXPECT_EQ(idleTicks(40), 0u);
+    EXPECT_FALSE(NewIdleMainWindow()->GetDlgItem<QCheckBox>(IDC_CHK_AUTO_SCAN)->isChecked());
 }
 
 TEST(MainWindowTimer, FirstTickComesAboutASecondAfterInitialisation) {

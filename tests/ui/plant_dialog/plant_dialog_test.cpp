@@ -117,14 +117,18 @@ TEST_F(PlantDialog, ListsEveryModuleWithWhatItIsWhatIsPlannedAndTheAction) {
         for (int row = 0; row < 4; ++row) {
             actions << list->GetItemText(row, kAction);
         }
-        EXPECT_EQ(actions, QStringList({QStringLiteral("不变"), QStringLiteral("修改"),
-                                        QStringLiteral("缺失"), QStringLiteral("未列出")}));
-        EXPECT_EQ(list->GetItemText(1, kMac), QStringLiteral("02:00:00:00:00:11"));
-        EXPECT_EQ(list->GetItemText(1, kInterface), QStringLiteral("lan2"));
-        EXPECT_EQ(list->GetItemText(1, kCurrent),
+        EXPECT_EQ(actions, QStringList({QStringLiteral("修改"), QStringLiteral("不变"),
+                                        QStringLiteral("缺失"), QStringLiteral("未列出")}))
+            << "the rows that change come first";
+        EXPECT_EQ(list->GetItemText(0, kMac), QStringLiteral("02:00:00:00:00:11"));
+        EXPECT_EQ(list->GetItemText(0, kInterface), QStringLiteral("lan2"));
+        EXPECT_EQ(list->GetItemText(0, kCurrent),
                   QStringLiteral("Dev，静态设置 10.0.0.11/24，网关 10.0.0.1"));
+        EXPECT_EQ(list->GetItemText(0, kPlanned),
+                  QStringLiteral("【Press_2】，静态设置 【10.0.0.50】/24，网关 10.0.0.1"))
+            << "the changed fields are marked";
         EXPECT_EQ(list->GetItemText(1, kPlanned),
-                  QStringLiteral("Press_2，静态设置 10.0.0.50/24，网关 10.0.0.1"));
+                  QStringLiteral("Dev，静态设置 10.0.0.10/24，网关 10.0.0.1"));
         EXPECT_EQ(list->GetItemText(2, kCurrent), QString());
         EXPECT_EQ(list->GetItemText(2, kPlanned), QStringLiteral("Gone，自动获取"));
         EXPECT_EQ(list->GetItemText(3, kPlanned), QString());
@@ -138,16 +142,16 @@ TEST_F(PlantDialog, OkSendsOnlyTheChangeThroughItsLinkAndTheRowShowsItsVerificat
         dialog.GetDlgItem<QPushButton>(IDOK)->click();
         EXPECT_TRUE(dialog.isVisible()) << "the dialog stays to show the verification";
         EXPECT_EQ(scansStarted, 1);
-        EXPECT_EQ(List(dialog)->GetItemText(1, kAction), QStringLiteral("已发送"));
+        EXPECT_EQ(List(dialog)->GetItemText(0, kAction), QStringLiteral("已发送"));
         DeviceInfo_tag moved = plant.records[1];
         moved.ip = NetworkOrder(10, 0, 0, 50);
         SetText(moved.name, "Press_2");
         devices.AddOrUpdate(moved);  // the module's answer to the next scan
-        EXPECT_TRUE(WaitForAction(dialog, 1, QStringLiteral("已生效")));
-        EXPECT_EQ(List(dialog)->GetItemText(1, kCurrent),
+        EXPECT_TRUE(WaitForAction(dialog, 0, QStringLiteral("已生效")));
+        EXPECT_EQ(List(dialog)->GetItemText(0, kCurrent),
                   QStringLiteral("Press_2，静态设置 10.0.0.50/24，网关 10.0.0.1"));
         EXPECT_EQ(Summary(dialog), QStringLiteral("已生效 1，未生效 0"));
-        EXPECT_EQ(List(dialog)->GetItemText(0, kAction), QStringLiteral("不变"));
+        EXPECT_EQ(List(dialog)->GetItemText(1, kAction), QStringLiteral("不变"));
     });
     EXPECT_TRUE(SentCommands(captures[0]).empty()) << "nothing for the unchanged module";
     const std::vector<DeviceCommand> sent = SentCommands(captures[1]);
@@ -166,7 +170,7 @@ TEST_F(PlantDialog, AModuleStillShowingItsOldStateWhenTheScanEndsIsNotApplied) {
     Run([&](CPlantDlg& dialog) {
         dialog.GetDlgItem<QPushButton>(IDOK)->click();
         scanning = false;
-        EXPECT_TRUE(WaitForAction(dialog, 1, QStringLiteral("未生效")));
+        EXPECT_TRUE(WaitForAction(dialog, 0, QStringLiteral("未生效")));
         EXPECT_EQ(Summary(dialog), QStringLiteral("已生效 0，未生效 1"));
     });
 }
@@ -180,17 +184,40 @@ TEST_F(PlantDialog, CancelSendsNothing) {
 }
 
 TEST_F(PlantDialog, ARefusedPlanNamesItsLinesAndCannotBeSent) {
-    plant.rows[1].ip = plant.rows[0].ip;
+    plant.rows[0].ip = plant.modules[2].ip;  // onto the unlisted module on the same link
     Plan();
     Run([](CPlantDlg& dialog) {
         EXPECT_FALSE(dialog.GetDlgItem<QPushButton>(IDOK)->isEnabled());
         EXPECT_EQ(Summary(dialog),
-                  QStringLiteral("计划有 1 处错误，不能执行：\n第 3 行：02:00:00:00:00:11 与第 "
-                                 "2 行的地址 10.0.0.10 相同"));
+                  QStringLiteral("计划有 1 处错误，不能执行：\n第 2 行：02:00:00:00:00:10 与未列出"
+                                 "的 02:00:00:00:00:12 的地址 10.0.0.12 相同"));
         QTest::keyClick(&dialog, Qt::Key_Return);
         EXPECT_TRUE(dialog.isVisible());
     });
-    EXPECT_TRUE(captures[1].Take().empty());
+    EXPECT_TRUE(captures[0].Take().empty());
+}
+
+// Two cells behind two network cards: one address on each link is no conflict, and one already
+// on a link is said while the rest of the plan goes out.
+TEST_F(PlantDialog, SharedAddressesOnlyWarnWhenThePlanLeavesThemAlone) {
+    plant.rows[1].ip = plant.rows[0].ip;        // the lan2 module onto the lan1 module's address
+    plant.modules[2].ip = plant.modules[0].ip;  // and the lan1 one shares its address already
+    plant.rows[1].gateway = NetworkOrder(10, 9, 0, 1);
+    Plan();
+    Run([](CPlantDlg& dialog) {
+        EXPECT_EQ(Summary(dialog),
+                  QStringLiteral("不变 1，修改 1，缺失 1，未列出 1\n"
+                                 "第 2 行：模块 02:00:00:00:00:10 与未列出的 02:00:00:00:00:12 "
+                                 "在同一接口上已共用地址 10.0.0.10（计划未修改二者）\n"
+                                 "第 3 行：模块 02:00:00:00:00:11 的默认网关 10.9.0.1 不在子网 "
+                                 "10.0.0.0/24 内"))
+            << Summary(dialog).toStdString();
+        dialog.GetDlgItem<QPushButton>(IDOK)->click();
+    });
+    EXPECT_TRUE(SentCommands(captures[0]).empty());
+    const std::vector<DeviceCommand> sent = SentCommands(captures[1]);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(std::get<SetNetworkCommand>(sent[0]).ip, NetworkOrder(10, 0, 0, 10));
 }
 
 // The import reads no more of a file than a plant file may hold, so a file that never ends is

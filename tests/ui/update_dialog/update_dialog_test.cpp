@@ -15,6 +15,7 @@
 #include "firmware/codec/firmware_image.h"
 #include "firmware/codec/sha256.h"
 #include "firmware/update_service.h"
+#include "platform/dialog/list_control.h"
 #include "res/resource_ids.h"
 #include "tests/support/modal_helpers.h"
 #include "tests/ui/support/device_test_support.h"
@@ -41,6 +42,8 @@ std::ostream& operator<<(std::ostream& out, const EnableStates& s) {
     return out << "browse " << s.browse << " start " << s.start << " stop " << s.stop
                << " update-all " << s.updateAll;
 }
+
+constexpr int kHistoryResult = 10;  // the history dialog's 结果 column
 
 constexpr EnableStates kStopped{true, false, false, false};
 constexpr EnableStates kLoaded{true, true, false, false};
@@ -411,10 +414,26 @@ TEST_F(UpdateDialog, TheReportRetriesTheModulesThatTimedOutAndOpensTheHistory) {
         }
         return static_cast<QPushButton*>(nullptr);
     };
+    // The timeouts "历史记录…" lists, the service still running.
+    const auto historyTimeouts = [&] {
+        int timeouts = -1;
+        WhenModal<CHistoryDlg>([&](CHistoryDlg* history) {
+            const CListCtrl* rows = history->GetDlgItem<CListCtrl>(IDC_HISTORY_LIST);
+            timeouts = 0;
+            for (int row = 0; row < rows->GetItemCount(); ++row) {
+                timeouts += rows->GetItemText(row, kHistoryResult) == QStringLiteral("timeout");
+            }
+            history->GetDlgItem<QPushButton>(IDCANCEL)->click();
+        });
+        button("历史记录…")->click();
+        return timeouts;
+    };
+    const int earlier = historyTimeouts();  // other tests' updates share the history
     QPushButton* retry = button("重试失败的设备");
     ASSERT_NE(retry, nullptr);
     // Nobody asks: both older modules time out, and the retry is offered.
     ASSERT_TRUE(QTest::qWaitFor([&] { return retry->isEnabled(); }, 5000));
+    EXPECT_EQ(historyTimeouts(), earlier + 2) << "written as the report shows them";
     retry->click();
     const auto sent = Sent();
     ASSERT_EQ(sent.size(), 2u);
@@ -428,13 +447,9 @@ TEST_F(UpdateDialog, TheReportRetriesTheModulesThatTimedOutAndOpensTheHistory) {
         }
     }
 
-    bool opened = false;
-    WhenModal<CHistoryDlg>([&](CHistoryDlg* history) {
-        opened = true;
-        history->GetDlgItem<QPushButton>(IDCANCEL)->click();
-    });
-    button("历史记录…")->click();
-    EXPECT_TRUE(opened);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return retry->isEnabled(); }, 5000));
+    EXPECT_EQ(historyTimeouts(), earlier + 4) << "each attempt has its own entry";
+    EXPECT_TRUE(shown->m_job.Serving());
 }
 
 // With an image loaded, a row of its model says in its tooltip what an update would do to it.

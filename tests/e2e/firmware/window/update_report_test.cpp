@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -278,8 +279,39 @@ TEST_F(WindowUpdateInTheLab, TheReportWindowFollowsAWholeUpdateOfAMixedPlant) {
     ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
     const QStringList lines = QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"));
     ASSERT_EQ(lines.size(), 7) << "header, five rows and the empty end";
-    EXPECT_EQ(lines[0], QStringLiteral("接口,模块MAC,IP地址,型号,进度,结果"));
-    EXPECT_TRUE(lines.contains(QStringLiteral("lan4,未列出的设备,10.77.4.2,,,未提供")));
+    EXPECT_EQ(
+        lines[0],
+        QStringLiteral("接口,模块MAC,IP地址,型号,进度,结果,升级前版本,时间,固件版本,固件SHA-256"));
+    // Each row says when the report was taken, of which image, and the version before.
+    const QString imageColumns =
+        QStringLiteral(",%1,%2").arg(QString::fromStdString(dialog.m_job.ImageVersionText()),
+                                     QString::fromStdString(dialog.m_job.ImageSha256()));
+    const QRegularExpression taken(QStringLiteral(",\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d"));
+    EXPECT_EQ(dialog.m_job.ImageSha256().size(), 64u);
+    EXPECT_TRUE(lines.contains(QStringLiteral("lan4,未列出的设备,10.77.4.2,,,未提供,,") +
+                               lines[1].section(u',', 7, 7) + imageColumns));
+    for (int line = 1; line < 6; ++line) {
+        EXPECT_TRUE(lines[line].endsWith(imageColumns)) << lines[line].toStdString();
+        EXPECT_TRUE(taken.match(lines[line]).hasMatch()) << lines[line].toStdString();
+    }
+    // 升级前版本: what the module reported to the scan.
+    for (int row = 0; row < Report().GetItemCount(); ++row) {
+        const QString mac = Report().GetItemText(row, 1);
+        for (const DeviceInfo_tag& listed : m_window->m_devices.Records()) {
+            if (QString::fromStdString(FormatMac(listed.mac)) == mac) {
+                EXPECT_EQ(Report().GetItemText(row, 6),
+                          QString::fromStdString(FormatVersion(listed.version)))
+                    << mac.toStdString();
+            }
+        }
+    }
+
+    // An unlisted requester belongs to the update in which it asked: the next one starts
+    // without its row.
+    unlisted.Stop();
+    dialog.OnStartService();
+    dialog.GetDlgItem<QPushButton>(IDC_BTN_UPDATE_ALL)->click();
+    EXPECT_EQ(stranger(), -1);
 }
 
 TEST_F(WindowUpdateInTheLab, EndingTheWindowDuringAnUpdateAsksFirstAndLosesNothing) {
