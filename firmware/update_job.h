@@ -134,8 +134,6 @@ public:
     std::array<uint8_t, 3> ReportedVersion(size_t target) const {
         return m_campaign.ReportedVersion(target);
     }
-    // The image's version ("1.3.0"), empty without a three-byte version section.
-    const std::string& ImageVersionText() const { return m_imageVersion; }
     // The image's SHA-256 while serving.
     const std::string& ImageSha256() const { return m_imageSha256; }
     // Its version, "1.3.0", or empty for an image without a three-byte version.
