@@ -548,7 +548,7 @@
     </message>
     <message>
         <source>空白：全部同时、不设上限、不重试、确认超时 120 秒；失败上限可写 5 或 10%</source>
-        <translation>Empty: all at once, no limit, no retry, confirm within 120 s; failure limit 5 or 10%</translation>
+        <translation>Empty: all at once, no limit, no retry, confirm 120 s; limit 5 or 10%</translation>
     </message>
     <message>
         <source>自动扫描</source>

@@ -161,20 +161,20 @@ TEST_F(WindowUpdateInTheLab, AModuleIsDoneOnlyOnceItAnswersAgainAtTheImagesVersi
     ASSERT_EQ(Report().GetItemCount(), 3);
 
     const DeviceInfo_tag back = MakeModule(0, 77);
-    ASSERT_TRUE(WaitForResult(back, "lan1", QStringLiteral("待确认"), kCompletionMs))
+    ASSERT_TRUE(WaitForResult(back, "lan1", QStringLiteral("待确认"), kFetchTimeoutMs))
         << ResultOf(back, "lan1").toStdString();
-    EXPECT_TRUE(WaitForResult(back, "lan1", QStringLiteral("升级完成"), kCompletionMs))
+    EXPECT_TRUE(WaitForResult(back, "lan1", QStringLiteral("升级完成"), kFetchTimeoutMs))
         << ResultOf(back, "lan1").toStdString();
 
     const DeviceInfo_tag bootedOld = MakeModule(0, 78);
-    ASSERT_TRUE(WaitForResult(bootedOld, "lan2", QStringLiteral("升级失败"), 45000))
+    ASSERT_TRUE(WaitForResult(bootedOld, "lan2", QStringLiteral("升级失败"), kFetchTimeoutMs))
         << ResultOf(bootedOld, "lan2").toStdString();
     const QModelIndex cell = Report().model()->index(RowOf(bootedOld, "lan2"), kResultColumn);
     EXPECT_EQ(cell.data(Qt::ToolTipRole).toString(),
               QStringLiteral("重启后仍为 %1")
                   .arg(QString::fromStdString(FormatVersion(bootedOld.version))));
 
-    EXPECT_TRUE(WaitForResult(MakeModule(0, 79), "lan3", QStringLiteral("未确认"), 30000))
+    EXPECT_TRUE(WaitForResult(MakeModule(0, 79), "lan3", QStringLiteral("未确认"), kFetchTimeoutMs))
         << ResultOf(MakeModule(0, 79), "lan3").toStdString();
     const QString counts = g_pUpdateDlg->m_reportWnd->CountsLine()->text();
     EXPECT_TRUE(counts.startsWith(QStringLiteral("升级完成 1 · "))) << counts.toStdString();
@@ -223,6 +223,8 @@ TEST_F(WindowUpdateInTheLab, TheReportWindowFollowsAWholeUpdateOfAMixedPlant) {
     CUpdateDlg& dialog = Serve(image, {.stallMs = 1500, .neverAskedMs = 30000});
     CUpdateReportWnd& report = *dialog.m_reportWnd;
     EXPECT_FALSE(report.isVisible());
+    // What the scan found before the update: the modules report their new version after it.
+    const std::vector<DeviceInfo_tag> listedBefore = m_window->m_devices.Records();
     dialog.GetDlgItem<QPushButton>(IDC_BTN_UPDATE_ALL)->click();
     EXPECT_TRUE(report.isVisible()) << "the report opens as the update begins";
     EXPECT_TRUE(m_window->isEnabled()) << "and the list stays usable";
@@ -297,7 +299,7 @@ TEST_F(WindowUpdateInTheLab, TheReportWindowFollowsAWholeUpdateOfAMixedPlant) {
     // 升级前版本: what the module reported to the scan.
     for (int row = 0; row < Report().GetItemCount(); ++row) {
         const QString mac = Report().GetItemText(row, 1);
-        for (const DeviceInfo_tag& listed : m_window->m_devices.Records()) {
+        for (const DeviceInfo_tag& listed : listedBefore) {
             if (QString::fromStdString(FormatMac(listed.mac)) == mac) {
                 EXPECT_EQ(Report().GetItemText(row, 6),
                           QString::fromStdString(FormatVersion(listed.version)))
