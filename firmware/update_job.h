@@ -155,6 +155,7 @@ private:
     void Changed();
     bool Moving() const;
     void Advance();
+    void WriteFinalOutcomes();
     void AllowRequester(const DeviceInfo_tag& record);
     void ServedImage();
     void StartService(std::unique_ptr<IFirmwareService> service);
