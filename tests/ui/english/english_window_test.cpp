@@ -128,7 +128,7 @@ TEST_F(EnglishWindow, TheMainListAndItsMenuSpeakEnglish) {
         }
     }
     EXPECT_EQ(items,
-              Texts({"Copy", "Export list…", "Set addresses…", "Import plan…",
+              Texts({"Copy", "Export list…", "Set addresses…", "Import plan…", "Clear plan",
                      "Update firmware of selected modules", "Update report…", "语言 / Language"}));
     ExpectWhole(*window, "main-window");
 }
@@ -223,7 +223,8 @@ TEST_F(EnglishWindow, TheUpdateDialogAndTheReportWindowSpeakEnglish) {
     for (const QPushButton* button : report.findChildren<QPushButton*>()) {
         buttons << button->text();
     }
-    EXPECT_EQ(buttons, Texts({"Export report…", "Retry failed modules", "History…"}));
+    EXPECT_EQ(buttons,
+              Texts({"Export report…", "Retry failed modules", "History…", "Pause", "Abort"}));
     ExpectWhole(report, "update-report");
 
     QString history;
