@@ -72,6 +72,7 @@ constexpr int IDC_BATCH_SUMMARY = 1038;
 // Plan dialog
 constexpr int IDC_PLANT_LIST = 1040;
 constexpr int IDC_PLANT_SUMMARY = 1041;
+constexpr int IDC_PLANT_REPLACE = 1042;
 
 // History dialog
 constexpr int IDC_HISTORY_LIST = 1080;

@@ -445,4 +445,88 @@ TEST_F(WindowInTheLab, Screenshots) {
     EXPECT_TRUE(shot);
 }
 
+// After "导入计划…" the list is held against the plan: a module that differs is marked with a
+// tooltip naming the fields, a planned module that does not answer is a grey row, the found pane
+// counts them; the next start does the same, until "清除计划".
+TEST_F(WindowInTheLab, AnImportedPlanMarksWhatDiffersAcrossRestartsUntilCleared) {
+    ASSERT_TRUE(MakeLab(1));
+    StartSimulator(1, {"--count", "3", "--seed", "72"});
+    ASSERT_NE(OpenWindow(), nullptr);
+    ASSERT_TRUE(ScanUntilListed(3));
+    const auto macOf = [](uint32_t index) { return FormatMac(MakeModule(index, 72).mac); };
+    const QString folder = QString::fromStdString(m_lab->WorkDir());
+    const QString exported = folder + QStringLiteral("/list.csv");
+    PickFromContextMenu(m_window->m_list->viewport(), "导出列表…", [&] { ChooseFile(exported); });
+    QFile file(exported);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    Spreadsheet sheet(file.readAll().toStdString());
+    ASSERT_EQ(sheet.Rows(), 3u);
+    const std::string shownIp = sheet.Cell(sheet.Row("模块MAC", macOf(1)), "IP地址");
+    sheet.Cell(sheet.Row("模块MAC", macOf(1)), "IP地址") = "10.172.0.99";
+    sheet.Cell(sheet.Row("模块MAC", macOf(2)), "模块MAC") = "02:00:48:00:00:63";  // gone
+    const QString plan = folder + QStringLiteral("/plant.csv");
+    QFile out(plan);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(QByteArray::fromStdString(sheet.Saved(',', "\r\n", true)));
+    out.close();
+    PickFromContextMenu(m_window->m_list->viewport(), "导入计划…", [&] {
+        ChooseFile(plan);
+        WhenModal<CPlantDlg>(
+            [](CPlantDlg* dialog) { dialog->GetDlgItem<QPushButton>(IDCANCEL)->click(); });
+    });
+
+    const auto rowOf = [&](const std::string& mac) {
+        return static_cast<int>(Shown(kMac).indexOf(QString::fromStdString(mac)));
+    };
+    const auto tip = [&](int row) {
+        return m_window->m_list->model()->index(row, kName).data(Qt::ToolTipRole).toString();
+    };
+    const auto colour = [&](int row) {
+        return m_window->m_list->model()
+            ->index(row, kName)
+            .data(Qt::ForegroundRole)
+            .value<QColor>();
+    };
+    const auto foundPane = [&] { return m_window->GetDlgItem<QLabel>(IDC_STC_FOUND)->text(); };
+    const auto expectMarked = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const int moved = rowOf(macOf(1));
+        ASSERT_GE(moved, 0);
+        EXPECT_EQ(tip(moved).split(u'\n').first(),
+                  QStringLiteral("与计划不符：IP地址 %1（计划 10.172.0.99）")
+                      .arg(QString::fromStdString(shownIp)));
+        EXPECT_TRUE(colour(moved).isValid());
+        EXPECT_NE(colour(moved), colour(rowOf(macOf(0)))) << "a colour of its own";
+        const int gone = rowOf("02:00:48:00:00:63");
+        ASSERT_GE(gone, 0) << "the missing planned module is a row";
+        EXPECT_EQ(tip(gone), QStringLiteral("与计划不符：未找到此模块"));
+        EXPECT_EQ(colour(gone), QColor(0x80, 0x80, 0x80)) << "drawn as silent";
+        EXPECT_EQ(rowOf(macOf(2)) >= 0, true) << "module 2 answers, unplanned";
+        EXPECT_FALSE(tip(rowOf(macOf(0))).contains(QStringLiteral("与计划不符")));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return foundPane().contains(QStringLiteral("不符:2")); },
+                                    kListedWithinMs))
+            << foundPane().toStdString();
+    };
+    expectMarked("after the import");
+
+    // The next start holds the list against the same plan.
+    m_window.reset();
+    m_window = StartSteppedWindow();
+    m_window->show();
+    m_window->OnStartScan();
+    m_window->OnTimer(0);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return rowOf(macOf(0)) >= 0 && rowOf(macOf(1)) >= 0 && rowOf(macOf(2)) >= 0; },
+        kListedWithinMs));
+    expectMarked("after a restart");
+
+    PickFromContextMenu(m_window->m_list->viewport(), "清除计划", [] {});
+    EXPECT_LT(rowOf("02:00:48:00:00:63"), 0);
+    EXPECT_FALSE(tip(rowOf(macOf(1))).contains(QStringLiteral("与计划不符")));
+    EXPECT_FALSE(foundPane().contains(QStringLiteral("不符")));
+    m_window.reset();
+    m_window = StartSteppedWindow();
+    EXPECT_EQ(m_window->m_list->GetItemCount(), 0) << "the plan is forgotten";
+}
+
 }  // namespace
