@@ -20,6 +20,7 @@
 #include "protocol/device_socket_list.h"
 #include "res/dialog_templates.h"
 #include "res/resource_ids.h"
+#include "ui/lower_layer_texts.h"
 #include "ui/main_wnd.h"
 #include "ui/shared_pointers.h"
 
@@ -28,7 +29,7 @@ namespace {
 QString InfoForDisplay(const std::string& info) {
     QString text = FromCodePage936(std::span<const char>(info.data(), info.size()));
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return text;
+    return ImageInfoText(text);
 }
 }  // namespace
 
@@ -95,6 +96,7 @@ void CUpdateDlg::DoDataExchange(CDataExchange* dx) {
     DDX_Text(dx, IDC_EDIT_RETRY, m_campaign.retries);
     DDX_Text(dx, IDC_EDIT_CANARY, m_campaign.canary);
     DDX_Text(dx, IDC_EDIT_HOLD, m_campaign.holdSeconds);
+    DDX_Text(dx, IDC_EDIT_CONFIRM_TIMEOUT, m_campaign.confirmTimeout);
     DDX_Control(dx, IDC_BTN_BROWSE, m_btnBrowse);
     DDX_Control(dx, IDC_BTN_UPDATE_ALL, m_btnUpdateAll);
 }
