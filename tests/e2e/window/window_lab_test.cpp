@@ -24,6 +24,7 @@
 #include "tests/e2e/discovery/spreadsheet.h"
 #include "tests/support/modal_helpers.h"
 #include "tests/support/stepped_window.h"
+#include "tests/ui/support/screenshot_language.h"
 #include "tools/devsim/module_identity.h"
 #include "ui/batch_address_dlg.h"
 #include "ui/device_dlg.h"
@@ -369,6 +370,7 @@ TEST_F(WindowInTheLab, Screenshots) {
     if (folder.isEmpty() || QGuiApplication::platformName() == QStringLiteral("offscreen")) {
         GTEST_SKIP() << "set VEMO_SCREENSHOT_DIR and run on a display";
     }
+    InstallScreenshotLanguage();
     ASSERT_TRUE(MakeLab(2));
     StartSimulator(1, {"--count", "12", "--seed", "1"});
     StartSimulator(2, {"--count", "38", "--seed", "2"});
@@ -381,9 +383,9 @@ TEST_F(WindowInTheLab, Screenshots) {
     // The panes' counts follow at the screen's pace.
     ASSERT_TRUE(QTest::qWaitFor([&] {
         return m_window->GetDlgItem<QLabel>(IDC_STC_SHOWN)->text() ==
-               QStringLiteral("显示 50 / 50");
+               QCoreApplication::translate("CMainWnd", "显示 %1 / %2").arg(50).arg(50);
     }));
-    const auto shoot = [&](const QString& name, const QRect& area) {
+    const auto shoot = [&](const char* name, const QRect& area) {
         QWidget* shown =
             QApplication::activeModalWidget() ? QApplication::activeModalWidget() : m_window.get();
         if (!QTest::qWaitForWindowExposed(shown)) {
@@ -394,9 +396,9 @@ TEST_F(WindowInTheLab, Screenshots) {
         }
         QScreen* screen = QGuiApplication::primaryScreen();
         return screen->grabWindow(0, area.x(), area.y(), area.width(), area.height())
-            .save(QDir(folder).filePath(name));
+            .save(ScreenshotPath(folder, name));
     };
-    EXPECT_TRUE(shoot(QStringLiteral("main-window.png"), m_window->frameGeometry()));
+    EXPECT_TRUE(shoot("main-window", m_window->frameGeometry()));
     for (int row : {0, 1, 2, 3, 4}) {
         m_window->m_list->selectionModel()->select(
             m_window->m_list->model()->index(row, 0),
@@ -408,7 +410,7 @@ TEST_F(WindowInTheLab, Screenshots) {
         dialog->GetDlgItem<CIPAddressCtrl>(IDC_BATCH_FIRST_IP)->SetAddress(0x0A650164);
         dialog->GetDlgItem<QLineEdit>(IDC_BATCH_NAME_TEMPLATE)
             ->setText(QStringLiteral("Press_{n}"));
-        shot = shoot(QStringLiteral("batch-address-dialog.png"),
+        shot = shoot("batch-address-dialog",
                      m_window->frameGeometry().united(dialog->frameGeometry()));
         dialog->EndDialog(IDCANCEL);
     });
@@ -422,8 +424,11 @@ TEST_F(WindowInTheLab, Screenshots) {
     QFile file(exported);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     Spreadsheet sheet(file.readAll().toStdString());
-    sheet.Cell(2, "IP地址") = "10.101.0.77";
-    sheet.Cell(4, "模块名") = "Line_4";
+    const auto column = [](const char* header) {
+        return QCoreApplication::translate("ReportColumns", header).toStdString();
+    };
+    sheet.Cell(2, column("IP地址")) = "10.101.0.77";
+    sheet.Cell(4, column("模块名")) = "Line_4";
     sheet.RemoveRow(6);
     QFile edited(exported);
     ASSERT_TRUE(edited.open(QIODevice::WriteOnly));
@@ -433,8 +438,7 @@ TEST_F(WindowInTheLab, Screenshots) {
     ChooseFile(exported);
     WhenModal<CPlantDlg>([&](CPlantDlg* dialog) {
         dialog->move(60, 120);
-        shot = shoot(QStringLiteral("plan-dialog.png"),
-                     m_window->frameGeometry().united(dialog->frameGeometry()));
+        shot = shoot("plan-dialog", m_window->frameGeometry().united(dialog->frameGeometry()));
         dialog->EndDialog(IDCANCEL);
     });
     m_window->OnImportPlan();

@@ -19,6 +19,7 @@
 #include "tests/e2e/firmware/firmware_lab_test.h"
 #include "tests/support/modal_helpers.h"
 #include "tests/support/stepped_window.h"
+#include "tests/ui/support/screenshot_language.h"
 #include "tools/devsim/module_identity.h"
 #include "ui/main_wnd.h"
 #include "ui/shared_pointers.h"
@@ -327,6 +328,7 @@ TEST_F(WindowUpdateInTheLab, Screenshot) {
     if (folder.isEmpty() || QGuiApplication::platformName() == QStringLiteral("offscreen")) {
         GTEST_SKIP() << "set VEMO_SCREENSHOT_DIR and run on a display";
     }
+    InstallScreenshotLanguage();
     ASSERT_TRUE(MakeLab(3));
     StartSimulator(1, ModulesOfModel(1, "4", "91", "VM100"));
     SimulatorRun& paused =
@@ -342,7 +344,11 @@ TEST_F(WindowUpdateInTheLab, Screenshot) {
     report.move(330, 230);
     ASSERT_TRUE(WaitForLog(paused, "update-pause", 3, kFetchTimeoutMs));
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return report.CountsLine()->text().startsWith(QStringLiteral("升级完成 4")); },
+        [&] {
+            return report.CountsLine()->text().startsWith(ScreenshotsInEnglish()
+                                                              ? QStringLiteral("Updated 4")
+                                                              : QStringLiteral("升级完成 4"));
+        },
         kFetchTimeoutMs));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&report));
     for (int round = 0; round < 5; ++round) {
@@ -351,7 +357,7 @@ TEST_F(WindowUpdateInTheLab, Screenshot) {
     const QRect area = m_window->frameGeometry().united(report.frameGeometry());
     EXPECT_TRUE(QGuiApplication::primaryScreen()
                     ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
-                    .save(QDir(folder).filePath(QStringLiteral("update-report.png"))));
+                    .save(ScreenshotPath(folder, "update-report")));
 }
 
 }  // namespace
