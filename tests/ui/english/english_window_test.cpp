@@ -223,7 +223,8 @@ TEST_F(EnglishWindow, TheUpdateDialogAndTheReportWindowSpeakEnglish) {
     for (const QPushButton* button : report.findChildren<QPushButton*>()) {
         buttons << button->text();
     }
-    EXPECT_EQ(buttons, Texts({"Export report…", "Retry failed modules", "History…"}));
+    EXPECT_EQ(buttons,
+              Texts({"Export report…", "Retry failed modules", "History…", "Pause", "Abort"}));
     ExpectWhole(report, "update-report");
 
     QString history;
