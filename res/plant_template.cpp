@@ -4,7 +4,16 @@
 namespace {
 constexpr DialogControl kControls[] = {
     {IDC_PLANT_LIST, ControlKind::ListView, "", 7, 7, 516, 190, kBorder | kTabStop, {}},
-    {IDC_PLANT_SUMMARY, ControlKind::Label, "", 7, 202, 400, 40, kNoStyle, {}},
+    {IDC_PLANT_SUMMARY, ControlKind::Label, "", 7, 202, 400, 24, kNoStyle, {}},
+    {IDC_PLANT_REPLACE,
+     ControlKind::CheckBox,
+     QT_TRANSLATE_NOOP("DialogTemplate", "替换缺失的模块"),
+     7,
+     231,
+     200,
+     10,
+     kTabStop,
+     {}},
     {IDOK,
      ControlKind::PushButton,
      QT_TRANSLATE_NOOP("DialogTemplate", "确定"),
