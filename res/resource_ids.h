@@ -57,6 +57,7 @@ constexpr int IDC_CHK_SERVE_UNLISTED = 1086;
 constexpr int IDC_EDIT_MAX_PARALLEL = 1087;
 constexpr int IDC_EDIT_MAX_FAIL = 1088;
 constexpr int IDC_EDIT_RETRY = 1089;
+constexpr int IDC_EDIT_CONFIRM_TIMEOUT = 1090;
 
 // Batch address dialog
 constexpr int IDC_BATCH_RADIO_DHCP = 1030;

@@ -317,6 +317,9 @@ void CMainWnd::DestroyWindow() {
 void CMainWnd::AddDevice(const DeviceInfo_tag& device) {
     const int record = m_devices.AddOrUpdate(device);
     NoteAnswer(record >= 0 ? static_cast<size_t>(record) : RecordOf(device), record >= 0);
+    if (g_pUpdateDlg != nullptr) {
+        g_pUpdateDlg->m_job.OnModuleAnswered(device);  // a module back after its update
+    }
     if (record < 0 || m_list == nullptr) {
         return;
     }

@@ -389,6 +389,26 @@
         <source>未提供</source>
         <translation>Not given</translation>
     </message>
+    <message>
+        <source>待确认</source>
+        <translation>Confirming</translation>
+    </message>
+    <message>
+        <source>未确认</source>
+        <translation>Unconfirmed</translation>
+    </message>
+    <message>
+        <source>重启后仍为 %1</source>
+        <translation>Still %1 after its restart</translation>
+    </message>
+    <message>
+        <source> · 待确认 %1</source>
+        <translation> · confirming %1</translation>
+    </message>
+    <message>
+        <source> · 未确认 %1</source>
+        <translation> · unconfirmed %1</translation>
+    </message>
 </context>
 <context>
     <name>CUpdateReportWnd</name>
@@ -450,6 +470,10 @@
     <message>
         <source>失败上限须为正整数（如 5）或百分比（如 10%），或留空</source>
         <translation>Failure limit must be a positive integer (such as 5) or a percentage (such as 10%), or empty</translation>
+    </message>
+    <message>
+        <source>确认超时须为 1 至 %1 之间的整数（秒），或留空</source>
+        <translation>The confirm timeout must be a whole number of seconds from 1 to %1, or empty</translation>
     </message>
 </context>
 <context>
@@ -598,12 +622,16 @@
         <translation>Retries</translation>
     </message>
     <message>
-        <source>空白：全部同时、不设上限、不重试；失败上限可写 5 或 10%</source>
-        <translation>Empty: all at once, no limit, no retry; the failure limit may be 5 or 10%</translation>
-    </message>
-    <message>
         <source>固件升级</source>
         <translation>Firmware update</translation>
+    </message>
+    <message>
+        <source>确认超时(秒)</source>
+        <translation>Confirm (s)</translation>
+    </message>
+    <message>
+        <source>空白：全部同时、不设上限、不重试、确认超时 120 秒；失败上限可写 5 或 10%</source>
+        <translation>Empty: all at once, no limit, no retry, confirm 120 s; limit 5 or 10%</translation>
     </message>
     <message>
         <source>替换缺失的模块</source>
