@@ -66,10 +66,12 @@ struct UpdateArguments {
     ScanOptions scan;
     bool resume = false;
     int64_t resumeId = 0;  // 0: this user's last campaign that is not done or aborted
+    std::optional<int> resumeConfirmSeconds;  // given with --resume, in place of the campaign's
 };
 
 // With --resume, how this process serves and what it prints; the campaign keeps the rest.
-constexpr const char* kResumeOptions[] = {"resume", "json", "image", "port", "threads"};
+constexpr const char* kResumeOptions[] = {"resume", "json",    "image",
+                                          "port",   "threads", "confirm-timeout"};
 
 // With --json standard output carries the outcome lines alone; what people read goes to stderr.
 void Say(const UpdateArguments& options, const QString& text) {
@@ -110,8 +112,8 @@ bool ReadResumeArguments(const QCommandLineParser& parser, UpdateArguments& out)
         if (std::none_of(std::begin(kResumeOptions), std::end(kResumeOptions),
                          [&name](const char* allowed) { return name == QLatin1String(allowed); })) {
             PrintError(QStringLiteral("vemo-cli update: --resume takes only --json, --image, "
-                                      "--port and --threads; the campaign keeps its other "
-                                      "options, not --%1\n")
+                                      "--confirm-timeout, --port and --threads; the campaign "
+                                      "keeps its other options, not --%1\n")
                            .arg(VisibleText(name)));
             return false;
         }
@@ -128,6 +130,9 @@ bool ReadResumeArguments(const QCommandLineParser& parser, UpdateArguments& out)
     }
     out.image = parser.value(QStringLiteral("image"));
     out.json = parser.isSet(QStringLiteral("json"));
+    if (parser.isSet(QStringLiteral("confirm-timeout"))) {
+        out.resumeConfirmSeconds = out.confirmSeconds;
+    }
     return true;
 }
 
@@ -630,6 +635,10 @@ int RunResume(UpdateArguments options) {
                        .arg(reason.isEmpty() ? QString() : QStringLiteral(": ") + reason));
         return kExitInvalidInput;
     }
+    if (options.resumeConfirmSeconds) {
+        options.confirmSeconds = *options.resumeConfirmSeconds;
+        options.campaign.confirmMs = options.confirmSeconds * int64_t{1000};
+    }
     const QString path =
         options.image.isEmpty() ? QString::fromStdString(summary.start.imagePath) : options.image;
     FirmwareImage_tag image;
@@ -706,7 +715,8 @@ extern const CliCommand kUpdateCommand = {
     "      [--retry K] [--canary N [--hold S]] [--serve-unlisted] [--timeout S]\n"
     "      [--stall-timeout S] [--confirm-timeout S] [--no-confirm] [--port N] [--threads N]\n"
     "      [--seconds N] [--interface NAME]\n"
-    "   or: update --resume [ID] [--image FILE] [--json] [--port N] [--threads N]",
+    "   or: update --resume [ID] [--image FILE] [--json] [--confirm-timeout S] [--port N]\n"
+    "      [--threads N]",
     "Scans, starts the firmware service and tells the modules to update; waits for each.",
     "Every record the scan found is one target: a MAC seen on two interfaces is two targets.\n"
     "--all goes out through every interface's socket; --mac through the socket of the\n"
@@ -749,7 +759,8 @@ extern const CliCommand kUpdateCommand = {
     "is\n"
     "                   updated without being told, one not heard is timeout (the campaign stays\n"
     "                   resumable), the rest are told one by one. One line for every target;\n"
-    "                   attempts counts every run. Other options are refused (exit 2)\n"
+    "                   attempts counts every run. --confirm-timeout replaces the campaign's;\n"
+    "                   other options are refused (exit 2)\n"
     "--serve-unlisted   also answer requests from addresses no target reported (modules that\n"
     "                   fetch from an address other than their own); otherwise they go\n"
     "                   unanswered and are counted on standard error\n"
