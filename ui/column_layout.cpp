@@ -1,6 +1,10 @@
 #include "ui/column_layout.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStyle>
+#include <algorithm>
 
 void LayOutReportColumns(CListCtrl& list, std::span<const ColumnLayout> columns) {
     for (size_t column = 0; column < columns.size(); ++column) {
@@ -10,4 +14,25 @@ void LayOutReportColumns(CListCtrl& list, std::span<const ColumnLayout> columns)
                           layout.width, layout.order);
     }
     list.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+}
+
+int WidthToShowColumns(const CListCtrl& list) {
+    int columns = 0;
+    for (const int column : list.ShownColumns()) {
+        columns += list.columnWidth(column);
+    }
+    return columns + 2 * list.frameWidth() +
+           list.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &list);
+}
+
+void WidenToShowColumns(QWidget& window, const CListCtrl& list) {
+    const int extra = WidthToShowColumns(list) - list.width();
+    if (extra <= 0) {
+        return;
+    }
+    const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+    const int frame = std::max(0, window.frameGeometry().width() - window.width());
+    const int room = screen ? screen->availableGeometry().width() - frame : window.width() + extra;
+    window.resize(std::max(window.width(), std::min(window.width() + extra, room)),
+                  window.height());
 }
