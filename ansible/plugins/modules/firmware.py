@@ -17,12 +17,32 @@ description:
   - Modules of another model than the image's are left alone (C(not-applicable)).
   - In check mode runs the same with C(--check), which sends nothing and starts no service,
     and returns each module with the result C(would-update) or C(not-applicable).
+  - Every update is a campaign that vemo-cli journals in its history; one that did not finish
+    (its vemo-cli paused by a first SIGINT or SIGTERM, stopped by a canary or C(max_fail), or
+    killed) is continued with C(resume).
 options:
   image:
     description:
       - The firmware image (C(*.bin)) on the site PC.
+      - Required unless C(resume); with it, a moved file of the campaign's image (the same
+        SHA-256, else nothing is sent and the task fails with status 3).
     type: path
-    required: true
+  resume:
+    description:
+      - Continue a campaign that did not finish (vemo-cli's C(--resume)), the one C(campaign)
+        names or else the last unfinished one of the user the task runs as. Modules that already
+        report the image's version count as C(updated) without being told; the rest are told
+        as the campaign would have told them.
+      - The campaign keeps its own image and options, so no option of a new campaign may be
+        given beside it (only C(image), C(campaign) and C(executable)); in check mode the task
+        is skipped, since vemo-cli cannot check a resume.
+    type: bool
+    default: false
+  campaign:
+    description:
+      - With C(resume), the id of the campaign to continue (C(vemo-cli campaigns) lists them;
+        a finished task returns its own as C(campaign)).
+    type: int
   max_parallel:
     description:
       - At most this many modules fetch at once; the next is told as one ends
@@ -36,6 +56,17 @@ options:
   retry:
     description:
       - Tell failed and timed-out modules again up to this many times (vemo-cli's C(--retry)).
+    type: int
+  canary:
+    description:
+      - Tell this many modules first (taken from each interface in turn) and the rest only once
+        every one of them is updated; if one is not, nobody else is told (the rest
+        C(skipped), the task fails) (vemo-cli's C(--canary)). C(max_fail) counts from them on.
+    type: int
+  hold:
+    description:
+      - With C(canary), wait this many seconds more after the canary is updated
+        (vemo-cli's C(--hold)).
     type: int
   reinstall:
     description:
@@ -95,6 +126,8 @@ notes:
   - It fails when vemo-cli names no module, and when its exit status is not the one its lines
     call for, 1 when a module is not done and else 0, since a wrapper that lost one of the two
     must not pass for success.
+  - A paused campaign (a first SIGINT or SIGTERM to vemo-cli) leaves the untold modules
+    C(skipped) and exits 1, so the task fails naming them; C(resume) goes on.
   - With C(serial) and C(max_fail_percentage) in the play, a site whose update fails stops the
     roll before the next site is told.
 author:
@@ -163,6 +196,11 @@ modules:
     attempts:
       description: How many times the module was told (more than once with C(retry)).
       type: int
+campaign:
+  description: The id of the campaign vemo-cli ran, for C(resume) and C(vemo-cli history --campaign).
+  returned: when vemo-cli named it
+  type: int
+  sample: 12
 summary:
   description: How many modules had each result.
   returned: when vemo-cli ran the update, on failure too
@@ -180,6 +218,8 @@ failed_modules:
   sample: ["02:00:01:00:00:07 on lan1"]
 """
 
+import re
+
 from ansible.module_utils.basic import AnsibleModule
 from ansible_collections.vemo.plant.plugins.module_utils.vemo_cli import (
     COMMON_ARGUMENT_SPEC,
@@ -193,13 +233,49 @@ from ansible_collections.vemo.plant.plugins.module_utils.update_records import (
     not_done_names,
 )
 
+# vemo-cli update's first line on standard error names its campaign.
+CAMPAIGN_LINE = re.compile(r"^campaign (\d+): image SHA-256", re.MULTILINE)
+
+
+# What a new campaign is given; a resumed one keeps its own.
+_CAMPAIGN_OPTIONS = ("max_parallel", "max_fail", "retry", "canary", "hold", "reinstall",
+                     "allow_downgrade", "serve_unlisted", "expect_sha256", "timeout",
+                     "stall_timeout", "seconds", "interface")
+
+
+def update_command(module, argument_spec):
+    """vemo-cli's arguments before --json, and the options to pass on."""
+    params = module.params
+    if not params["resume"]:
+        if params["campaign"] is not None:
+            module.fail_json(msg="campaign names the campaign to resume: it goes with resume")
+        return ["update", "--image", params["image"], "--all"], list(_CAMPAIGN_OPTIONS)
+    given = [name for name in _CAMPAIGN_OPTIONS
+             if params[name] != argument_spec[name].get("default")]
+    if given:
+        module.fail_json(msg="a resumed campaign keeps its own options: %s cannot be given "
+                         "with resume" % ", ".join(given))
+    if module.check_mode:
+        module.exit_json(changed=False, skipped=True,
+                         msg="vemo-cli cannot check a resumed campaign; nothing was run")
+    command = ["update", "--resume"]
+    if params["campaign"] is not None:
+        command.append(str(params["campaign"]))
+    if params["image"] is not None:
+        command += ["--image", params["image"]]
+    return command, []
+
 
 def main():
     argument_spec = dict(
-        image=dict(type="path", required=True),
+        image=dict(type="path"),
+        resume=dict(type="bool", default=False),
+        campaign=dict(type="int"),
         max_parallel=dict(type="int"),
         max_fail=dict(type="str"),
         retry=dict(type="int"),
+        canary=dict(type="int"),
+        hold=dict(type="int"),
         reinstall=dict(type="bool", default=False),
         allow_downgrade=dict(type="bool", default=False),
         serve_unlisted=dict(type="bool", default=False),
@@ -208,11 +284,13 @@ def main():
         stall_timeout=dict(type="int", default=30),
         **dict(SCAN_SCOPE_ARGUMENT_SPEC, **COMMON_ARGUMENT_SPEC)
     )
-    module = AnsibleModule(argument_spec=argument_spec, supports_check_mode=True)
-    options = [name for name in argument_spec if name not in ("image", "executable")]
-    run, records = run_per_module(
-        module, ["update", "--image", module.params["image"], "--all"], options
+    module = AnsibleModule(
+        argument_spec=argument_spec,
+        supports_check_mode=True,
+        required_if=[("resume", False, ("image",))],
     )
+    command, options = update_command(module, argument_spec)
+    run, records = run_per_module(module, command, options)
     check_mode = module.check_mode
     result = dict(
         changed=any(is_changed(r, check_mode) for r in records),
@@ -220,6 +298,9 @@ def main():
         summary=count_by(records, "result"),
         failed_modules=not_done_names(records, check_mode),
     )
+    campaign = CAMPAIGN_LINE.search(run.stderr)
+    if campaign:
+        result["campaign"] = int(campaign.group(1))
     run.finish(
         "not every module was updated",
         result["failed_modules"],
