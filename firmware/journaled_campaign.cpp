@@ -31,6 +31,9 @@ int64_t CJournaledCampaign::Begin(const CampaignStart& start,
             targets.size() - 1, 0, std::string(kCampaignTargetPending)};
     }
     m_id = m_journal.Begin(start, targets);
+    m_running = m_id > 0;
+    m_toldAny = false;
+    m_awaiting.clear();
     return m_id;
 }
 
@@ -40,6 +43,9 @@ bool CJournaledCampaign::TakeUp(int64_t id, const std::vector<CampaignTarget>& t
         return false;
     }
     m_id = id;
+    m_running = true;
+    m_toldAny = false;
+    m_awaiting.clear();
     m_targets.clear();
     for (size_t position = 0; position < targets.size(); ++position) {
         const CampaignTarget& target = targets[position];
@@ -64,19 +70,34 @@ CJournaledCampaign::Target* CJournaledCampaign::Find(const Key& key) {
 }
 
 void CJournaledCampaign::BeforeTelling(const DeviceInfo_tag& record) {
-    if (Target* target = Find({FormatMac(record.mac), TargetOfRecord(record).interfaceName})) {
-        target->result = kCampaignTargetTold;
-        m_journal.Told(m_id, target->position);
+    Target* target = Find({FormatMac(record.mac), TargetOfRecord(record).interfaceName});
+    if (target == nullptr) {
+        return;
     }
+    QString reason;
+    if (!m_running && m_id > 0) {  // told again after it stopped (a retry): running once more
+        m_running = m_journal.TakeUp(m_id, reason);
+    }
+    target->result = kCampaignTargetTold;
+    m_awaiting.insert(target->position);
+    m_toldAny = true;
+    m_journal.Told(m_id, target->position);
 }
 
 void CJournaledCampaign::Write(const HistoryEntry& entry) {
     HistoryEntry stamped = entry;
     stamped.campaign = m_id;
     m_history.Write(stamped);
-    if (Target* target = Find({entry.mac, entry.interface})) {
-        target->result = entry.result;
-        m_journal.Ended(m_id, target->position, entry.result);
+    Target* target = Find({entry.mac, entry.interface});
+    if (target == nullptr) {
+        return;
+    }
+    target->result = entry.result;
+    m_journal.Ended(m_id, target->position, entry.result);
+    // Outcomes of modules never told (left alone, skipped) may come after the last told one's.
+    m_awaiting.erase(target->position);
+    if (m_toldAny && m_awaiting.empty()) {
+        End(false);
     }
 }
 
@@ -89,5 +110,6 @@ CampaignState CJournaledCampaign::End(bool aborted) {
                                 : settled ? CampaignState::Done
                                           : CampaignState::Paused;
     m_journal.SetState(m_id, state);
+    m_running = false;
     return state;
 }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,7 +18,8 @@ struct UpdateTarget_tag;
 
 // One update job's campaign in the journal: begun (or taken up again) with its targets, each
 // target's intent written as the job is about to tell it, each outcome as the job writes it to
-// the history (whose entries carry the campaign's id), and its state when it stops. Targets are
+// the history (whose entries carry the campaign's id), and its state when it stops: once every
+// module it told has its outcome (paused or done), or when the front end ends it. Targets are
 // known by MAC and interface, as the job's are.
 class CJournaledCampaign : public IHistoryWriter {
 public:
@@ -54,6 +56,9 @@ private:
     CCampaignJournal m_journal;
     int64_t m_id = 0;
     std::map<Key, Target> m_targets;
+    std::set<size_t> m_awaiting;  // positions told in this run whose outcome is not in yet
+    bool m_running = false;       // held by this process
+    bool m_toldAny = false;       // in this run
 };
 
 // The journal's row of a record as the scan found it.

@@ -220,6 +220,10 @@ void CUpdateJob::Advance() {
     if (Serving()) {
         m_campaign.Advance(m_tracking, Now(), tell);
     }
+    WriteFinalOutcomes();
+}
+
+void CUpdateJob::WriteFinalOutcomes() {
     if (m_history != nullptr) {
         m_campaign.WriteKnownOutcomes(m_tracking, *m_history, m_imageVersion, m_imageSha256);
     }
@@ -271,7 +275,10 @@ void CUpdateJob::ReportDoneFetches() {
     }
 }
 
+// What a front end may print or show is in the history first: a module found current or of
+// another model when it is told is final at once, and a kill after its line must not lose it.
 void CUpdateJob::Changed() {
+    WriteFinalOutcomes();
     m_wasActive = m_wasActive || m_tracking.ActiveCount(Now()) > 0;  // the next tick reports
     if (m_onChanged) {
         m_onChanged();

@@ -149,6 +149,7 @@ private:
     void ReportDoneFetches();
     void Changed();
     void Advance();
+    void WriteFinalOutcomes();
     void AllowRequester(const DeviceInfo_tag& record);
     void ServedImage();
     void StartService(std::unique_ptr<IFirmwareService> service);

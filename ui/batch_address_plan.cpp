@@ -9,6 +9,7 @@
 #include "protocol/address_mode_rules.h"
 #include "protocol/codec/device_info_text.h"
 #include "protocol/module_name_rules.h"
+#include "ui/lower_layer_texts.h"
 
 namespace {
 
@@ -101,7 +102,7 @@ BatchAddressPlan PlanBatchAddresses(const BatchAddressRequest& request,
         const ModuleNameFault fault = CheckModuleName(assignment.name);
         if (fault != ModuleNameFault::kNone) {
             plan.assignments.clear();
-            plan.fault = ModuleNameFaultMessage(fault);
+            plan.fault = ModuleNameFaultText(fault).toStdString();
             return plan;
         }
         plan.assignments.push_back(std::move(assignment));

@@ -17,6 +17,7 @@
 #include "res/dialog_templates.h"
 #include "res/resource_ids.h"
 #include "ui/device_row_text.h"
+#include "ui/lower_layer_texts.h"
 #include "ui/main_wnd.h"
 #include "ui/shared_pointers.h"
 #include "ui/update_dlg.h"
@@ -33,7 +34,7 @@ void DDV_ModuleName(CDataExchange* dx, const QString& name) {
     }
     const ModuleNameFault fault = CheckModuleName(name.toStdString());
     if (fault != ModuleNameFault::kNone) {
-        AfxMessageBox(QString::fromStdString(ModuleNameFaultMessage(fault)));
+        AfxMessageBox(ModuleNameFaultText(fault));
         dx->Fail();
     }
 }

@@ -31,6 +31,7 @@
 #include "ui/device_row_text.h"
 #include "ui/language_menu.h"
 #include "ui/list_export.h"
+#include "ui/lower_layer_texts.h"
 #include "ui/plant_import.h"
 #include "ui/shared_pointers.h"
 #include "ui/ui_logging.h"
@@ -582,8 +583,7 @@ void CMainWnd::OnBatchAddress() {
 }
 
 void CMainWnd::ShowServiceStatus(std::string_view utf8Line) {
-    m_strServiceStatus =
-        QString::fromUtf8(utf8Line.data(), static_cast<qsizetype>(utf8Line.size()));
+    m_strServiceStatus = ::ServiceStatusText(utf8Line);
     if (!m_servicePaneRefresh.isActive()) {
         m_servicePaneRefresh.start();
     }

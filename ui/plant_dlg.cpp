@@ -17,6 +17,7 @@
 #include "res/dialog_templates.h"
 #include "res/resource_ids.h"
 #include "ui/column_layout.h"
+#include "ui/lower_layer_texts.h"
 
 namespace {
 
@@ -192,8 +193,7 @@ void CPlantDlg::ShowSummary() {
         lines << tr("计划有 %1 处错误，不能执行：").arg(plan.refusals.size());
         for (size_t i = 0; i < plan.refusals.size() && i < kRefusalsShown; ++i) {
             const PlantRefusal& refusal = plan.refusals[i];
-            lines
-                << tr("第 %1 行：%2").arg(refusal.line).arg(Utf8(PlantRefusalTextChinese(refusal)));
+            lines << tr("第 %1 行：%2").arg(refusal.line).arg(Utf8(PlantRefusalTextShown(refusal)));
         }
         if (plan.refusals.size() > kRefusalsShown) {
             lines << tr("……");

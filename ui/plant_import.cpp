@@ -8,6 +8,7 @@
 #include "platform/dialog/window_owner.h"
 #include "protocol/plant/plant_file.h"
 #include "protocol/plant/plant_records.h"
+#include "ui/lower_layer_texts.h"
 
 QString ChoosePlantPath() {
     QFileDialog dialog(nullptr, QCoreApplication::translate("PlantImport", "导入计划"));
@@ -35,7 +36,7 @@ bool LoadPlantImport(const QString& path, const CDeviceTable& devices,
     const QByteArray bytes = file.read(static_cast<qint64>(kPlantFileMaxBytes) + 1);
     PlantFile plant = ReadPlantFile(std::string_view(bytes.constData(), bytes.size()));
     if (plant.fault) {
-        const std::string text = PlantFileFaultTextChinese(*plant.fault);
+        const std::string text = PlantFileFaultTextShown(*plant.fault);
         problem = QCoreApplication::translate(
                       "PlantImport", "计划文件 %1 第 %2 行第 %3 列有误：%4\n没有发送任何设置。")
                       .arg(path)

@@ -4,9 +4,11 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QPushButton>
 #include <string>
 
+#include "firmware/campaign_options_text.h"
 #include "firmware/codec/firmware_image.h"
 #include "firmware/codec/image_digest.h"
 #include "platform/dialog/data_exchange.h"
@@ -18,6 +20,7 @@
 #include "protocol/device_socket_list.h"
 #include "res/dialog_templates.h"
 #include "res/resource_ids.h"
+#include "ui/lower_layer_texts.h"
 #include "ui/main_wnd.h"
 #include "ui/shared_pointers.h"
 
@@ -26,7 +29,7 @@ namespace {
 QString InfoForDisplay(const std::string& info) {
     QString text = FromCodePage936(std::span<const char>(info.data(), info.size()));
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return text;
+    return ImageInfoText(text);
 }
 }  // namespace
 
@@ -48,6 +51,7 @@ CUpdateDlg::CUpdateDlg(IServiceStatusSink* serviceStatus, QWidget* parent)
       m_job(serviceStatus),
       m_reportWnd(new CUpdateReportWnd(m_job, g_pMainWnd)),
       m_chooseFile(ChooseFirmwareFile) {
+    m_reportWnd->OnAbort([this] { OnAbortCampaign(); });
     MapClicked(IDC_BTN_BROWSE, &CUpdateDlg::OnBrowse);
     MapClicked(IDC_BTN_START_SERVICE, &CUpdateDlg::OnStartService);
     MapClicked(IDC_BTN_STOP_SERVICE, &CUpdateDlg::OnStopService);
@@ -150,8 +154,44 @@ void CUpdateDlg::OnUpdateAllDevices() {
         return;  // the dialog stays open on the field to mend
     }
     // Modules of another model skip the command: they are not waited for.
-    m_job.TellCampaign(*g_pDeviceSockets, records, false, *rules);
+    TellCampaign(records, false, *rules);
     OnOK();
+}
+
+void CUpdateDlg::TellCampaign(const std::vector<DeviceInfo_tag>& records, bool anyModel,
+                              const CampaignRules& rules) {
+    if (m_journal) {
+        m_journal->End(false);  // a new campaign takes the job over
+    }
+    m_journal.reset();
+    if (g_pMainWnd != nullptr && g_pFirmwareImage != nullptr) {
+        // The command line's keys, so that vemo-cli update --resume can finish it too.
+        CampaignOptions options;
+        AddCampaignRules(rules, options);
+        options.emplace_back("all", "1");
+        if (anyModel) {
+            options.emplace_back("any-model", "1");
+        }
+        m_journal = std::make_unique<CJournaledCampaign>(g_pMainWnd->m_history);
+        const int64_t id =
+            m_journal->Begin({QFileInfo(filePath).absoluteFilePath().toStdString(),
+                              ImageSha256(*g_pFirmwareImage), FormatCampaignOptions(options)},
+                             records);
+        m_journal->Attach(m_job);
+        if (m_reportWnd != nullptr) {
+            m_reportWnd->ShowCampaign(id);
+        }
+    }
+    m_job.TellCampaign(*g_pDeviceSockets, records, anyModel, rules);
+}
+
+void CUpdateDlg::OnAbortCampaign() {
+    m_job.Finish(UpdateResult::Interrupted);
+    if (m_journal) {
+        m_journal->End(true);
+    }
+    g_pUpdateService = nullptr;
+    RefreshEnableStates();
 }
 
 void CUpdateDlg::RefreshEnableStates() {

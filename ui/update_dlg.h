@@ -4,7 +4,10 @@
 #include <QString>
 #include <functional>
 
+#include <memory>
+
 #include "firmware/codec/service_datagram.h"
+#include "firmware/journaled_campaign.h"
 #include "firmware/service_status_sink.h"
 #include "firmware/update_job.h"
 #include "platform/dialog/dialog.h"
@@ -31,6 +34,13 @@ public:
     void OnStartService();
     void OnStopService();
     void OnUpdateAllDevices();
+    // Tells the records as one campaign, written to the history's journal first (when the main
+    // window keeps one); the report's title names it.
+    void TellCampaign(const std::vector<DeviceInfo_tag>& records, bool anyModel,
+                      const CampaignRules& rules);
+    // The report's "中止": the campaign ends at once, modules still fetching are interrupted and
+    // the service stops.
+    void OnAbortCampaign();
     // The campaign the fields ask for; a field that cannot be used says so in a message box
     // and gives nothing.
     std::optional<CampaignRules> CampaignRulesShown();
@@ -47,7 +57,9 @@ public:
     QString fileInfo;  // the loader's info text, decoded for display
     QPushButton* m_btnUpdateAll = nullptr;
     CampaignFields m_campaign;  // how an update goes; kept between openings
-    CUpdateJob m_job;           // the service, every module told to update, and how it went
+    // The last campaign told, in the journal; it outlives the job, which writes into it.
+    std::unique_ptr<CJournaledCampaign> m_journal;
+    CUpdateJob m_job;  // the service, every module told to update, and how it went
     // The job's report, in a window of its own: a child of the main window, so that the main
     // window's modal run leaves it usable; it goes with whichever of the two goes first.
     QPointer<CUpdateReportWnd> m_reportWnd;

@@ -32,6 +32,8 @@ CUpdateReportWnd::CUpdateReportWnd(CUpdateJob& job, QWidget* parent)
       m_export(new QPushButton(tr("导出报告…"), this)),
       m_retry(new QPushButton(tr("重试失败的设备"), this)),
       m_history(new QPushButton(tr("历史记录…"), this)),
+      m_pause(new QPushButton(tr("暂停"), this)),
+      m_abort(new QPushButton(tr("中止"), this)),
       m_job(job),
       m_report(job, *m_list) {
     setWindowTitle(tr("升级报告"));
@@ -45,8 +47,12 @@ CUpdateReportWnd::CUpdateReportWnd(CUpdateJob& job, QWidget* parent)
     m_buttons->addWidget(m_export);
     m_buttons->addWidget(m_retry);
     m_buttons->addWidget(m_history);
+    m_buttons->addWidget(m_pause);
+    m_buttons->addWidget(m_abort);
     m_buttons->addStretch(1);
     m_retry->setEnabled(false);
+    m_pause->setEnabled(false);
+    m_abort->setEnabled(false);
     layout->addLayout(m_buttons);
     const QMargins margins = layout->contentsMargins();
     resize(std::max(kInitialWidth, WidthToShowColumns(*m_list) + margins.left() + margins.right()),
@@ -54,6 +60,12 @@ CUpdateReportWnd::CUpdateReportWnd(CUpdateJob& job, QWidget* parent)
     connect(m_export, &QPushButton::clicked, this, &CUpdateReportWnd::OnExport);
     connect(m_retry, &QPushButton::clicked, this, &CUpdateReportWnd::OnRetryFailed);
     connect(m_history, &QPushButton::clicked, this, &CUpdateReportWnd::OnShowHistory);
+    connect(m_pause, &QPushButton::clicked, this, &CUpdateReportWnd::OnPause);
+    connect(m_abort, &QPushButton::clicked, this, [this] {
+        if (m_abortCampaign) {
+            m_abortCampaign();
+        }
+    });
     connect(&m_report, &CUpdateReport::Changed, this, &CUpdateReportWnd::OnChanged);
 }
 
@@ -62,6 +74,9 @@ void CUpdateReportWnd::OnChanged(bool begun) {
     m_export->setEnabled(m_list->GetItemCount() > 0);
     const CUpdateReport::Counts& counts = m_report.CountsShown();
     m_retry->setEnabled(m_job.Serving() && counts.failed + counts.timedOut > 0);
+    const bool updating = m_job.Serving() && m_job.Tracking().UpdatingCount() > 0;
+    m_pause->setEnabled(updating && !m_job.Paused());
+    m_abort->setEnabled(updating);
     if (begun) {
         PlaceBesideMainWindow();
         show();
@@ -94,6 +109,14 @@ void CUpdateReportWnd::PlaceBesideMainWindow() {
 
 void CUpdateReportWnd::OnRetryFailed() {
     m_job.RetryFailed();
+}
+
+void CUpdateReportWnd::OnPause() {
+    m_job.Pause();
+}
+
+void CUpdateReportWnd::ShowCampaign(int64_t id) {
+    setWindowTitle(id > 0 ? tr("升级报告 - 任务 %1").arg(id) : tr("升级报告"));
 }
 
 void CUpdateReportWnd::OnShowHistory() {

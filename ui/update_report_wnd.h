@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QWidget>
+#include <cstdint>
+#include <functional>
 
 #include "ui/update_report.h"
 
@@ -23,6 +25,12 @@ public:
     void OnRetryFailed();
     // "历史记录…": the history of every update and setting, in a dialog of its own.
     void OnShowHistory();
+    // "暂停": nobody new is told; the modules told are served to their end, the untold skipped.
+    void OnPause();
+    // "中止": what the owner does to end the campaign at once.
+    void OnAbort(std::function<void()> abort) { m_abortCampaign = std::move(abort); }
+    // The title names the campaign (0: none journaled).
+    void ShowCampaign(int64_t id);
     CListCtrl* List() const { return m_list; }
     QLabel* CountsLine() const { return m_counts; }
     // The row of buttons under the list, the export first; further actions on the report go
@@ -41,6 +49,9 @@ private:
     QPushButton* m_export;
     QPushButton* m_retry;
     QPushButton* m_history;
+    QPushButton* m_pause;
+    QPushButton* m_abort;
+    std::function<void()> m_abortCampaign;
     CUpdateJob& m_job;
     CUpdateReport m_report;
     bool m_placed = false;  // once: where the user moves it, it stays

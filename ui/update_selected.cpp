@@ -39,5 +39,5 @@ void UpdateSelectedDevices(CMainWnd& window) {
     if (rules->waves.maxParallel == 0) {
         rules->waves.maxParallel = records.size();
     }
-    g_pUpdateDlg->m_job.TellCampaign(*g_pDeviceSockets, records, true, *rules);
+    g_pUpdateDlg->TellCampaign(records, true, *rules);
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/dialog/stored_row_text.h"
+
 namespace {
 // Cells are separated by a character no device text holds.
 constexpr QChar kCellEnd = QChar(0);
@@ -23,22 +25,6 @@ QString Joined(std::span<const QString> texts, size_t columns) {
         }
     }
     return cells;
-}
-
-QStringView CellOf(const QString& cells, int column) {
-    qsizetype begin = 0;
-    for (int i = 0; i < column; ++i) {
-        begin = cells.indexOf(kCellEnd, begin);
-        if (begin < 0) {
-            return {};
-        }
-        ++begin;
-    }
-    qsizetype end = cells.indexOf(kCellEnd, begin);
-    if (end < 0) {
-        end = cells.size();
-    }
-    return QStringView(cells).mid(begin, end - begin);
 }
 
 // Dotted numbers one by one; a text that is not a number compares after every number.
@@ -98,9 +84,7 @@ ReportListModel::RowBuilder& ReportListModel::RowBuilder::Add(QLatin1StringView 
 }
 
 ReportListModel::Row ReportListModel::RowBuilder::Take(uintptr_t data) {
-    // A copy of its own length: the room reserved for a long row would be a tenth of a big
-    // plant's memory, and giving back its tail leaves the heap in pieces.
-    return {QString(m_cells.constData(), m_cells.size()), data};
+    return {std::move(m_cells), data};
 }
 
 ReportListModel::Row ReportListModel::MakeRow(std::span<const QString> texts, uintptr_t data) {
@@ -167,7 +151,7 @@ int ReportListModel::InsertColumn(int column, const Column& description) {
     for (int row = 0; row < static_cast<int>(m_rows.size()); ++row) {
         std::vector<QString> cells = CellsOf(row);
         cells.insert(cells.begin() + column, QString());
-        m_rows[row].cells = Joined(cells, cells.size());
+        m_rows[row].cells = StoredCells(Joined(cells, cells.size()));
     }
     m_columns.insert(m_columns.begin() + column, description);
     endInsertColumns();
@@ -188,8 +172,13 @@ int ReportListModel::InsertRows(int row, std::vector<Row> rows) {
         return row;
     }
     beginInsertRows({}, row, row + static_cast<int>(rows.size()) - 1);
-    m_rows.insert(m_rows.begin() + row, std::make_move_iterator(rows.begin()),
-                  std::make_move_iterator(rows.end()));
+    std::vector<StoredRow> stored;
+    stored.reserve(rows.size());
+    for (Row& one : rows) {
+        stored.push_back(Stored(std::move(one)));
+    }
+    m_rows.insert(m_rows.begin() + row, std::make_move_iterator(stored.begin()),
+                  std::make_move_iterator(stored.end()));
     endInsertRows();
     return row;
 }
@@ -198,7 +187,7 @@ bool ReportListModel::SetRow(int row, Row replacement) {
     if (row < 0 || row >= static_cast<int>(m_rows.size())) {
         return false;
     }
-    m_rows[row] = std::move(replacement);
+    m_rows[row] = Stored(std::move(replacement));
     emit dataChanged(index(row, 0), index(row, std::max(0, columnCount() - 1)), {Qt::DisplayRole});
     return true;
 }
@@ -207,23 +196,27 @@ bool ReportListModel::SetText(int row, int column, const QString& text) {
     if (!IsCell(row, column)) {
         return false;
     }
-    if (TextView(row, column) == text) {
+    if (Text(row, column) == text) {
         return true;
     }
     std::vector<QString> cells = CellsOf(row);
     cells[column] = text;
-    m_rows[row].cells = Joined(cells, m_columns.size());
+    m_rows[row].cells = StoredCells(Joined(cells, m_columns.size()));
     const QModelIndex changed = index(row, column);
     emit dataChanged(changed, changed, {Qt::DisplayRole});
     return true;
 }
 
 QString ReportListModel::Text(int row, int column) const {
-    return TextView(row, column).toString();
+    return QString::fromUtf8(Cell(row, column));
 }
 
-QStringView ReportListModel::TextView(int row, int column) const {
-    return IsCell(row, column) ? CellOf(m_rows[row].cells, column) : QStringView();
+QByteArrayView ReportListModel::Cell(int row, int column) const {
+    return IsCell(row, column) ? StoredCell(m_rows[row].cells, column) : QByteArrayView();
+}
+
+ReportListModel::StoredRow ReportListModel::Stored(Row row) {
+    return {StoredCells(row.cells), row.data};
 }
 
 bool ReportListModel::SetItemData(int row, uintptr_t value) {
@@ -240,18 +233,20 @@ uintptr_t ReportListModel::ItemData(int row) const {
 
 void ReportListModel::RemoveAllRows() {
     beginResetModel();
-    std::vector<Row>().swap(m_rows);
+    std::vector<StoredRow>().swap(m_rows);
     endResetModel();
 }
 
 bool ReportListModel::RowContains(int row, QStringView text) const {
     return row >= 0 && row < static_cast<int>(m_rows.size()) &&
-           QStringView(m_rows[row].cells).contains(text, Qt::CaseInsensitive);
+           StoredCellsContain(m_rows[row].cells, text);
 }
 
 bool ReportListModel::Less(int a, int b, int column) const {
-    const QStringView left = TextView(a, column);
-    const QStringView right = TextView(b, column);
+    const CCellText leftText(Cell(a, column));
+    const CCellText rightText(Cell(b, column));
+    const QStringView left = leftText.View();
+    const QStringView right = rightText.View();
     int order = 0;
     switch (column >= 0 && column < columnCount() ? m_columns[column].order : ColumnOrder::kText) {
         case ColumnOrder::kNumbers:
@@ -273,7 +268,7 @@ bool ReportListModel::IsCell(int row, int column) const {
 std::vector<QString> ReportListModel::CellsOf(int row) const {
     std::vector<QString> cells;
     for (int column = 0; column < static_cast<int>(m_columns.size()); ++column) {
-        cells.push_back(TextView(row, column).toString());
+        cells.push_back(Text(row, column));
     }
     return cells;
 }

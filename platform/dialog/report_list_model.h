@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QColor>
 #include <QString>
 #include <QStringView>
@@ -15,7 +17,8 @@ enum class ColumnOrder {
 };
 
 // The rows of a report-view list: a text per column and one item-data value per row. A row's
-// texts are held in one string, so that a hundred thousand devices stay small and quick to add.
+// texts are held in one string (see stored_row_text.h), so that a hundred thousand devices stay
+// small and quick to add.
 class ReportListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -77,7 +80,6 @@ public:
     bool SetRow(int row, Row replacement);
     bool SetText(int row, int column, const QString& text);
     QString Text(int row, int column) const;
-    QStringView TextView(int row, int column) const;
     bool SetItemData(int row, uintptr_t value);
     uintptr_t ItemData(int row) const;
     void RemoveAllRows();
@@ -91,6 +93,13 @@ private:
     std::vector<QString> CellsOf(int row) const;
 
     std::vector<Column> m_columns;
-    std::vector<Row> m_rows;
+    struct StoredRow {
+        QByteArray cells;
+        uintptr_t data = 0;
+    };
+    static StoredRow Stored(Row row);
+    QByteArrayView Cell(int row, int column) const;
+
+    std::vector<StoredRow> m_rows;
     const RowMarks* m_marks = nullptr;
 };

@@ -95,7 +95,7 @@
     <name>CMainWnd</name>
     <message>
         <source>筛选 (Ctrl+F)</source>
-        <translation>Filter (Ctrl+F)</translation>
+        <translation>Filter</translation>
     </message>
     <message>
         <source>正在扫描%1</source>
@@ -186,7 +186,7 @@
     </message>
     <message>
         <source>不变</source>
-        <translation>Unchanged</translation>
+        <translation>Same</translation>
     </message>
     <message>
         <source>修改</source>
@@ -234,7 +234,7 @@
     </message>
     <message>
         <source>未生效</source>
-        <translation>Not applied</translation>
+        <translation>Not set</translation>
     </message>
     <message>
         <source>已生效 %1，未生效 %2</source>
@@ -342,6 +342,18 @@
         <translation>Export update report</translation>
     </message>
     <message>
+        <source>暂停</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>中止</source>
+        <translation>Abort</translation>
+    </message>
+    <message>
+        <source>升级报告 - 任务 %1</source>
+        <translation>Update report - campaign %1</translation>
+    </message>
+    <message>
         <source>时间</source>
         <translation>Time</translation>
     </message>
@@ -396,11 +408,11 @@
     </message>
     <message>
         <source>自动获得 IP 地址 (DHCP)</source>
-        <translation>Obtain an IP address automatically (DHCP)</translation>
+        <translation>Obtain an IP address by DHCP</translation>
     </message>
     <message>
         <source>使用下面的 IP 地址</source>
-        <translation>Use the following IP address</translation>
+        <translation>Use this IP address</translation>
     </message>
     <message>
         <source>起始IP地址</source>
@@ -420,7 +432,7 @@
     </message>
     <message>
         <source>起始编号</source>
-        <translation>First number</translation>
+        <translation>First no.</translation>
     </message>
     <message>
         <source>取消</source>
@@ -448,7 +460,7 @@
     </message>
     <message>
         <source>更新固件</source>
-        <translation>Update firmware</translation>
+        <translation>Firmware…</translation>
     </message>
     <message>
         <source>关闭</source>
@@ -556,6 +568,51 @@ vemo will use the chosen language when it starts again.</translation>
     <message>
         <source>无法写入文件 %1</source>
         <translation>Cannot write the file %1</translation>
+    </message>
+</context>
+<context>
+    <name>LowerLayerTexts</name>
+    <message>
+        <source>设备[%1]升级完成</source>
+        <translation>Module [%1] updated</translation>
+    </message>
+    <message>
+        <source>设备[%1]升级中 %2</source>
+        <translation>Module [%1] updating %2</translation>
+    </message>
+    <message>
+        <source>固件更新服务已启动</source>
+        <translation>Firmware service started</translation>
+    </message>
+    <message>
+        <source>固件更新服务启动失败</source>
+        <translation>Firmware service failed to start</translation>
+    </message>
+    <message>
+        <source>软件版本:</source>
+        <translation>Version:</translation>
+    </message>
+    <message>
+        <source>产品型号:</source>
+        <translation>Product model:</translation>
+    </message>
+    <message>
+        <source>创建时间:</source>
+        <translation>Created:</translation>
+    </message>
+    <message>
+        <source>适用型号:</source>
+        <translation>For model:</translation>
+    </message>
+    <message>
+        <source>文件数据错误</source>
+        <translation>The file data is damaged</translation>
+    </message>
+    <message>
+        <source>模块名包含了非法字符
+可用的字符为：数字(0~9)、字母(a~z,A~Z)、下划线(_)</source>
+        <translation>The module name holds a character that is not allowed
+Allowed are digits (0-9), letters (a-z, A-Z) and the underscore (_)</translation>
     </message>
 </context>
 <context>

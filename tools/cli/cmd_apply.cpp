@@ -191,20 +191,23 @@ bool WritePlan(const QString& input, const QString& target,
     QFile in(input);
     QString reason;
     if (in.open(QIODevice::ReadOnly)) {
-        const QByteArray bytes = in.readAll();
+        // No more than the plan's own reading took: a file grown past that has changed.
+        const QByteArray bytes = in.read(static_cast<qint64>(kPlantFileMaxBytes) + 1);
         size_t notFound = 0;
         const std::string text = PlantFileWithMacs(
             std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), replaced,
             notFound);
+        const bool changed =
+            notFound != 0 || static_cast<size_t>(bytes.size()) > kPlantFileMaxBytes;
         QSaveFile out(target);
-        if (notFound == 0 && out.open(QIODevice::WriteOnly) &&
+        if (!changed && out.open(QIODevice::WriteOnly) &&
             out.write(text.data(), static_cast<qint64>(text.size())) ==
                 static_cast<qint64>(text.size()) &&
             out.commit()) {
             return true;
         }
-        reason = notFound != 0 ? QStringLiteral("%1 changed since it was read").arg(input)
-                               : out.errorString();
+        reason =
+            changed ? QStringLiteral("%1 changed since it was read").arg(input) : out.errorString();
     } else {
         reason = in.errorString();
     }

@@ -727,7 +727,7 @@ extern const CliCommand kUpdateCommand = {
     "most once a second), then each target's outcome.\n"
     "Every update is a campaign; its id is in the first line (campaign N: image SHA-256 ...).\n"
     "Its image, options and targets are written to the history before a module is told, each\n"
-    "outcome after (see vemo-cli campaigns and vemo-cli history --campaign N).\n"
+    "outcome before it is printed (see vemo-cli campaigns and vemo-cli history --campaign N).\n"
     "The first SIGINT or SIGTERM pauses: nobody new is told, modules already told are served\n"
     "to their end, the untold are skipped, the campaign is paused (exit 1; --resume goes on);\n"
     "a second one aborts at once (in-flight modules interrupted).\n"

@@ -339,6 +339,46 @@ TEST_F(CliCampaignInTheLab, TheHistorySurvivesAKillMidUpdate) {
     EXPECT_EQ(UserHistory().size(), 4u);
 }
 
+// A module found current, or of another model, is final the moment the campaign begins and its
+// line is printed at once: it must be in the history by then, so that a kill a moment after the
+// first line keeps every line printed.
+TEST_F(CliCampaignInTheLab, AKillRightAfterTheFirstPrintedLineKeepsEveryPrintedOutcome) {
+    ASSERT_TRUE(MakeLab(2));
+    constexpr uint32_t kSeed = 73;
+    std::vector<std::string> older = ModulesOfModel(1, "2", "73", "VM100");
+    older.insert(older.end(), {"--fault", "pause-at=4096:60000"});  // keeps the update going
+    StartSimulator(1, older);
+    StartSimulator(2, ModulesOfModel(2, "2", "74", "VM200"));
+    const std::string image = WriteImage(kFirmwareBytes, MakeModule(1, kSeed).version);
+    const std::string said = m_lab->WorkDir() + "/said.txt";
+    ChildProcess cli(m_lab->LabCommand({"pc", VEMO_CLI_PATH, "update", "--image", image, "--all",
+                                        "--json", "--seconds", "2", "--timeout", "120"}),
+                     said, true);
+    const auto printed = [&said] {
+        std::ifstream in(said);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    QElapsedTimer clock;
+    clock.start();
+    while (printed().find('\n') == std::string::npos && cli.Running() && clock.elapsed() < 60000) {
+        usleep(1000);  // the pace of looking: the kill comes within a millisecond of the line
+    }
+    kill(cli.Pid(), SIGKILL);
+    EXPECT_EQ(cli.Wait(10000), 128 + SIGKILL);
+
+    const auto outcomes = OutcomesByMac(printed());
+    ASSERT_FALSE(outcomes.empty()) << "nothing was printed";
+    std::map<std::string, std::string> kept;
+    for (const HistoryEntry& entry : UserHistory()) {
+        kept[entry.mac] = entry.result;
+    }
+    for (const auto& [mac, outcome] : outcomes) {
+        EXPECT_EQ(kept[mac], ResultOf(outcome)) << mac << " was printed but not kept";
+    }
+}
+
 class CliCampaignJournalInTheLab : public CliCampaignInTheLab {
 protected:
     // The campaigns as vemo-cli campaigns --json lists them, newest first.

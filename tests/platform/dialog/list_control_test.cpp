@@ -3,6 +3,8 @@
 #include <QHeaderView>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
+#include <vector>
 
 #include "platform/dialog/list_control.h"
 
@@ -108,3 +110,38 @@ TEST_F(ReportList, OnlyTheLeftButtonMakesADoubleClick) {
 }
 
 }  // namespace
+
+// Rows are kept in UTF-8, ASCII ones in a byte a character: every text reads back as it went in,
+// and filters and sorts alike whatever its characters.
+TEST_F(ReportList, TextsOfAnyScriptReadBackFilterAndSortAsGiven) {
+    const QStringList names = {QStringLiteral("module_b"), QStringLiteral("ÉCOLE"),
+                               QStringLiteral("模块名称"), QStringLiteral("Module_A"),
+                               QStringLiteral("école 2")};
+    for (int i = 0; i < static_cast<int>(names.size()); ++i) {
+        list.InsertItem(i, QString::number(i + 1));
+        list.SetItemText(i, 1, names[i]);
+    }
+    for (int i = 0; i < static_cast<int>(names.size()); ++i) {
+        EXPECT_EQ(list.GetItemText(i, 1), names[i]);
+    }
+    const struct {
+        QString filter;
+        std::vector<int> shown;
+    } filters[] = {
+        {QStringLiteral("MODULE_"), {0, 3}},
+        {QStringLiteral("école"), {1, 4}},
+        {QStringLiteral("块名"), {2}},
+        {QStringLiteral("5"), {4}},
+    };
+    for (const auto& [filter, shown] : filters) {
+        list.SetFilterText(filter);
+        EXPECT_EQ(list.ShownItems(), shown) << filter.toStdString();
+    }
+    list.SetFilterText({});
+    list.SortItems(1, Qt::AscendingOrder);
+    std::vector<int> expected = {0, 1, 2, 3, 4};
+    std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+        return names[a].compare(names[b], Qt::CaseInsensitive) < 0;
+    });
+    EXPECT_EQ(list.ShownItems(), expected);
+}

@@ -15,6 +15,7 @@
 #include "firmware/codec/firmware_image.h"
 #include "firmware/codec/sha256.h"
 #include "firmware/update_service.h"
+#include "history/campaign_journal.h"
 #include "platform/dialog/list_control.h"
 #include "res/resource_ids.h"
 #include "tests/support/modal_helpers.h"
@@ -470,4 +471,71 @@ TEST_F(UpdateDialog, TheMainListsTooltipSaysWhetherAModuleWouldBeUpdated) {
         dialog.UpdateData(true);
     });
     EXPECT_TRUE(tip(1).contains(QStringLiteral("将重新安装"))) << tip(1).toStdString();
+}
+
+// The window's campaign is journaled: the report names it; 暂停 tells nobody new and the untold
+// are skipped, leaving it paused once the service stops; 中止 ends it at once.
+TEST_F(UpdateDialog, TheReportPausesOrAbortsTheJournaledCampaign) {
+    for (const char* action : {"暂停", "中止"}) {
+        SCOPED_TRACE(action);
+        ListModules(*window);
+        CUpdateDlg* shown = nullptr;
+        Open([&](CUpdateDlg& dialog) {
+            shown = &dialog;
+            dialog.m_job.SetTimeouts({.stallMs = 60000, .neverAskedMs = 60000});
+            Choose(dialog, goodImage);
+            if (g_pUpdateService == nullptr) {
+                Click(dialog, IDC_BTN_START_SERVICE);
+            }
+            WriteField(dialog, IDC_EDIT_MAX_PARALLEL, "1");
+            Click(dialog, IDC_BTN_UPDATE_ALL);
+        });
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(Sent().size(), 1u) << "one wave of one";
+        CUpdateReportWnd& report = *shown->m_reportWnd;
+        CCampaignJournal journal(window->m_history);
+        std::vector<CampaignSummary> campaigns;
+        QString reason;
+        ASSERT_TRUE(journal.List(campaigns, reason)) << reason.toStdString();
+        ASSERT_FALSE(campaigns.empty());
+        const int64_t id = campaigns.front().id;
+        EXPECT_EQ(report.windowTitle(), QStringLiteral("升级报告 - 任务 %1").arg(id));
+        EXPECT_EQ(campaigns.front().state, CampaignState::Running);
+        EXPECT_EQ(campaigns.front().frontEnd, "vemo");
+
+        QPushButton* button = nullptr;
+        for (QPushButton* candidate : report.findChildren<QPushButton*>()) {
+            button = candidate->text() == QString::fromUtf8(action) ? candidate : button;
+        }
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isEnabled());
+        button->click();
+        const CUpdateTracking& tracking = shown->m_job.Tracking();
+        std::map<UpdateResult, size_t> results;
+        if (std::string(action) == "暂停") {
+            EXPECT_FALSE(button->isEnabled()) << "paused once";
+            EXPECT_TRUE(shown->m_job.Serving()) << "the module told is still served";
+            Open([&](CUpdateDlg& dialog) { Click(dialog, IDC_BTN_STOP_SERVICE); });
+            for (size_t i = 0; i < tracking.Count(); ++i) {
+                ++results[tracking.Outcome(i).result];
+            }
+            EXPECT_EQ(results, (std::map<UpdateResult, size_t>{{UpdateResult::Failed, 1},
+                                                               {UpdateResult::Current, 1},
+                                                               {UpdateResult::Skipped, 1}}));
+        } else {
+            EXPECT_FALSE(shown->m_job.Serving());
+            EXPECT_EQ(g_pUpdateService, nullptr);
+            for (size_t i = 0; i < tracking.Count(); ++i) {
+                ++results[tracking.Outcome(i).result];
+            }
+            EXPECT_EQ(results, (std::map<UpdateResult, size_t>{{UpdateResult::Interrupted, 1},
+                                                               {UpdateResult::Current, 1},
+                                                               {UpdateResult::Skipped, 1}}));
+        }
+        campaigns.clear();
+        ASSERT_TRUE(journal.List(campaigns, reason));
+        EXPECT_EQ(campaigns.front().state,
+                  std::string(action) == "暂停" ? CampaignState::Paused : CampaignState::Aborted);
+        Sent();
+    }
 }
