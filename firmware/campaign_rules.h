@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "firmware/update_tracking.h"
 #include "firmware/wave_schedule.h"
 #include "firmware/who_is_told.h"
 
@@ -11,6 +12,8 @@ struct CampaignRules {
     VersionRules versions;
     WaveLimits waves;
     bool serveUnlisted = false;
+    // How long a module that fetched whole may take to be heard again.
+    int64_t confirmMs = CUpdateTracking::Timeouts{}.confirmMs;
     // Told first, spread over the interfaces; the rest are told only once every one of them is
     // updated and holdMs more have passed. 0: no canary.
     size_t canary = 0;

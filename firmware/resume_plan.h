@@ -17,7 +17,7 @@ struct ResumePlan {
         UpdateTarget_tag target;
         UpdateResult result = UpdateResult::Updated;
         bool changed = false;  // a result of this resume, to be written down
-        TargetOutcome Outcome() const { return {result, 0, 0, true}; }
+        TargetOutcome Outcome() const { return {result, 0, 0, true, {}, false}; }
     };
     std::vector<DeviceInfo_tag> toTell;  // in the campaign's order
     std::vector<Settled> settled;

@@ -10,6 +10,15 @@
 #include "protocol/codec/device_info_text.h"
 #include "protocol/set_network_entry.h"
 
+namespace {
+
+// The attempt took: the module fetched whole and, when asked, came back at the image's version.
+bool Succeeded(UpdateResult result) {
+    return result == UpdateResult::Updated || result == UpdateResult::Fetched;
+}
+
+}  // namespace
+
 void CUpdateCampaign::Begin(const std::vector<DeviceInfo_tag>& records,
                             const std::vector<bool>& waitedFor,
                             std::optional<std::array<uint8_t, 3>> imageVersion,
@@ -85,12 +94,14 @@ void CUpdateCampaign::WatchCanary(CUpdateTracking& tracking, int64_t nowMs) {
         const Entry& entry = m_entries[m_waveEntries[wave]];
         const TargetOutcome& outcome = tracking.Outcome(entry.target);
         // A timeout is not final (the module may still ask), but the canary has shown enough.
-        if (outcome.result != UpdateResult::Updating && outcome.result != UpdateResult::Updated) {
+        const bool going =
+            outcome.result == UpdateResult::Updating || outcome.result == UpdateResult::Confirming;
+        if (!going && !Succeeded(outcome.result)) {
             m_canaryFailed = true;
             Stop(tracking, nowMs);
             return;
         }
-        allUpdated = allUpdated && outcome.result == UpdateResult::Updated && outcome.final;
+        allUpdated = allUpdated && Succeeded(outcome.result) && outcome.final;
     }
     if (!allUpdated) {
         return;
@@ -124,7 +135,7 @@ std::vector<DeviceInfo_tag> CUpdateCampaign::FailedRecords(const CUpdateTracking
         }
         const UpdateResult result = tracking.Outcome(entry.target).result;
         if (result == UpdateResult::Failed || result == UpdateResult::Timeout ||
-            result == UpdateResult::Interrupted) {
+            result == UpdateResult::Interrupted || result == UpdateResult::Unconfirmed) {
             failed.push_back(entry.record);
         }
     }
@@ -171,15 +182,19 @@ void CUpdateCampaign::Advance(CUpdateTracking& tracking, int64_t nowMs, const Te
     }
     for (size_t wave = 0; wave < m_waveEntries.size(); ++wave) {
         const Entry& entry = m_entries[m_waveEntries[wave]];
-        if (m_waves->StateOf(wave) != CWaveSchedule::State::Fetching) {
+        const CWaveSchedule::State state = m_waves->StateOf(wave);
+        if (state != CWaveSchedule::State::Fetching && state != CWaveSchedule::State::Confirming) {
             continue;
         }
-        // A module that has its whole image fetches no more, though the tracking waits for
-        // repeats before calling it updated: its place in the wave is free.
+        if (!tracking.HoldsAPlace(entry.target)) {
+            m_waves->OnFetched(wave);
+        }
+        // A timeout ends the attempt too, though a later request of its own may yet bring it back.
         const TargetOutcome& outcome = tracking.Outcome(entry.target);
-        const bool fetched = outcome.result == UpdateResult::Updating && outcome.percent >= 100;
-        if (outcome.result != UpdateResult::Updating || fetched) {
-            m_waves->OnEnded(wave, outcome.result == UpdateResult::Updated || fetched);
+        const bool ended = outcome.final || (outcome.result != UpdateResult::Updating &&
+                                             outcome.result != UpdateResult::Confirming);
+        if (ended) {
+            m_waves->OnEnded(wave, Succeeded(outcome.result));
         }
     }
     if (m_waves->Stopped()) {
@@ -228,7 +243,8 @@ void CUpdateCampaign::WriteKnownOutcomes(const CUpdateTracking& tracking, IHisto
         }
         // A timeout is shown long before the service stops, and a late fetch may still end it.
         const UpdateResult result = tracking.Outcome(entry.target).result;
-        if (result == UpdateResult::Updating || entry.written == result) {
+        if (result == UpdateResult::Updating || result == UpdateResult::Confirming ||
+            entry.written == result) {
             continue;
         }
         entry.written = result;
@@ -240,7 +256,8 @@ void CUpdateCampaign::WriteKnownOutcomes(const CUpdateTracking& tracking, IHisto
         line.model = ModelForHistory(entry.record);
         line.action = "update";
         line.before = FormatVersion(entry.record.version);
-        line.after = imageVersion;
+        const TargetOutcome& outcome = tracking.Outcome(entry.target);
+        line.after = outcome.versionAfter ? FormatVersion(*outcome.versionAfter) : imageVersion;
         line.result = UpdateResultName(result);
         line.imageSha256 = imageSha256;
         history.Write(line);

@@ -16,6 +16,8 @@
 namespace {
 // Timeouts are tens of seconds; a quarter second keeps the rows and the outcomes live.
 constexpr int kTickMs = 250;
+// As often as the window's scan cycle asks.
+constexpr int64_t kConfirmScanMs = 2000;
 }  // namespace
 
 CUpdateJob::CUpdateJob(IServiceStatusSink* status, CUpdateTracking::Timeouts timeouts,
@@ -99,6 +101,7 @@ void CUpdateJob::TellCampaign(CDeviceSocketList& sockets,
     if (!Serving()) {
         return;
     }
+    m_timeouts.confirmMs = rules.confirmMs;
     BeginUpdate();
     std::vector<bool> waitedFor;
     for (const DeviceInfo_tag& record : records) {
@@ -117,7 +120,7 @@ void CUpdateJob::TellOne(const DeviceInfo_tag& reported, const DeviceInfo_tag& c
     if (!Serving()) {
         return;
     }
-    if (m_tracking.UpdatingCount() == 0) {
+    if (m_tracking.OpenCount() == 0) {
         BeginUpdate();
     }
     AllowRequester(reported);
@@ -182,6 +185,7 @@ CUpdateCampaign::Tellers CUpdateJob::Tellers(std::function<void()> all) {
 // Who asked unanswered belongs to the update in which it asked.
 void CUpdateJob::BeginUpdate() {
     m_tracking = CUpdateTracking(m_timeouts);
+    m_tracking.SetImageVersion(ImageVersion(*m_image));
     m_campaign = CUpdateCampaign();
     m_unserved.clear();
 }
@@ -197,7 +201,42 @@ void CUpdateJob::AllowRequesters(const std::vector<DeviceInfo_tag>& records) {
 }
 
 void CUpdateJob::AllowRequester(const DeviceInfo_tag& record) {
-    m_filter.AllowTarget(TargetOfRecord(record).ifIndex, record.ip);
+    const uint32_t ifIndex = TargetOfRecord(record).ifIndex;
+    m_filter.AllowTarget(ifIndex, record.ip);
+    if (record.socket != nullptr) {
+        m_socketOfInterface[ifIndex] = record.socket;
+    }
+}
+
+void CUpdateJob::OnModuleAnswered(const DeviceInfo_tag& record) {
+    if (m_tracking.OpenCount() == 0) {
+        return;
+    }
+    const uint32_t ifIndex = record.socket != nullptr ? record.socket->m_dwInterfaceIndex : 0;
+    m_tracking.OnModuleAnswered(ifIndex, record.mac, record.version, Now());
+    Advance();
+    Changed();
+}
+
+// Every interface with a module that fetched whole hears a scan request every 2 s, until none
+// is left to confirm.
+void CUpdateJob::ScanForConfirmations() {
+    const int64_t now = Now();
+    if (now - m_lastScanMs < kConfirmScanMs) {
+        return;
+    }
+    const std::vector<uint32_t> interfaces = m_tracking.InterfacesToScan();
+    if (interfaces.empty()) {
+        return;
+    }
+    m_lastScanMs = now;
+    for (const uint32_t ifIndex : interfaces) {
+        const auto socket = m_socketOfInterface.find(ifIndex);
+        if (socket != m_socketOfInterface.end()) {
+            socket->second->SendScanRequest();
+            m_tracking.OnScanSent(ifIndex, now);
+        }
+    }
 }
 
 std::vector<CUpdateJob::UnservedRequester> CUpdateJob::Unserved() const {
@@ -258,8 +297,9 @@ void CUpdateJob::OnFetchEvents(std::span<const FetchEvent> events) {
 void CUpdateJob::Tick() {
     m_tracking.OnTime(Now());
     ReportDoneFetches();
+    ScanForConfirmations();
     Advance();
-    const bool active = m_tracking.ActiveCount(Now()) > 0;
+    const bool active = Moving();
     if (active || m_wasActive) {
         Changed();
     }
@@ -275,11 +315,16 @@ void CUpdateJob::ReportDoneFetches() {
     }
 }
 
+// Something updates, fetches, dallies or waits to be confirmed: outcomes may change by time.
+bool CUpdateJob::Moving() const {
+    return m_tracking.OpenCount() > 0 || m_tracking.ActiveCount(Now()) > 0;
+}
+
 // What a front end may print or show is in the history first: a module found current or of
 // another model when it is told is final at once, and a kill after its line must not lose it.
 void CUpdateJob::Changed() {
     WriteFinalOutcomes();
-    m_wasActive = m_wasActive || m_tracking.ActiveCount(Now()) > 0;  // the next tick reports
+    m_wasActive = m_wasActive || Moving();  // the next tick reports
     if (m_onChanged) {
         m_onChanged();
     }

@@ -106,6 +106,11 @@ public:
     // Every (interface, address) whose valid requests went unanswered, with their count.
     std::vector<UnservedRequester> Unserved() const;
 
+    // --- Confirmation: a module that fetched whole is done once it answers a scan again (see
+    // CUpdateTracking). While any waits, the job scans its interface every 2 s through the
+    // socket it was told by; the front end hands it every record its sockets receive.
+    void OnModuleAnswered(const DeviceInfo_tag& record);
+
     // --- The history: each outcome once it is final (null: none).
     void SetHistory(IHistoryWriter* history) { m_history = history; }
     // Called just before a module is told, by whatever means: where a campaign writes its
@@ -148,11 +153,13 @@ private:
     void Tick();
     void ReportDoneFetches();
     void Changed();
+    bool Moving() const;
     void Advance();
     void WriteFinalOutcomes();
     void AllowRequester(const DeviceInfo_tag& record);
     void ServedImage();
     void StartService(std::unique_ptr<IFirmwareService> service);
+    void ScanForConfirmations();
     void SendUpdate(const DeviceInfo_tag& told, const DeviceInfo_tag& command);
     CUpdateCampaign::Tellers Tellers(std::function<void()> all);
 
@@ -168,6 +175,8 @@ private:
     std::function<void()> m_onChanged;
     CUpdateCampaign m_campaign;
     CRequesterFilter m_filter;
+    std::map<uint32_t, CDeviceSocket*> m_socketOfInterface;  // of the modules told
+    int64_t m_lastScanMs = INT64_MIN / 2;
     std::map<std::pair<uint32_t, uint32_t>, uint64_t> m_unserved;  // interface, address
     IHistoryWriter* m_history = nullptr;
     std::function<void(const DeviceInfo_tag&)> m_beforeTelling;

@@ -13,6 +13,15 @@ int64_t Since(int64_t fromMs, int64_t toMs) {
     return std::max<int64_t>(0, toMs - fromMs);
 }
 
+TargetOutcome Shown(UpdateResult result, uint32_t percent, int64_t elapsedMs, bool final) {
+    TargetOutcome outcome;
+    outcome.result = result;
+    outcome.percent = percent;
+    outcome.elapsedMs = elapsedMs;
+    outcome.final = final;
+    return outcome;
+}
+
 bool AsksForTheEnd(const FetchEvent& event) {
     return event.kind == FetchEventKind::Piece && event.percent >= 100;
 }
@@ -41,6 +50,12 @@ const char* UpdateResultName(UpdateResult result) {
             return "newer";
         case UpdateResult::Skipped:
             return "skipped";
+        case UpdateResult::Confirming:
+            return "confirming";
+        case UpdateResult::Unconfirmed:
+            return "unconfirmed";
+        case UpdateResult::Fetched:
+            return "fetched";
     }
     return "updating";
 }
@@ -64,7 +79,7 @@ size_t CUpdateTracking::Add(const UpdateTarget_tag& target, bool applicable, int
     Entry& entry = m_targets[index];
     entry = {target, {}, nowMs, kNoGroup};
     if (!applicable) {
-        entry.outcome = {UpdateResult::NotApplicable, 0, 0, true};
+        entry.outcome = Shown(UpdateResult::NotApplicable, 0, 0, true);
         return index;
     }
     const auto [found, added] = m_groupOf.try_emplace({target.ifIndex, target.ip}, m_groups.size());
@@ -230,6 +245,7 @@ void CUpdateTracking::OnTime(int64_t nowMs) {
     for (size_t group = 0; group < m_groups.size(); ++group) {
         Recompute(group, nowMs);
     }
+    ExpireConfirmations(nowMs, false);
 }
 
 void CUpdateTracking::End(UpdateResult open, int64_t nowMs) {
@@ -237,6 +253,87 @@ void CUpdateTracking::End(UpdateResult open, int64_t nowMs) {
     for (size_t group = 0; group < m_groups.size(); ++group) {
         Recompute(group, nowMs, &open);
     }
+    ExpireConfirmations(nowMs, true);
+}
+
+void CUpdateTracking::OnScanSent(uint32_t ifIndex, int64_t nowMs) {
+    for (Entry& target : m_targets) {
+        if (target.outcome.final || target.group == kNoGroup || target.target.ifIndex != ifIndex) {
+            continue;
+        }
+        if (target.lastScanMs >= 0 && target.lastAnswerMs < target.lastScanMs) {
+            target.lastSilentMs = target.lastScanMs;
+        }
+        target.lastScanMs = nowMs;
+    }
+}
+
+void CUpdateTracking::OnModuleAnswered(uint32_t ifIndex, const std::array<uint8_t, 6>& mac,
+                                       const std::array<uint8_t, 3>& version, int64_t nowMs) {
+    for (Entry& target : m_targets) {
+        if (target.outcome.final || target.target.ifIndex != ifIndex || target.target.mac != mac) {
+            continue;
+        }
+        target.lastAnswerMs = nowMs;
+        target.lastVersion = version;
+        Confirm(target);
+    }
+}
+
+// Only an answer after the module's end reply speaks for the image: before it, the old one runs.
+// An image without a comparable version is confirmed by the answer alone.
+void CUpdateTracking::Confirm(Entry& target) {
+    if (target.outcome.result != UpdateResult::Confirming ||
+        target.lastAnswerMs < target.fetchEndMs) {
+        return;
+    }
+    const int64_t elapsed = Since(target.toldMs, target.lastAnswerMs);
+    if (!m_imageVersion || target.lastVersion == *m_imageVersion) {
+        target.outcome = Shown(UpdateResult::Updated, 100, elapsed, true);
+        target.outcome.versionAfter = target.lastVersion;
+        target.outcome.answerAlone = !m_imageVersion;
+        return;
+    }
+    // Before it restarts a module may still answer with the version it had.
+    const bool restarted =
+        target.lastSilentMs >= target.fetchEndMs && target.lastAnswerMs > target.lastSilentMs;
+    if (restarted || target.lastAnswerMs - target.fetchedMs >= m_timeouts.otherVersionMs) {
+        target.outcome = Shown(UpdateResult::Failed, 100, elapsed, true);
+        target.outcome.versionAfter = target.lastVersion;
+    }
+}
+
+// A module not heard in time, or by the end of the service, fetched whole and is unconfirmed.
+void CUpdateTracking::ExpireConfirmations(int64_t nowMs, bool ended) {
+    for (Entry& target : m_targets) {
+        if (target.outcome.result != UpdateResult::Confirming) {
+            continue;
+        }
+        const int64_t deadline = target.fetchedMs + m_timeouts.confirmMs;
+        if (ended || nowMs >= deadline) {
+            target.outcome = Shown(UpdateResult::Unconfirmed, 100,
+                                   Since(target.toldMs, std::min(nowMs, deadline)), true);
+        }
+    }
+}
+
+std::vector<uint32_t> CUpdateTracking::InterfacesToScan() const {
+    std::vector<uint32_t> interfaces;
+    for (const Entry& target : m_targets) {
+        const bool fetchedWhole =
+            target.outcome.result == UpdateResult::Confirming ||
+            (target.outcome.result == UpdateResult::Updating && target.outcome.percent >= 100);
+        if (fetchedWhole && std::find(interfaces.begin(), interfaces.end(),
+                                      target.target.ifIndex) == interfaces.end()) {
+            interfaces.push_back(target.target.ifIndex);
+        }
+    }
+    return interfaces;
+}
+
+bool CUpdateTracking::HoldsAPlace(size_t i) const {
+    const TargetOutcome& outcome = m_targets[i].outcome;
+    return outcome.result == UpdateResult::Updating && outcome.percent < 100;
 }
 
 bool CUpdateTracking::Stalled(const Fetch& fetch, int64_t nowMs) const {
@@ -260,7 +357,8 @@ bool CUpdateTracking::Going(const Fetch& fetch, int64_t nowMs) const {
 std::vector<size_t> CUpdateTracking::OpenTargets(const Group& group) const {
     std::vector<size_t> open;
     for (const size_t target : group.targets) {
-        if (!m_targets[target].outcome.final) {
+        const TargetOutcome& outcome = m_targets[target].outcome;
+        if (!outcome.final && outcome.result != UpdateResult::Confirming) {
             open.push_back(target);
         }
     }
@@ -309,18 +407,18 @@ TargetOutcome CUpdateTracking::Describe(const Entry& target, const Fetch* fetch,
     const int64_t told = target.toldMs;
     if (fetch == nullptr) {
         if (nowMs - told >= m_timeouts.neverAskedMs) {
-            return {UpdateResult::Timeout, 0, m_timeouts.neverAskedMs, false};
+            return Shown(UpdateResult::Timeout, 0, m_timeouts.neverAskedMs, false);
         }
-        return {UpdateResult::Updating, 0, Since(told, nowMs), false};
+        return Shown(UpdateResult::Updating, 0, Since(told, nowMs), false);
     }
     if (Stalled(*fetch, nowMs)) {
-        return {UpdateResult::Timeout, fetch->percent,
-                Since(told, fetch->lastMs + m_timeouts.stallMs), false};
+        return Shown(UpdateResult::Timeout, fetch->percent,
+                     Since(told, fetch->lastMs + m_timeouts.stallMs), false);
     }
     if (fetch->state == FetchState::Failed) {
-        return {UpdateResult::Failed, fetch->percent, Since(told, fetch->endMs), false};
+        return Shown(UpdateResult::Failed, fetch->percent, Since(told, fetch->endMs), false);
     }
-    return {UpdateResult::Updating, fetch->percent, Since(told, nowMs), false};
+    return Shown(UpdateResult::Updating, fetch->percent, Since(told, nowMs), false);
 }
 
 // The open targets of one address, k-th with the k-th best fetch: each shows how its fetch
@@ -354,8 +452,14 @@ void CUpdateTracking::Settle(const std::vector<size_t>& open, const std::vector<
         Entry& target = m_targets[open[k]];
         Fetch* fetch = k < candidates.size() ? &m_fetches[candidates[k]] : nullptr;
         if (fetch != nullptr && fetch->state == FetchState::Done) {
-            target.outcome = {UpdateResult::Updated, 100, Since(target.toldMs, fetch->endMs), true};
             fetch->consumed = true;
+            target.fetchEndMs = fetch->endMs;
+            target.fetchedMs = fetch->lastMs;
+            const int64_t elapsed = Since(target.toldMs, fetch->endMs);
+            target.outcome = m_timeouts.confirm
+                                 ? Shown(UpdateResult::Confirming, 100, elapsed, false)
+                                 : Shown(UpdateResult::Fetched, 100, elapsed, true);
+            Confirm(target);  // it may have answered in the dally time already
         } else if (endWith != nullptr) {
             if (target.outcome.result == UpdateResult::Updating) {
                 target.outcome.result = *endWith;
@@ -369,6 +473,14 @@ size_t CUpdateTracking::UpdatingCount() const {
     return static_cast<size_t>(
         std::count_if(m_targets.begin(), m_targets.end(),
                       [](const Entry& t) { return t.outcome.result == UpdateResult::Updating; }));
+}
+
+size_t CUpdateTracking::OpenCount() const {
+    return static_cast<size_t>(
+        std::count_if(m_targets.begin(), m_targets.end(), [](const Entry& t) {
+            return t.outcome.result == UpdateResult::Updating ||
+                   t.outcome.result == UpdateResult::Confirming;
+        }));
 }
 
 size_t CUpdateTracking::ActiveCount(int64_t nowMs) const {
@@ -405,7 +517,7 @@ std::vector<FetchKey> CUpdateTracking::UnclaimedFinishers() const {
     std::vector<FetchKey> finishers;
     for (const size_t fetch : m_unclaimed) {
         const FetchState state = m_fetches[fetch].state;
-        if (state == FetchState::Done || state == FetchState::Ending) {
+        if (state == FetchState::Done) {
             finishers.push_back(m_fetches[fetch].key);
         }
     }

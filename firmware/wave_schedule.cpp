@@ -66,11 +66,19 @@ std::vector<size_t> CWaveSchedule::TakeToTell() {
     return told;
 }
 
+void CWaveSchedule::OnFetched(size_t target) {
+    if (m_states[target] == State::Fetching) {
+        m_states[target] = State::Confirming;
+        --m_fetching;
+    }
+}
+
 void CWaveSchedule::OnEnded(size_t target, bool succeeded) {
-    if (m_states[target] != State::Fetching) {
+    if (m_states[target] == State::Fetching) {
+        --m_fetching;
+    } else if (m_states[target] != State::Confirming) {
         return;
     }
-    --m_fetching;
     if (succeeded) {
         m_states[target] = State::Succeeded;
         return;

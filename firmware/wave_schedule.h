@@ -33,18 +33,21 @@ struct WaveLimits {
 // told are skipped. The caller tells the modules and reports each attempt's end.
 class CWaveSchedule {
 public:
-    enum class State : uint8_t { Waiting, Fetching, Succeeded, Failed, Skipped };
+    // Confirming: fetched whole, its place free for the next, its attempt not yet ended.
+    enum class State : uint8_t { Waiting, Fetching, Confirming, Succeeded, Failed, Skipped };
 
     CWaveSchedule(size_t targets, WaveLimits limits);
 
     // The modules to tell now; each is Fetching from here until its attempt ends.
     std::vector<size_t> TakeToTell();
+    // A Fetching module has its whole image: its place goes to the next.
+    void OnFetched(size_t target);
     // Until Release, only the first `first` targets in line are told, all of them at once: the
     // canary of a campaign, whose outcomes decide whether the rest are told at all.
     void Hold(size_t first);
     void Release();
     bool Holding() const { return m_held > 0; }
-    // The attempt of a Fetching module ended.
+    // The attempt of a Fetching or Confirming module ended.
     void OnEnded(size_t target, bool succeeded);
     // Nothing more will be told (the campaign is cut short): the waiting are skipped, those
     // waiting for a retry keep their failure.

@@ -1,7 +1,9 @@
 // A plant file comes from anywhere: an edited export, a spreadsheet of another locale, a stray
 // file chosen by mistake. Each input is read as a plant file and as CSV on its own; the reader
 // must stay inside the input, report any fault with a place inside the file, and plan nothing
-// from a file with a fault. Every cell read must survive the writers' cell rule unchanged.
+// from a file with a fault. Every cell read must survive the writers' cell rule unchanged. Each
+// row's MAC, replaced as a module replacement does, is found in its record and leaves a file that
+// reads as before.
 // Seeds: fuzz/corpus/plant_file, files in the shapes the plant file tests read.
 
 #include <algorithm>
@@ -15,6 +17,7 @@
 #include "common/csv/csv_cell.h"
 #include "common/csv/csv_reader.h"
 #include "protocol/plant/plant_file.h"
+#include "protocol/plant/plant_rewrite.h"
 #include "tools/testkit/csv_document.h"
 
 namespace {
@@ -41,10 +44,17 @@ void ReadAsPlantFile(std::string_view input) {
         return;
     }
     int line = 1;
+    std::vector<PlantMacChange> replaced;
     for (const PlantRow& row : file.rows) {
         Require(row.line > line);  // after the header, in order
         line = row.line;
+        replaced.push_back({row.line, row.mac, {0x02, 0x00, 0x5A, 0x00, 0x00, 0x01}});
     }
+    size_t notFound = 0;
+    const std::string rewritten = PlantFileWithMacs(input, replaced, notFound);
+    Require(notFound == 0 && rewritten.size() == input.size());
+    const PlantFile again = ReadPlantFile(rewritten);
+    Require(!again.fault && again.rows.size() == file.rows.size());
 }
 
 // Small limits, so that the fuzzer meets them: no record read holds more than they allow.

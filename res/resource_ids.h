@@ -57,6 +57,7 @@ constexpr int IDC_CHK_SERVE_UNLISTED = 1086;
 constexpr int IDC_EDIT_MAX_PARALLEL = 1087;
 constexpr int IDC_EDIT_MAX_FAIL = 1088;
 constexpr int IDC_EDIT_RETRY = 1089;
+constexpr int IDC_EDIT_CONFIRM_TIMEOUT = 1090;
 
 // Batch address dialog
 constexpr int IDC_BATCH_RADIO_DHCP = 1030;
@@ -72,6 +73,7 @@ constexpr int IDC_BATCH_SUMMARY = 1038;
 // Plan dialog
 constexpr int IDC_PLANT_LIST = 1040;
 constexpr int IDC_PLANT_SUMMARY = 1041;
+constexpr int IDC_PLANT_REPLACE = 1042;
 
 // History dialog
 constexpr int IDC_HISTORY_LIST = 1080;

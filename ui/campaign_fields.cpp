@@ -6,6 +6,7 @@ namespace {
 
 constexpr uint kMaxParallel = 65535;
 constexpr uint kMaxRetries = 100;
+constexpr uint kMaxConfirmSeconds = 24 * 3600;
 
 // A blank field is `blank`; otherwise a whole number from `least` to `most`.
 std::optional<uint> WholeNumber(const QString& text, uint least, uint most, uint blank) {
@@ -43,6 +44,15 @@ std::optional<CampaignRules> CampaignRulesOf(const CampaignFields& fields, QStri
         return std::nullopt;
     }
     rules.waves.retries = *retries;
+    const uint defaultConfirm = static_cast<uint>(CampaignRules{}.confirmMs / 1000);
+    const auto confirm = WholeNumber(fields.confirmTimeout, 1, kMaxConfirmSeconds, defaultConfirm);
+    if (!confirm) {
+        fault = QCoreApplication::translate("CampaignFields",
+                                            "确认超时须为 1 至 %1 之间的整数（秒），或留空")
+                    .arg(kMaxConfirmSeconds);
+        return std::nullopt;
+    }
+    rules.confirmMs = int64_t{*confirm} * 1000;
     if (!fields.maxFail.trimmed().isEmpty()) {
         const auto limit = ParseFailLimit(fields.maxFail.trimmed().toStdString());
         if (!limit) {

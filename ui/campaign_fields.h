@@ -9,9 +9,10 @@
 struct CampaignFields {
     bool reinstall = false;
     bool serveUnlisted = false;
-    QString maxParallel;  // blank: every module at once
-    QString maxFail;      // blank: no limit; "5" or "10%"
-    QString retries;      // blank: none
+    QString maxParallel;     // blank: every module at once
+    QString maxFail;         // blank: no limit; "5" or "10%"
+    QString retries;         // blank: none
+    QString confirmTimeout;  // seconds a module may take to be heard again; blank: 120
 };
 
 // The rules the fields give; nothing, with the message for the operator in `fault`, when one

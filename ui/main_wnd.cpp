@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -60,6 +61,7 @@ constexpr size_t kPartnersNamed = 4;  // in a conflict's tooltip
 const QColor kSilentColor(0x80, 0x80, 0x80);
 const QColor kConflictColor(0xD0, 0x00, 0x00);
 const QColor kOutsideSubnetColor(0xB3, 0x59, 0x00);
+const QColor kPlanDriftColor(0x80, 0x00, 0xC0);
 
 constexpr ColumnOrder kText = ColumnOrder::kText;
 constexpr ColumnOrder kNumbers = ColumnOrder::kNumbers;
@@ -198,6 +200,8 @@ bool CMainWnd::OnInitDialog() {
     SetWindowText(LoadString(IDS_MAIN_TITLE));
     CreateColumns();
     ConnectFilterAndCounts();
+    m_plan.LoadKept();
+    ApplyPlan();
     m_chkAutoScan->setChecked(RememberedAutoScan());
     connect(m_chkAutoScan, &QCheckBox::toggled, this, &RememberAutoScan);
     if (m_interfaces) {
@@ -313,10 +317,13 @@ void CMainWnd::DestroyWindow() {
 void CMainWnd::AddDevice(const DeviceInfo_tag& device) {
     const int record = m_devices.AddOrUpdate(device);
     NoteAnswer(record >= 0 ? static_cast<size_t>(record) : RecordOf(device), record >= 0);
+    if (g_pUpdateDlg != nullptr) {
+        g_pUpdateDlg->m_job.OnModuleAnswered(device);  // a module back after its update
+    }
     if (record < 0 || m_list == nullptr) {
         return;
     }
-    if (record < m_list->GetItemCount()) {
+    if (record < RecordRows()) {
         m_list->SetItemRow(record, RowOf(static_cast<size_t>(record)));
         return;
     }
@@ -330,7 +337,7 @@ void CMainWnd::AddDevice(const DeviceInfo_tag& device) {
 // reading the sockets and drawing while a big plant is listed; the rest follow in the next slice.
 // Changed rows do not wait: they are rewritten in place as their answer arrives.
 void CMainWnd::ShowNewRows() {
-    const size_t first = static_cast<size_t>(m_list->GetItemCount());
+    const size_t first = static_cast<size_t>(RecordRows());
     if (first >= m_devices.Count()) {
         return;
     }
@@ -350,7 +357,11 @@ void CMainWnd::ShowNewRows() {
 }
 
 bool CMainWnd::RowsWaiting() const {
-    return m_list != nullptr && static_cast<size_t>(m_list->GetItemCount()) < m_devices.Count();
+    return m_list != nullptr && static_cast<size_t>(RecordRows()) < m_devices.Count();
+}
+
+int CMainWnd::RecordRows() const {
+    return m_list->GetItemCount() - static_cast<int>(m_plannedShownCount);
 }
 
 // Cell by cell into one string: a plant of a hundred thousand modules formats a million cells.
@@ -386,6 +397,9 @@ void CMainWnd::RemoveAllDevices() {
     m_presence.Clear();
     m_addresses.Clear();
     m_list->DeleteAllItems();
+    m_plannedShown.assign(m_plannedShown.size(), false);
+    m_plannedShownCount = 0;
+    ApplyPlan();
 }
 
 size_t CMainWnd::RecordOf(const DeviceInfo_tag& device) const {
@@ -401,7 +415,7 @@ void CMainWnd::NoteAnswer(size_t record, bool changed) {
     if (changed) {
         marked = m_addresses.Update(record, m_devices[record]);
     }
-    if (wasSilent) {
+    if (wasSilent || (changed && NotePlanned(record))) {
         marked.push_back(record);
     }
     if (marked.empty() || m_list == nullptr) {
@@ -427,8 +441,8 @@ void CMainWnd::ShowCounts() {
     m_stcSelected->setText(tr("已选择:%1").arg(m_list->SelectedRowCount()));
     m_stcSilent->setText(tr("未应答:%1").arg(m_presence.SilentCount()));
     // After a refresh the found count keeps its text until a module is found again.
-    if (m_list->GetItemCount() > 0) {
-        m_stcFound->setText(FoundText(static_cast<size_t>(m_list->GetItemCount())));
+    if (RecordRows() > 0) {
+        m_stcFound->setText(FoundText(static_cast<size_t>(RecordRows())));
     }
 }
 
@@ -437,7 +451,105 @@ QString CMainWnd::FoundText(size_t count) const {
     if (m_addresses.ConflictCount() > 0) {
         text += tr("  冲突:%1").arg(m_addresses.ConflictCount());
     }
+    if (m_planDifferCount + m_plannedShownCount > 0) {
+        text += tr("  不符:%1").arg(m_planDifferCount + m_plannedShownCount);
+    }
     return text;
+}
+
+void CMainWnd::ApplyPlan() {
+    for (size_t row = m_plannedShown.size(); row-- > 0;) {
+        ShowPlannedRow(row, false);
+    }
+    m_planDiffers.assign(m_devices.Count(), false);
+    m_planDifferCount = 0;
+    m_plannedShown.assign(m_plan.Rows().size(), false);
+    std::vector<bool> answered(m_plan.Rows().size(), false);
+    for (size_t record = 0; record < m_devices.Count(); ++record) {
+        NotePlanned(record);
+        const DeviceInfo_tag& device = m_devices[record];
+        const int row = m_plan.RowOf(device.mac, InterfaceName(device.socket).toStdString());
+        if (row >= 0) {
+            answered[static_cast<size_t>(row)] = true;
+        }
+    }
+    for (size_t row = 0; row < answered.size(); ++row) {
+        if (!answered[row]) {
+            ShowPlannedRow(row, true);
+        }
+    }
+    if (m_list != nullptr) {
+        m_list->AllMarksChanged();
+        // Without a plan the found pane keeps its own rule (empty until a module is found).
+        if (m_stcFound != nullptr && (m_plan.Active() || RecordRows() > 0)) {
+            m_stcFound->setText(FoundText(m_devices.Count()));
+        }
+    }
+}
+
+bool CMainWnd::NotePlanned(size_t record) {
+    if (!m_plan.Active()) {
+        return false;  // ApplyPlan cleared every mark
+    }
+    if (record >= m_planDiffers.size()) {
+        m_planDiffers.resize(record + 1, false);
+    }
+    const DeviceInfo_tag& device = m_devices[record];
+    const std::string interface = InterfaceName(device.socket).toStdString();
+    const bool differs = !m_plan.Differences(device, interface).empty();
+    if (const int row = m_plan.RowOf(device.mac, interface); row >= 0) {
+        ShowPlannedRow(static_cast<size_t>(row), false);  // it answers now
+    }
+    if (differs == m_planDiffers[record]) {
+        return false;
+    }
+    m_planDiffers[record] = differs;
+    m_planDifferCount += differs ? 1 : static_cast<size_t>(-1);
+    return true;
+}
+
+// Planned rows follow the records' rows, in plan order among themselves.
+void CMainWnd::ShowPlannedRow(size_t row, bool shown) {
+    if (row >= m_plannedShown.size() || m_plannedShown[row] == shown || m_list == nullptr) {
+        return;
+    }
+    int position = RecordRows();
+    for (size_t earlier = 0; earlier < row; ++earlier) {
+        position += m_plannedShown[earlier] ? 1 : 0;
+    }
+    if (shown) {
+        std::vector<CListCtrl::Row> rows;
+        rows.push_back(PlannedRowOf(row));
+        m_list->InsertItems(position, std::move(rows));
+        ++m_plannedShownCount;
+    } else {
+        m_list->DeleteItem(position);
+        --m_plannedShownCount;
+    }
+    m_plannedShown[row] = shown;
+    ScheduleCounts();
+}
+
+CListCtrl::Row CMainWnd::PlannedRowOf(size_t row) const {
+    const PlantRow& planned = m_plan.Rows()[row];
+    const auto text = [](const std::string& utf8) {
+        return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    };
+    const bool dhcp = planned.ipMode == 0;
+    const QString texts[] = {
+        QString(),
+        text(planned.name.value_or("")),
+        QString::fromStdString(FormatMac(planned.mac)),
+        text(planned.model),
+        QString(),
+        dhcp ? QString() : QString::fromStdString(FormatIp(planned.ip)),
+        dhcp ? QString() : QString::fromStdString(FormatIp(planned.mask)),
+        dhcp ? QString() : QString::fromStdString(FormatIp(planned.gateway)),
+        dhcp ? QCoreApplication::translate("DeviceRowText", "自动获取")
+             : QCoreApplication::translate("DeviceRowText", "静态设置"),
+        text(planned.interface),
+    };
+    return ReportListModel::MakeRow(texts, kPlannedRow | row);
 }
 
 void CMainWnd::ApplyFilter() {
@@ -470,6 +582,9 @@ bool CMainWnd::OutsideInterfaceSubnet(const DeviceInfo_tag& device) const {
 }
 
 QColor CMainWnd::TextColor(uintptr_t record) const {
+    if ((record & kPlannedRow) != 0) {
+        return kSilentColor;  // planned, and nothing answers for it
+    }
     if (record >= m_devices.Count()) {
         return {};
     }
@@ -479,14 +594,26 @@ QColor CMainWnd::TextColor(uintptr_t record) const {
     if (m_addresses.InConflict(record)) {
         return kConflictColor;
     }
+    if (record < m_planDiffers.size() && m_planDiffers[record]) {
+        return kPlanDriftColor;
+    }
     return OutsideInterfaceSubnet(m_devices[record]) ? kOutsideSubnetColor : QColor();
 }
 
 QString CMainWnd::ToolTip(uintptr_t record) const {
+    if ((record & kPlannedRow) != 0) {
+        return tr("与计划不符：%1").arg(tr("未找到此模块"));
+    }
     if (record >= m_devices.Count()) {
         return {};
     }
     QStringList lines;
+    if (record < m_planDiffers.size() && m_planDiffers[record]) {
+        const DeviceInfo_tag& device = m_devices[record];
+        lines.append(tr("与计划不符：%1")
+                         .arg(PlanDifferenceText(m_plan.Differences(
+                             device, InterfaceName(device.socket).toStdString()))));
+    }
     const std::vector<size_t> partners = m_addresses.ConflictPartners(record, kPartnersNamed + 1);
     if (!partners.empty()) {
         QStringList macs;
@@ -529,6 +656,7 @@ void CMainWnd::FillDeviceListMenu(QMenu& menu) {
         ->setEnabled(m_list->GetItemCount() > 0);
     menu.addAction(tr("批量设置地址…"), this, &CMainWnd::OnBatchAddress)->setEnabled(selected);
     menu.addAction(tr("导入计划…"), this, &CMainWnd::OnImportPlan);
+    menu.addAction(tr("清除计划"), this, &CMainWnd::OnClearPlan)->setEnabled(m_plan.Active());
     AddUpdateSelectedItem(menu, *this);
     // The report window, once closed, comes back from here.
     QAction* report = menu.addAction(tr("升级报告…"), this, [] {
@@ -561,6 +689,11 @@ void CMainWnd::OnImportPlan() {
         AfxMessageBox(problem);
         return;
     }
+    if (!m_plan.Keep(plant.fileBytes, plant.rows)) {
+        AfxMessageBox(
+            tr("无法保存计划 %1，下次启动时不再标记与计划不符的设备").arg(CKeptPlan::KeptPath()));
+    }
+    ApplyPlan();
     CPlantDlg dialog(std::move(plant));
     dialog.SetHistory(&m_history);
     dialog.SetVerification(
@@ -568,10 +701,19 @@ void CMainWnd::OnImportPlan() {
     dialog.DoModal();
 }
 
+void CMainWnd::OnClearPlan() {
+    m_plan.Clear();
+    ApplyPlan();
+}
+
 void CMainWnd::OnBatchAddress() {
     std::vector<BatchModule> modules;
     for (const int item : m_list->GetSelectedRows()) {
-        const DeviceInfo_tag& device = m_devices[static_cast<size_t>(m_list->GetItemData(item))];
+        const uintptr_t record = m_list->GetItemData(item);
+        if (record >= m_devices.Count()) {
+            continue;  // a planned module that did not answer
+        }
+        const DeviceInfo_tag& device = m_devices[static_cast<size_t>(record)];
         modules.push_back({device, InterfaceName(device.socket)});
     }
     if (modules.empty()) {
@@ -603,6 +745,9 @@ void CMainWnd::OnDblClkDeviceList() {
         return;
     }
     const uintptr_t record = m_list->GetItemData(m_list->GetSelectedRows().front());
+    if (record >= m_devices.Count()) {
+        return;  // a planned module that did not answer: nothing to set
+    }
     const DeviceInfo_tag& device = m_devices[static_cast<size_t>(record)];
     CDeviceDlg dialog(&device);
     dialog.SetHistory(&m_history, InterfaceName(device.socket));

@@ -17,6 +17,7 @@
 #include "protocol/device_table.h"
 #include "protocol/listed_addresses.h"
 #include "protocol/network_info.h"
+#include "ui/kept_plan.h"
 #include "ui/window_history.h"
 
 class QCheckBox;
@@ -52,6 +53,7 @@ public:
     void OnExportList();
     void OnBatchAddress();
     void OnImportPlan();
+    void OnClearPlan();
     void OnDeviceListMenu(const QPoint& position);
 
     // Device list: merges one record by (socket, MAC). A changed row is rewritten at once; new
@@ -63,6 +65,9 @@ public:
     // Which records report which address, for the dialogs that hand addresses out.
     const CListedAddresses& ListedAddresses() const { return m_addresses; }
     const CDevicePresence& Presence() const { return m_presence; }
+    const CKeptPlan& KeptPlan() const { return m_plan; }
+    // The list's item data of a planned module no record answers for (plus its row in the plan).
+    static constexpr uintptr_t kPlannedRow = uintptr_t{1} << (sizeof(uintptr_t) * 8 - 1);
     // The name of the local interface with the system's index; empty when none has it.
     QString InterfaceNameOfIndex(uint32_t ifIndex) const;
     // Rows shown are those holding the filter text; applied a moment after the last keystroke.
@@ -93,6 +98,11 @@ public:
     QCheckBox* m_chkAutoScan = nullptr;
     // Where the settings and update dialogs write what they sent.
     CWindowHistory m_history{this};
+    CKeptPlan m_plan;
+    std::vector<bool> m_planDiffers;  // per record: it shows other than its row
+    size_t m_planDifferCount = 0;
+    std::vector<bool> m_plannedShown;  // per plan row: listed as a missing module
+    size_t m_plannedShownCount = 0;
 
 protected:
     void DoDataExchange(CDataExchange* dx) override;
@@ -117,6 +127,13 @@ private:
     void ConnectFilterAndCounts();
     size_t RecordOf(const DeviceInfo_tag& device) const;
     void NoteAnswer(size_t record, bool changed);
+    // Holds the list against the kept plan: every record's mark, and a silent row for each
+    // planned module that no record answers for.
+    void ApplyPlan();
+    bool NotePlanned(size_t record);  // the record's mark; true when it changed
+    void ShowPlannedRow(size_t row, bool shown);
+    CListCtrl::Row PlannedRowOf(size_t row) const;
+    int RecordRows() const;  // the list's rows of records (the planned ones come after them)
     void ScheduleCounts();
     void ShowCounts();
     QString FoundText(size_t count) const;

@@ -1,5 +1,6 @@
 #include "ui/plant_dlg.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -109,6 +110,18 @@ QString ActionText(PlantAction action) {
     return QCoreApplication::translate("CPlantDlg", "未列出");
 }
 
+// The module a step sends to: a change's own, or a missing module's replacement when chosen.
+int TargetOf(const PlantStep& step, bool replace) {
+    if (step.action == PlantAction::kChange) {
+        return step.module;
+    }
+    return replace && step.action == PlantAction::kMissing ? step.replacement : -1;
+}
+
+QString MacText(const PlantModule& module) {
+    return QString::fromStdString(FormatMac(module.mac));
+}
+
 }  // namespace
 
 CPlantDlg::CPlantDlg(PlantImport plant, QWidget* parent)
@@ -138,7 +151,23 @@ bool CPlantDlg::OnInitDialog() {
     WidenToShowColumns(*this, *m_list);
     ShowSummary();
     GetDlgItem<QPushButton>(IDOK)->setEnabled(m_plant.plan.Sound() && !m_plant.plan.Matches());
+    auto* replace = GetDlgItem<QCheckBox>(IDC_PLANT_REPLACE);
+    const bool anyReplacement =
+        std::any_of(m_plant.plan.steps.begin(), m_plant.plan.steps.end(),
+                    [](const PlantStep& step) { return step.replacement >= 0; });
+    replace->setEnabled(m_plant.plan.Sound() && anyReplacement);
+    connect(replace, &QCheckBox::toggled, this, &CPlantDlg::ShowReplacements);
     return true;
+}
+
+void CPlantDlg::ShowReplacements(bool replace) {
+    m_replace = replace;
+    for (size_t s = 0; s < m_plant.plan.steps.size(); ++s) {
+        if (m_plant.plan.steps[s].replacement >= 0) {
+            m_list->SetItemText(RowOfStep(s), kAction,
+                                replace ? tr("替换") : ActionText(PlantAction::kMissing));
+        }
+    }
 }
 
 // The rows that change first, so that what will be sent is seen without scrolling; then the
@@ -174,11 +203,42 @@ void CPlantDlg::ShowRows() {
             texts[kPlanned] = SettingsText(name, row.ipMode, row.ip, row.mask, row.gateway,
                                            FieldsOf(step.changes));
         }
+        if (step.replacement >= 0) {
+            const PlantModule& fresh = m_plant.modules[static_cast<size_t>(step.replacement)];
+            texts[kCurrent] = tr("可由 %1 替换：%2").arg(MacText(fresh), ModuleText(fresh));
+        }
         texts[kAction] = ActionText(step.action);
         rows.push_back(ReportListModel::MakeRow(texts, s));
     }
     m_list->DeleteAllItems();
     m_list->InsertItems(0, std::move(rows));
+}
+
+// What the plan says of a missing module's replacement: the pair, or why none was chosen.
+void CPlantDlg::ReplacementLines(const PlantStep& step, QStringList& lines) const {
+    if (step.row < 0 || (step.replacement < 0 && step.replacementCandidates.empty())) {
+        return;
+    }
+    const PlantRow& row = m_plant.rows[static_cast<size_t>(step.row)];
+    const QString missing = QString::fromStdString(FormatMac(row.mac));
+    if (step.replacement >= 0) {
+        lines << tr("第 %1 行：%2 缺失，可由 %3 替换")
+                     .arg(row.line)
+                     .arg(missing, MacText(m_plant.modules[static_cast<size_t>(step.replacement)]));
+        return;
+    }
+    QStringList macs;
+    for (const int m : step.replacementCandidates) {
+        macs << MacText(m_plant.modules[static_cast<size_t>(m)]);
+    }
+    lines << (macs.size() == 1 ? tr("第 %1 行：%2 缺失，%3 也可替换另一缺失的模块，未自动选择")
+                                     .arg(row.line)
+                                     .arg(missing, macs.first())
+                               : tr("第 %1 行：%2 缺失，%3 个同型号的模块可替换（%4），未自动选择")
+                                     .arg(row.line)
+                                     .arg(missing)
+                                     .arg(macs.size())
+                                     .arg(macs.join(tr("、"))));
 }
 
 int CPlantDlg::RowOfStep(size_t step) const {
@@ -210,6 +270,7 @@ void CPlantDlg::ShowSummary() {
                      .arg(counts[3]);
         std::vector<std::pair<int, QString>> warnings;  // by line
         for (const PlantStep& step : plan.steps) {
+            ReplacementLines(step, lines);
             if (step.gatewayOutsideSubnet) {
                 const PlantRow& row = m_plant.rows[static_cast<size_t>(step.row)];
                 warnings.emplace_back(
@@ -236,6 +297,7 @@ void CPlantDlg::OnOK() {
     }
     SendChanges();
     GetDlgItem<QPushButton>(IDOK)->setEnabled(false);
+    GetDlgItem<QCheckBox>(IDC_PLANT_REPLACE)->setEnabled(false);
     GetDlgItem<QPushButton>(IDCANCEL)->setText(tr("关闭"));
     m_stcSummary->setText(tr("已发送 %1 个模块的设置，正在扫描验证…").arg(m_sent.size()));
     if (m_startScan) {
@@ -247,17 +309,18 @@ void CPlantDlg::OnOK() {
 void CPlantDlg::SendChanges() {
     for (size_t s = 0; s < m_plant.plan.steps.size(); ++s) {
         const PlantStep& step = m_plant.plan.steps[s];
-        if (step.action != PlantAction::kChange) {
+        const int target = TargetOf(step, m_replace);
+        if (target < 0) {
             continue;
         }
-        const DeviceInfo_tag& found = m_plant.records[static_cast<size_t>(step.module)];
+        const DeviceInfo_tag& found = m_plant.records[static_cast<size_t>(target)];
         const DeviceInfo_tag sent = CommandRecord(found, step.settings);
         if (found.socket != nullptr) {
             found.socket->SendSetNetwork(sent);
         }
         if (m_history != nullptr) {
             m_history->Write(SetNetworkEntry(
-                found, sent, m_plant.modules[static_cast<size_t>(step.module)].interface));
+                found, sent, m_plant.modules[static_cast<size_t>(target)].interface));
         }
         m_list->SetItemText(RowOfStep(s), kAction, tr("已发送"));
         m_sent.push_back(s);
@@ -269,8 +332,9 @@ void CPlantDlg::Verify() {
     size_t settled = 0;
     for (const size_t s : m_sent) {
         const PlantStep& step = m_plant.plan.steps[s];
-        const DeviceInfo_tag& found = m_plant.records[static_cast<size_t>(step.module)];
-        const PlantModule& module = m_plant.modules[static_cast<size_t>(step.module)];
+        const auto target = static_cast<size_t>(TargetOf(step, m_replace));
+        const DeviceInfo_tag& found = m_plant.records[target];
+        const PlantModule& module = m_plant.modules[target];
         const DeviceInfo_tag* now =
             m_devices != nullptr ? m_devices->Find(found.socket, found.mac) : nullptr;
         const PlantModule shown = PlantModuleOf(now != nullptr ? *now : found, module.interface);

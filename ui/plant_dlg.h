@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QStringList>
 #include <QTimer>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "history/history_writer.h"
@@ -17,6 +19,7 @@ class QLabel;
 // planner saw it) and the plan.
 struct PlantImport {
     std::vector<PlantRow> rows;
+    std::string fileBytes;  // the file as read, which the window keeps
     std::vector<DeviceInfo_tag> records;
     std::vector<PlantModule> modules;
     PlantPlan plan;
@@ -27,7 +30,9 @@ struct PlantImport {
 // or its warnings, below. "确定" sends the changes only, each through
 // the socket its module answered on, starts a scan and keeps the dialog open: each sent row then
 // shows "已生效" once the module shows its plan, or "未生效" when the scan ends without it.
-// "取消" sends nothing. A refused plan cannot be sent.
+// "取消" sends nothing. A refused plan cannot be sent. A missing module's replacement (the one
+// unlisted module of its model where it answered) is shown beside it; "替换缺失的模块", off until
+// chosen, sends the replacement the missing module's row too.
 class CPlantDlg : public CDialog {
     Q_OBJECT
 public:
@@ -50,8 +55,10 @@ protected:
 
 private:
     void ShowRows();
+    void ShowReplacements(bool replace);
     int RowOfStep(size_t step) const;  // the list is not sorted: rows keep the order shown
     void ShowSummary();
+    void ReplacementLines(const PlantStep& step, QStringList& lines) const;
     void SendChanges();
     void Verify();
 
@@ -60,6 +67,7 @@ private:
     const CDeviceTable* m_devices = nullptr;
     std::function<void()> m_startScan;
     std::function<bool()> m_scanning;
+    bool m_replace = false;
     std::vector<size_t> m_shownSteps;  // per row of the list, its step
     std::vector<size_t> m_sent;        // the steps sent, waiting to show their plan
     QTimer m_verify;

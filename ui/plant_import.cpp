@@ -46,6 +46,7 @@ bool LoadPlantImport(const QString& path, const CDeviceTable& devices,
         return false;
     }
     out.rows = std::move(plant.rows);
+    out.fileBytes.assign(bytes.constData(), static_cast<size_t>(bytes.size()));
     out.records = devices.Records();
     out.modules = PlantModulesOf(out.records, interfaceName);
     out.plan = MakePlantPlan(out.rows, out.modules);

@@ -94,6 +94,7 @@ void CUpdateDlg::DoDataExchange(CDataExchange* dx) {
     DDX_Text(dx, IDC_EDIT_MAX_PARALLEL, m_campaign.maxParallel);
     DDX_Text(dx, IDC_EDIT_MAX_FAIL, m_campaign.maxFail);
     DDX_Text(dx, IDC_EDIT_RETRY, m_campaign.retries);
+    DDX_Text(dx, IDC_EDIT_CONFIRM_TIMEOUT, m_campaign.confirmTimeout);
     DDX_Control(dx, IDC_BTN_BROWSE, m_btnBrowse);
     DDX_Control(dx, IDC_BTN_UPDATE_ALL, m_btnUpdateAll);
 }

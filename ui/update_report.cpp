@@ -6,10 +6,10 @@
 
 #include "firmware/update_job.h"
 #include "platform/dialog/list_control.h"
+#include "platform/net/interface_name.h"
+#include "protocol/codec/device_info_text.h"
 #include "ui/column_layout.h"
 #include "ui/device_row_text.h"
-#include "ui/main_wnd.h"
-#include "ui/shared_pointers.h"
 
 namespace {
 
@@ -30,7 +30,12 @@ QString ResultText(UpdateResult result) {
         case UpdateResult::Updating:
             break;
         case UpdateResult::Updated:
+        case UpdateResult::Fetched:
             return QCoreApplication::translate("CUpdateReport", "升级完成");
+        case UpdateResult::Confirming:
+            return QCoreApplication::translate("CUpdateReport", "待确认");
+        case UpdateResult::Unconfirmed:
+            return QCoreApplication::translate("CUpdateReport", "未确认");
         case UpdateResult::Failed:
         case UpdateResult::Interrupted:
             return QCoreApplication::translate("CUpdateReport", "升级失败");
@@ -54,7 +59,14 @@ void Count(UpdateResult result, CUpdateReport::Counts& counts) {
             ++counts.updating;
             break;
         case UpdateResult::Updated:
+        case UpdateResult::Fetched:
             ++counts.updated;
+            break;
+        case UpdateResult::Confirming:
+            ++counts.confirming;
+            break;
+        case UpdateResult::Unconfirmed:
+            ++counts.unconfirmed;
             break;
         case UpdateResult::Failed:
         case UpdateResult::Interrupted:
@@ -105,10 +117,29 @@ CListCtrl::Row RowOf(const QString& interfaceName, const QString& mac, uint32_t 
 CUpdateReport::CUpdateReport(CUpdateJob& job, CListCtrl& list, QObject* parent)
     : QObject(parent), m_job(job), m_list(list) {
     LayOutReportColumns(m_list, kColumns);
+    m_list.SetRowMarks(this);
     m_job.OnChanged([this] { ShowRows(); });
 }
 
+QColor CUpdateReport::TextColor(uintptr_t /*data*/) const {
+    return {};
+}
+
+QString CUpdateReport::ToolTip(uintptr_t data) const {
+    const CUpdateTracking& tracking = m_job.Tracking();
+    if (data >= tracking.Count()) {
+        return {};
+    }
+    const TargetOutcome& outcome = tracking.Outcome(data);
+    if (outcome.result != UpdateResult::Failed || !outcome.versionAfter) {
+        return {};
+    }
+    return QCoreApplication::translate("CUpdateReport", "重启后仍为 %1")
+        .arg(QString::fromStdString(FormatVersion(*outcome.versionAfter)));
+}
+
 CUpdateReport::~CUpdateReport() {
+    m_list.SetRowMarks(nullptr);
     m_job.OnChanged({});
 }
 
@@ -119,7 +150,14 @@ QString CUpdateReport::CountsText(const Counts& counts) {
                        .arg(counts.failed)
                        .arg(counts.timedOut)
                        .arg(counts.notApplicable);
-    // A campaign's own outcomes, when it has them.
+    // Confirmation, a campaign's own outcomes, when there are such.
+    if (counts.confirming > 0) {
+        text += QCoreApplication::translate("CUpdateReport", " · 待确认 %1").arg(counts.confirming);
+    }
+    if (counts.unconfirmed > 0) {
+        text +=
+            QCoreApplication::translate("CUpdateReport", " · 未确认 %1").arg(counts.unconfirmed);
+    }
     if (counts.current > 0) {
         text += tr(" · 无需升级 %1").arg(counts.current);
     }
@@ -199,8 +237,8 @@ std::vector<CListCtrl::Row> CUpdateReport::UnlistedFetchers(int firstRow, int64_
         const UnclaimedFetch& fetch = latest.at(key);
         const auto named = interfaceNames.find(key.first);
         QString name = named != interfaceNames.end() ? named->second : QString();
-        if (name.isEmpty() && g_pMainWnd != nullptr) {
-            name = g_pMainWnd->InterfaceNameOfIndex(key.first);
+        if (name.isEmpty()) {
+            name = QString::fromStdString(InterfaceName(key.first));
         }
         Count(fetch.result, m_counts);
         rows.push_back(RowOf(name.isEmpty() ? QString::number(key.first) : name, tr("未列出的设备"),
@@ -211,8 +249,8 @@ std::vector<CListCtrl::Row> CUpdateReport::UnlistedFetchers(int firstRow, int64_
     for (const CUpdateJob::UnservedRequester& requester : m_job.Unserved()) {
         const auto named = interfaceNames.find(requester.ifIndex);
         QString name = named != interfaceNames.end() ? named->second : QString();
-        if (name.isEmpty() && g_pMainWnd != nullptr) {
-            name = g_pMainWnd->InterfaceNameOfIndex(requester.ifIndex);
+        if (name.isEmpty()) {
+            name = QString::fromStdString(InterfaceName(requester.ifIndex));
         }
         ReportListModel::RowBuilder texts(kExpectedRowLength);
         texts.Add(name.isEmpty() ? QString::number(requester.ifIndex) : name)

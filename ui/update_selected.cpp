@@ -34,7 +34,10 @@ void UpdateSelectedDevices(CMainWnd& window) {
     }
     std::vector<DeviceInfo_tag> records;
     for (const int row : window.m_list->GetSelectedRows()) {
-        records.push_back(window.m_devices[static_cast<size_t>(window.m_list->GetItemData(row))]);
+        const uintptr_t record = window.m_list->GetItemData(row);
+        if (record < window.m_devices.Count()) {  // not a planned module that did not answer
+            records.push_back(window.m_devices[static_cast<size_t>(record)]);
+        }
     }
     if (rules->waves.maxParallel == 0) {
         rules->waves.maxParallel = records.size();

@@ -121,7 +121,9 @@ int64_t MonotonicUs() {
 
 // A number field of a log line; 0 when the line has none.
 int64_t FieldOf(std::string_view line, std::string_view key) {
-    const std::string quoted = "\"" + std::string(key) + "\":";
+    std::string quoted = "\"";
+    quoted += key;
+    quoted += "\":";
     const size_t at = line.find(quoted);
     return at == std::string_view::npos ? 0 : std::atoll(line.data() + at + quoted.size());
 }

@@ -100,6 +100,10 @@ int CListCtrl::GetItemCount() const {
     return m_model.rowCount();
 }
 
+bool CListCtrl::DeleteItem(int item) {
+    return m_model.RemoveRow(item);
+}
+
 bool CListCtrl::DeleteAllItems() {
     m_model.RemoveAllRows();
     return true;

@@ -39,6 +39,7 @@ public:
     bool SetItemData(int item, uintptr_t data);
     uintptr_t GetItemData(int item) const;
     int GetItemCount() const;
+    bool DeleteItem(int item);
     bool DeleteAllItems();
     int GetSelectedCount() const;
     std::vector<int> GetSelectedRows() const;  // the selected items, in the order shown

@@ -231,6 +231,16 @@ uintptr_t ReportListModel::ItemData(int row) const {
     return row >= 0 && row < static_cast<int>(m_rows.size()) ? m_rows[row].data : 0;
 }
 
+bool ReportListModel::RemoveRow(int row) {
+    if (row < 0 || row >= static_cast<int>(m_rows.size())) {
+        return false;
+    }
+    beginRemoveRows({}, row, row);
+    m_rows.erase(m_rows.begin() + row);
+    endRemoveRows();
+    return true;
+}
+
 void ReportListModel::RemoveAllRows() {
     beginResetModel();
     std::vector<StoredRow>().swap(m_rows);

@@ -82,6 +82,7 @@ public:
     QString Text(int row, int column) const;
     bool SetItemData(int row, uintptr_t value);
     uintptr_t ItemData(int row) const;
+    bool RemoveRow(int row);  // false when out of range
     void RemoveAllRows();
     // Whether any text of the row holds the text, regardless of case.
     bool RowContains(int row, QStringView text) const;

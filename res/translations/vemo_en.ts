@@ -92,6 +92,33 @@
     </message>
 </context>
 <context>
+    <name>CKeptPlan</name>
+    <message>
+        <source>模块名</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>IP地址</source>
+        <translation>IP</translation>
+    </message>
+    <message>
+        <source>子网掩码</source>
+        <translation>Mask</translation>
+    </message>
+    <message>
+        <source>默认网关</source>
+        <translation>Gateway</translation>
+    </message>
+    <message>
+        <source>%1 %2（计划 %3）</source>
+        <translation>%1 %2 (planned %3)</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
+    </message>
+</context>
+<context>
     <name>CMainWnd</name>
     <message>
         <source>筛选 (Ctrl+F)</source>
@@ -173,6 +200,26 @@
         <source>设备列表</source>
         <translation>Device list</translation>
     </message>
+    <message>
+        <source>  不符:%1</source>
+        <translation>  Off plan:%1</translation>
+    </message>
+    <message>
+        <source>与计划不符：%1</source>
+        <translation>Not as planned: %1</translation>
+    </message>
+    <message>
+        <source>未找到此模块</source>
+        <translation>module not found</translation>
+    </message>
+    <message>
+        <source>清除计划</source>
+        <translation>Clear plan</translation>
+    </message>
+    <message>
+        <source>无法保存计划 %1，下次启动时不再标记与计划不符的设备</source>
+        <translation>Cannot keep the plan in %1; the next start will not mark modules that differ from it</translation>
+    </message>
 </context>
 <context>
     <name>CPlantDlg</name>
@@ -239,6 +286,30 @@
     <message>
         <source>已生效 %1，未生效 %2</source>
         <translation>Applied %1, not applied %2</translation>
+    </message>
+    <message>
+        <source>替换</source>
+        <translation>Replace</translation>
+    </message>
+    <message>
+        <source>可由 %1 替换：%2</source>
+        <translation>Replaceable by %1: %2</translation>
+    </message>
+    <message>
+        <source>第 %1 行：%2 缺失，可由 %3 替换</source>
+        <translation>Line %1: %2 is missing; %3 can replace it</translation>
+    </message>
+    <message>
+        <source>第 %1 行：%2 缺失，%3 也可替换另一缺失的模块，未自动选择</source>
+        <translation>Line %1: %2 is missing; %3 could replace another missing module too, so none was chosen</translation>
+    </message>
+    <message>
+        <source>第 %1 行：%2 缺失，%3 个同型号的模块可替换（%4），未自动选择</source>
+        <translation>Line %1: %2 is missing; %3 modules of its model could replace it (%4), so none was chosen</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
     </message>
     <message>
         <source>【%1】</source>
@@ -318,6 +389,26 @@
         <source>未提供</source>
         <translation>Not given</translation>
     </message>
+    <message>
+        <source>待确认</source>
+        <translation>Confirming</translation>
+    </message>
+    <message>
+        <source>未确认</source>
+        <translation>Unconfirmed</translation>
+    </message>
+    <message>
+        <source>重启后仍为 %1</source>
+        <translation>Still %1 after its restart</translation>
+    </message>
+    <message>
+        <source> · 待确认 %1</source>
+        <translation> · confirming %1</translation>
+    </message>
+    <message>
+        <source> · 未确认 %1</source>
+        <translation> · unconfirmed %1</translation>
+    </message>
 </context>
 <context>
     <name>CUpdateReportWnd</name>
@@ -379,6 +470,10 @@
     <message>
         <source>失败上限须为正整数（如 5）或百分比（如 10%），或留空</source>
         <translation>Failure limit must be a positive integer (such as 5) or a percentage (such as 10%), or empty</translation>
+    </message>
+    <message>
+        <source>确认超时须为 1 至 %1 之间的整数（秒），或留空</source>
+        <translation>The confirm timeout must be a whole number of seconds from 1 to %1, or empty</translation>
     </message>
 </context>
 <context>
@@ -527,12 +622,20 @@
         <translation>Retries</translation>
     </message>
     <message>
-        <source>空白：全部同时、不设上限、不重试；失败上限可写 5 或 10%</source>
-        <translation>Empty: all at once, no limit, no retry; the failure limit may be 5 or 10%</translation>
-    </message>
-    <message>
         <source>固件升级</source>
         <translation>Firmware update</translation>
+    </message>
+    <message>
+        <source>确认超时(秒)</source>
+        <translation>Confirm (s)</translation>
+    </message>
+    <message>
+        <source>空白：全部同时、不设上限、不重试、确认超时 120 秒；失败上限可写 5 或 10%</source>
+        <translation>Empty: all at once, no limit, no retry, confirm 120 s; limit 5 or 10%</translation>
+    </message>
+    <message>
+        <source>替换缺失的模块</source>
+        <translation>Replace missing modules</translation>
     </message>
     <message>
         <source>自动扫描</source>

@@ -103,7 +103,7 @@ TEST(WaveSchedule, AModuleOnThePortOfTheOneBeforeItHoldsItsPlaceUntilItsOwnFetch
                                         {}};
     CampaignRules rules;
     rules.waves = Limits(1);
-    CUpdateTracking tracking;
+    CUpdateTracking tracking({.confirm = false});
     CUpdateCampaign campaign;
     const auto ask = [&](int64_t ms, FetchEventKind kind, uint32_t percent) {
         const FetchEvent event{0, kShared, 5001, kind, percent};
@@ -123,7 +123,7 @@ TEST(WaveSchedule, AModuleOnThePortOfTheOneBeforeItHoldsItsPlaceUntilItsOwnFetch
     ask(1900, FetchEventKind::Piece, 100);
     tracking.OnTime(1900 + CUpdateTracking::Timeouts{}.dallyMs);
     for (size_t target = 0; target < records.size(); ++target) {
-        EXPECT_EQ(tracking.Outcome(target).result, UpdateResult::Updated) << target;
+        EXPECT_EQ(tracking.Outcome(target).result, UpdateResult::Fetched) << target;
     }
 }
 
@@ -297,7 +297,7 @@ TEST(Canary, TheRestWaitForTheCanaryAndTheHoldOrAreSkippedWhenItFails) {
         rules.waves = Limits(1);
         rules.canary = 2;
         rules.holdMs = 10000;
-        CUpdateTracking tracking;
+        CUpdateTracking tracking({.confirm = false});
         CUpdateCampaign campaign;
         const auto fetch = [&](uint8_t module, int64_t ms, uint32_t percent) {
             const FetchEvent event{0, records[module].ip, 5001,

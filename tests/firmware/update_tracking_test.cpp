@@ -15,6 +15,8 @@ constexpr uint32_t kOther = 0x0201A8C0;   // 192.168.1.2
 constexpr uint32_t kStranger = 0x6301A8C0;
 // How long an end reply must go unrepeated before its fetch is done.
 constexpr int64_t kDally = CUpdateTracking::Timeouts{}.dallyMs;
+// The fetch alone: a done fetch is the end (fetched, 'U').
+constexpr CUpdateTracking::Timeouts kFetchOnly{.confirm = false};
 
 struct TargetRow {
     uint32_t ifIndex;
@@ -24,7 +26,8 @@ struct TargetRow {
 };
 
 // One step of a case: a request the service answered, a look at every target's outcome ('u'
-// updating, 'U' updated, 'F' failed, 'T' timeout, 'N' not applicable, 'I' interrupted), or the
+// updating, 'U' fetched whole, 'c' waiting to be confirmed, 'V' updated and confirmed, 'X'
+// unconfirmed, 'F' failed, 'T' timeout, 'N' not applicable, 'I' interrupted), or the
 // end of the service.
 struct Step {
     enum Kind { kFetch, kExpect, kEnd } kind;
@@ -58,8 +61,14 @@ char Letter(UpdateResult result) {
     switch (result) {
         case UpdateResult::Updating:
             return 'u';
-        case UpdateResult::Updated:
+        case UpdateResult::Fetched:
             return 'U';
+        case UpdateResult::Updated:
+            return 'V';
+        case UpdateResult::Confirming:
+            return 'c';
+        case UpdateResult::Unconfirmed:
+            return 'X';
         case UpdateResult::Failed:
             return 'F';
         case UpdateResult::Timeout:
@@ -199,7 +208,7 @@ class UpdateTrackingCase : public testing::TestWithParam<Case> {};
 
 TEST_P(UpdateTrackingCase, OutcomesFollowTheFetches) {
     const Case& c = GetParam();
-    CUpdateTracking tracking;
+    CUpdateTracking tracking(kFetchOnly);
     for (const TargetRow& row : c.targets) {
         UpdateTarget_tag target;
         target.ifIndex = row.ifIndex;
@@ -246,7 +255,7 @@ void Feed(CUpdateTracking& tracking, const std::vector<Step>& steps) {
 }
 
 TEST(UpdateTracking, OutcomeCarriesTheLastPercentAndTheSecondsSinceTold) {
-    CUpdateTracking tracking;
+    CUpdateTracking tracking(kFetchOnly);
     tracking.Add(TargetAt(kLan1, kOther, 1), true, 500);
     tracking.Add(TargetAt(kLan1, kShared, 2), true, 500);
     Feed(tracking, WholeFetch(1000, kLan1, kOther, 5000));
@@ -265,7 +274,7 @@ TEST(UpdateTracking, OutcomeCarriesTheLastPercentAndTheSecondsSinceTold) {
 }
 
 TEST(UpdateTracking, TimeoutsCanBeChanged) {
-    CUpdateTracking tracking({.stallMs = 3000, .neverAskedMs = 5000});
+    CUpdateTracking tracking({.stallMs = 3000, .neverAskedMs = 5000, .confirm = false});
     tracking.Add(TargetAt(kLan1, kOther, 1), true, 0);
     tracking.Add(TargetAt(kLan1, kShared, 2), true, 0);
     Feed(tracking, {Piece(1000, kLan1, kOther, 5000, 10)});
@@ -276,7 +285,7 @@ TEST(UpdateTracking, TimeoutsCanBeChanged) {
 }
 
 TEST(UpdateTracking, TellingARecordAgainStartsItOver) {
-    CUpdateTracking tracking;
+    CUpdateTracking tracking(kFetchOnly);
     tracking.Add(TargetAt(kLan1, kOther, 1), true, 0);
     Feed(tracking, WholeFetch(1000, kLan1, kOther, 5000));
     tracking.OnTime(1300 + kDally);
@@ -289,7 +298,7 @@ TEST(UpdateTracking, TellingARecordAgainStartsItOver) {
 }
 
 TEST(UpdateTracking, FetchBeforeTheTargetWasAddedIsClaimedOnceItGoesOn) {
-    CUpdateTracking tracking;
+    CUpdateTracking tracking(kFetchOnly);
     Feed(tracking, {Piece(1000, kLan1, kOther, 5000, 10)});
     EXPECT_EQ(tracking.ActiveCount(1000), 1u) << "a running fetch nobody claims still counts";
     tracking.Add(TargetAt(kLan1, kOther, 1), true, 1000);
@@ -300,16 +309,20 @@ TEST(UpdateTracking, FetchBeforeTheTargetWasAddedIsClaimedOnceItGoesOn) {
 }
 
 TEST(UpdateTracking, UnclaimedFinishersAreNamedByWhatTheServiceSaw) {
-    CUpdateTracking tracking;
+    CUpdateTracking tracking(kFetchOnly);
     tracking.Add(TargetAt(kLan1, kOther, 1), true, 0);
     Feed(tracking, WholeFetch(1000, kLan2, kOther, 5000));
     Feed(tracking, {Piece(1000, kLan1, kStranger, 6000, 50)});
-    const std::vector<FetchKey> finishers = tracking.UnclaimedFinishers();
-    ASSERT_EQ(finishers.size(), 1u);
-    EXPECT_EQ(finishers[0], (FetchKey{kLan2, kOther, 5000}));
+    EXPECT_TRUE(tracking.UnclaimedFinishers().empty()) << "in its dally time it may fail yet";
+    EXPECT_EQ(tracking.Unclaimed(1300)[0].result, UpdateResult::Updating);
     EXPECT_EQ(tracking.ActiveCount(1300), 3u) << "the target, the stranger, and the finisher "
                                                  "that may still repeat its end request";
     EXPECT_EQ(tracking.ActiveCount(1300 + kDally), 2u);
+    tracking.OnTime(1300 + kDally);
+    EXPECT_EQ(tracking.Unclaimed(1300 + kDally)[0].result, UpdateResult::Updated);
+    const std::vector<FetchKey> finishers = tracking.UnclaimedFinishers();
+    ASSERT_EQ(finishers.size(), 1u);
+    EXPECT_EQ(finishers[0], (FetchKey{kLan2, kOther, 5000}));
     EXPECT_EQ(tracking.UpdatingCount(), 1u);
 }
 
@@ -318,7 +331,7 @@ TEST(UpdateTracking, UnclaimedFinishersAreNamedByWhatTheServiceSaw) {
 // the first shows its whole image fetched (its place in the wave is free) while the second's
 // progress is its own.
 TEST(UpdateTracking, ModuleToldInTheDallyTimeOfAPortItReusesFetchesApart) {
-    CUpdateTracking tracking;
+    CUpdateTracking tracking(kFetchOnly);
     tracking.Add(TargetAt(kLan1, kShared, 1), true, 0);
     Feed(tracking, WholeFetch(1000, kLan1, kShared, 5001));
     tracking.Add(TargetAt(kLan1, kShared, 2), true, 1400);
@@ -336,7 +349,7 @@ TEST(UpdateTracking, ModuleToldInTheDallyTimeOfAPortItReusesFetchesApart) {
 
 // Every fetch, claimed or not, is announced done once, when its dally time has passed.
 TEST(UpdateTracking, DoneFetchesAreToldOnceEachWhenTheirDallyTimeHasPassed) {
-    CUpdateTracking tracking;
+    CUpdateTracking tracking(kFetchOnly);
     tracking.Add(TargetAt(kLan1, kOther, 1), true, 0);
     Feed(tracking, WholeFetch(1000, kLan1, kOther, 5000));
     Feed(tracking, WholeFetch(1100, kLan2, kStranger, 6000));
@@ -347,6 +360,158 @@ TEST(UpdateTracking, DoneFetchesAreToldOnceEachWhenTheirDallyTimeHasPassed) {
               (std::vector<FetchKey>{{kLan1, kOther, 5000}, {kLan2, kStranger, 6000}}));
     tracking.OnTime(90000);
     EXPECT_TRUE(tracking.TakeDoneFetches().empty());
+}
+
+// Confirmation of one module that fetched whole from 1000 to 1300 ms (its last piece): done at
+// 1300 + the dally time, then waiting to answer the job's scans again.
+using Version = std::array<uint8_t, 3>;
+constexpr Version kImageVersion{2, 0, 0};
+constexpr Version kOldVersion{1, 4, 0};
+constexpr int64_t kLastPiece = 1300;
+constexpr int64_t kDone = kLastPiece + kDally;
+
+struct ConfirmStep {
+    enum Kind { kScan, kAnswer, kExpect, kEnd } kind;
+    int64_t ms;
+    Version version{};
+    std::string expect{};
+    uint32_t ifIndex = kLan1;
+};
+ConfirmStep Scan(int64_t ms) {
+    return {ConfirmStep::kScan, ms};
+}
+ConfirmStep Answer(int64_t ms, Version version, uint32_t ifIndex = kLan1) {
+    return {ConfirmStep::kAnswer, ms, version, {}, ifIndex};
+}
+ConfirmStep Sees(int64_t ms, std::string results) {
+    return {ConfirmStep::kExpect, ms, {}, std::move(results)};
+}
+ConfirmStep Ends(int64_t ms) {
+    return {ConfirmStep::kEnd, ms};
+}
+
+struct ConfirmCase {
+    const char* name;
+    std::optional<Version> image;
+    std::vector<ConfirmStep> steps;
+    std::optional<Version> versionAfter;  // at the end
+};
+
+const ConfirmCase kConfirmCases[] = {
+    {"BackAtTheImagesVersionIsUpdated",
+     kImageVersion,
+     {Sees(kDone - 1, "u"), Sees(kDone, "c"), Scan(kDone), Answer(kDone + 10, kImageVersion),
+      Sees(kDone + 10, "V")},
+     kImageVersion},
+    {"AnAnswerAtTheNewVersionInTheDallyTimeConfirmsOnceTheFetchIsDone",
+     kImageVersion,
+     {Answer(3000, kImageVersion), Sees(kDone - 1, "u"), Sees(kDone, "V")},
+     kImageVersion},
+    {"AnAnswerBeforeTheEndReplyIsOfTheOldImage",
+     kImageVersion,
+     {Answer(1200, kImageVersion), Sees(kDone, "c")},
+     std::nullopt},
+    {"TheOldVersionBeforeARestartIsNoOutcomeYet",
+     kImageVersion,
+     {Scan(kDone), Answer(kDone + 10, kOldVersion), Scan(kDone + 2000), Scan(kDone + 4000),
+      Sees(kDone + 4000, "c"), Answer(kDone + 4010, kImageVersion), Sees(kDone + 4010, "V")},
+     kImageVersion},
+    {"BackOnAnotherVersionAfterBeingSeenSilentFailed",
+     kImageVersion,
+     {Scan(kDone), Answer(kDone + 10, kOldVersion), Scan(kDone + 2000), Scan(kDone + 4000),
+      Answer(kDone + 4010, kOldVersion), Sees(kDone + 4010, "F")},
+     kOldVersion},
+    {"SilenceBeforeTheEndReplyDoesNotCount",
+     kImageVersion,
+     {Scan(1100), Scan(1250), Answer(kDone + 10, kOldVersion), Sees(kDone + 10, "c")},
+     std::nullopt},
+    {"StillOnAnotherVersion30sAfterItsLastPieceFailed",
+     kImageVersion,
+     {Answer(kLastPiece + 30000 - 1, kOldVersion), Sees(kLastPiece + 30000 - 1, "c"),
+      Answer(kLastPiece + 30000, kOldVersion), Sees(kLastPiece + 30000, "F")},
+     kOldVersion},
+    {"NeverHeardAgainInTimeIsUnconfirmed",
+     kImageVersion,
+     {Scan(kDone), Scan(kDone + 2000), Sees(kLastPiece + 120000 - 1, "c"),
+      Sees(kLastPiece + 120000, "X"), Answer(kLastPiece + 120001, kImageVersion),
+      Sees(kLastPiece + 120001, "X")},
+     std::nullopt},
+    {"TheServiceEndingLeavesAWaitingModuleUnconfirmed",
+     kImageVersion,
+     {Ends(kDone + 100), Sees(kDone + 200, "X")},
+     std::nullopt},
+    {"AnImageWithoutAComparableVersionIsConfirmedByTheAnswerAlone",
+     std::nullopt,
+     {Answer(kDone + 10, kOldVersion), Sees(kDone + 10, "V")},
+     kOldVersion},
+    {"TheSameMacOnAnotherInterfaceConfirmsNothing",
+     kImageVersion,
+     {Answer(kDone + 10, kImageVersion, kLan2), Sees(kDone + 10, "c")},
+     std::nullopt},
+};
+
+void PrintTo(const ConfirmCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ConfirmationCase : public testing::TestWithParam<ConfirmCase> {};
+
+TEST_P(ConfirmationCase, AModuleIsDoneOnceItAnswersAgain) {
+    const ConfirmCase& c = GetParam();
+    CUpdateTracking tracking;
+    tracking.SetImageVersion(c.image);
+    const UpdateTarget_tag target = TargetAt(kLan1, kOther, 1);
+    tracking.Add(target, true, 0);
+    Feed(tracking, WholeFetch(1000, kLan1, kOther, 5000));
+    for (const ConfirmStep& step : c.steps) {
+        switch (step.kind) {
+            case ConfirmStep::kScan:
+                tracking.OnTime(step.ms);
+                tracking.OnScanSent(kLan1, step.ms);
+                break;
+            case ConfirmStep::kAnswer:
+                tracking.OnTime(step.ms);
+                tracking.OnModuleAnswered(step.ifIndex, target.mac, step.version, step.ms);
+                break;
+            case ConfirmStep::kExpect:
+                tracking.OnTime(step.ms);
+                EXPECT_EQ(Results(tracking), step.expect) << "at " << step.ms << " ms";
+                break;
+            case ConfirmStep::kEnd:
+                tracking.End(UpdateResult::Interrupted, step.ms);
+                break;
+        }
+    }
+    EXPECT_EQ(tracking.Outcome(0).versionAfter, c.versionAfter);
+    EXPECT_EQ(tracking.Outcome(0).answerAlone, !c.image && c.versionAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ConfirmationCase, testing::ValuesIn(kConfirmCases),
+                         [](const testing::TestParamInfo<ConfirmCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A module waiting to be confirmed fetches no more: it holds no place, and its interface is
+// scanned until it is heard.
+TEST(UpdateTracking, AModuleWithItsWholeImageHoldsNoPlaceAndItsInterfaceIsScanned) {
+    CUpdateTracking tracking;
+    tracking.SetImageVersion(kImageVersion);
+    tracking.Add(TargetAt(kLan1, kOther, 1), true, 0);
+    tracking.Add(TargetAt(kLan2, kShared, 2), true, 0);
+    Feed(tracking, {Piece(1000, kLan2, kShared, 5000, 40)});
+    EXPECT_TRUE(tracking.HoldsAPlace(0)) << "told, not yet fetching";
+    EXPECT_TRUE(tracking.InterfacesToScan().empty());
+    Feed(tracking, WholeFetch(1000, kLan1, kOther, 5000));
+    EXPECT_FALSE(tracking.HoldsAPlace(0)) << "its end reply is out";
+    EXPECT_TRUE(tracking.HoldsAPlace(1));
+    EXPECT_EQ(tracking.InterfacesToScan(), std::vector<uint32_t>{kLan1});
+    tracking.OnTime(kDone);
+    EXPECT_EQ(Results(tracking), "cu");
+    EXPECT_EQ(tracking.OpenCount(), 2u);
+    EXPECT_EQ(tracking.UpdatingCount(), 1u);
+    tracking.OnModuleAnswered(kLan1, TargetAt(kLan1, kOther, 1).mac, kImageVersion, kDone + 1);
+    EXPECT_EQ(Results(tracking), "Vu");
+    EXPECT_TRUE(tracking.InterfacesToScan().empty());
 }
 
 }  // namespace

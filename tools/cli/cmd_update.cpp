@@ -44,6 +44,8 @@ constexpr int kDefaultTimeoutSeconds = 300;
 constexpr int kMaxTimeoutSeconds = 24 * 3600;
 // The tracking's own default, in the option's unit.
 constexpr int kDefaultStallSeconds = static_cast<int>(CUpdateTracking::Timeouts{}.stallMs / 1000);
+constexpr int kDefaultConfirmSeconds =
+    static_cast<int>(CUpdateTracking::Timeouts{}.confirmMs / 1000);
 
 struct UpdateArguments {
     QString image;
@@ -52,6 +54,8 @@ struct UpdateArguments {
     std::array<uint8_t, 6> mac{};
     int timeoutSeconds = kDefaultTimeoutSeconds;
     int stallSeconds = kDefaultStallSeconds;
+    int confirmSeconds = kDefaultConfirmSeconds;
+    bool confirm = true;
     bool json = false;
     bool anyModel = false;
     bool force = false;
@@ -87,6 +91,9 @@ void AddUpdateOptions(QCommandLineParser& parser) {
     add("mac", "Update this module.", "MAC");
     add("timeout", "Give up after S seconds.", "S");
     add("stall-timeout", "A module that asks nothing for S seconds has timed out.", "S");
+    add("confirm-timeout", "A module not heard again S seconds after its fetch is unconfirmed.",
+        "S");
+    add("no-confirm", "A module that fetched whole is done (fetched): no wait for its answer.");
     add("json", "One JSON object per module on standard output.");
     add("any-model", "With --all: wait for modules of every model.");
     add("force", "With --mac: update a module of another model.");
@@ -133,6 +140,8 @@ bool ReadUpdateArguments(const QStringList& arguments, UpdateArguments& out) {
                                out.timeoutSeconds) ||
         !ReadWholeNumberOption(parser, "update", "stall-timeout", kMaxTimeoutSeconds,
                                out.stallSeconds) ||
+        !ReadWholeNumberOption(parser, "update", "confirm-timeout", kMaxTimeoutSeconds,
+                               out.confirmSeconds) ||
         !ReadServicePortOption(parser, "update", ServicePortChoice{}, out.port) ||
         !ReadThreadsOption(parser, "update", out.threads) ||
         !ReadExpectSha256Option(parser, "update", out.expectedSha256) ||
@@ -148,6 +157,8 @@ bool ReadUpdateArguments(const QStringList& arguments, UpdateArguments& out) {
     out.anyModel = parser.isSet(QStringLiteral("any-model"));
     out.force = parser.isSet(QStringLiteral("force"));
     out.check = parser.isSet(QStringLiteral("check"));
+    out.confirm = !parser.isSet(QStringLiteral("no-confirm"));
+    out.campaign.confirmMs = out.confirmSeconds * int64_t{1000};
     const bool one = parser.isSet(QStringLiteral("mac"));
     if (out.image.isEmpty() || out.all == one || !parser.positionalArguments().isEmpty()) {
         PrintError(
@@ -220,7 +231,7 @@ public:
 
     void OnChanged() {
         WriteFinalLines();
-        if (m_job.Tracking().UpdatingCount() == 0) {
+        if (m_job.Tracking().OpenCount() == 0) {
             m_loop.quit();
         }
     }
@@ -266,6 +277,20 @@ QString LeftAlone(size_t current, size_t newer, size_t otherModel) {
                : QStringLiteral(" (%1 left alone)").arg(parts.join(QStringLiteral(", ")));
 }
 
+// A module that came back on another version than the image's is named with the version it runs.
+void SayWhatCameBack(const UpdateTarget_tag& target, const TargetOutcome& outcome,
+                     const std::string& imageVersion) {
+    if (outcome.result != UpdateResult::Failed || !outcome.versionAfter || imageVersion.empty()) {
+        return;
+    }
+    PrintError(QStringLiteral("vemo-cli update: %1 on %2 came back running %3, not the image's "
+                              "%4: it did not take the image\n")
+                   .arg(MacText(target.mac),
+                        VisibleText(QString::fromStdString(target.interfaceName)),
+                        QString::fromStdString(FormatVersion(*outcome.versionAfter)),
+                        QString::fromStdString(imageVersion)));
+}
+
 // How the wait ended: by itself, paused by a first signal, or cut short by a second.
 struct WaitEnding {
     int signal = 0;  // the last one caught
@@ -282,13 +307,14 @@ int ReportOutcomes(const CUpdateJob& job, const UpdateArguments& options, WaitEn
     size_t newer = 0;
     for (size_t i = 0; i < tracking.Count(); ++i) {
         const UpdateResult result = tracking.Outcome(i).result;
-        updated += result == UpdateResult::Updated ? 1 : 0;
+        updated += result == UpdateResult::Updated || result == UpdateResult::Fetched ? 1 : 0;
         otherModel += result == UpdateResult::NotApplicable ? 1 : 0;
         current += result == UpdateResult::Current ? 1 : 0;
         newer += result == UpdateResult::Newer ? 1 : 0;
         if (!options.json) {
             PrintOut(OutcomePlainLine(tracking.Target(i), tracking.Outcome(i)));
         }
+        SayWhatCameBack(tracking.Target(i), tracking.Outcome(i), job.ImageVersionText());
         if (result == UpdateResult::Newer) {
             const UpdateTarget_tag& target = tracking.Target(i);
             PrintError(QStringLiteral("vemo-cli update: %1 on %2 reports %3, newer than the "
@@ -342,7 +368,9 @@ int ReportOutcomes(const CUpdateJob& job, const UpdateArguments& options, WaitEn
 int ReportNothingApplicable(const std::vector<DeviceInfo_tag>& records,
                             const UpdateArguments& options) {
     for (const DeviceInfo_tag& record : records) {
-        const TargetOutcome outcome{UpdateResult::NotApplicable, 0, 0, true};
+        TargetOutcome outcome;
+        outcome.result = UpdateResult::NotApplicable;
+        outcome.final = true;
         options.json ? PrintOut(OutcomeJsonLine(TargetOfRecord(record), outcome, 0))
                      : PrintOut(OutcomePlainLine(TargetOfRecord(record), outcome));
     }
@@ -435,7 +463,7 @@ WaitEnding WaitForModules(CUpdateJob& job, const CJournaledCampaign& campaign,
     QObject::connect(&refresh, &QTimer::timeout, &loop, [&board] { board.Refresh(); });
     refresh.start(terminal ? kTerminalRefreshMs : kPlainRefreshMs);
     QTimer::singleShot(options.timeoutSeconds * 1000, &loop, &QEventLoop::quit);
-    if (job.Tracking().UpdatingCount() > 0) {
+    if (job.Tracking().OpenCount() > 0) {
         loop.exec();
     }
     job.Finish(quitOnSignal.Ended() ? UpdateResult::Interrupted : UpdateResult::Timeout);
@@ -462,6 +490,10 @@ std::string StoredOptions(const UpdateArguments& options) {
     }
     stored.emplace_back("timeout", std::to_string(options.timeoutSeconds));
     stored.emplace_back("stall-timeout", std::to_string(options.stallSeconds));
+    stored.emplace_back("confirm-timeout", std::to_string(options.confirmSeconds));
+    if (!options.confirm) {
+        stored.emplace_back("no-confirm", "1");
+    }
     stored.emplace_back("seconds", std::to_string(options.scan.seconds));
     if (!options.scan.interface.isEmpty()) {
         stored.emplace_back("interface", options.scan.interface.toStdString());
@@ -488,12 +520,15 @@ bool ReadStoredOptions(const std::string& text, UpdateArguments& out) {
     out.all = value("all").has_value();
     out.anyModel = value("any-model").has_value();
     out.force = value("force").has_value();
+    out.confirm = !value("no-confirm").has_value();
     const auto mac = value("mac");
     out.scan.interface = QString::fromStdString(value("interface").value_or(std::string()));
     return (out.all || (mac && ParseMac(*mac, out.mac))) &&
            number("timeout", kMaxTimeoutSeconds, out.timeoutSeconds) &&
            number("stall-timeout", kMaxTimeoutSeconds, out.stallSeconds) &&
-           number("seconds", kMaxTimeoutSeconds, out.scan.seconds);
+           number("confirm-timeout", kMaxTimeoutSeconds, out.confirmSeconds) &&
+           number("seconds", kMaxTimeoutSeconds, out.scan.seconds) &&
+           (out.campaign.confirmMs = out.confirmSeconds * int64_t{1000}, true);
 }
 
 // The campaign's first line: its id (when the journal has it) and the image it hands out.
@@ -509,7 +544,11 @@ int RunCampaign(FirmwareImage_tag image, CScanSession& session,
                 CJournaledCampaign& campaign, const std::vector<ResumePlan::Settled>& settled) {
     const bool terminal = !options.json && isatty(fileno(stdout));
     CProgressBoard board(options.json ? stderr : stdout, terminal, LabelByTarget(records));
-    CUpdateJob job(&board, {.stallMs = options.stallSeconds * int64_t{1000}});
+    CUpdateJob job(&board, {.stallMs = options.stallSeconds * int64_t{1000},
+                            .confirm = options.confirm,
+                            .confirmMs = options.confirmSeconds * int64_t{1000}});
+    session.OnAnswer(
+        [&job](size_t, const DeviceInfo_tag& record) { job.OnModuleAnswered(record); });
     job.SetServeUnlisted(options.campaign.serveUnlisted);
     job.AllowRequesters(records);  // before the service's threads read whom it answers
     campaign.Attach(job);
@@ -525,6 +564,7 @@ int RunCampaign(FirmwareImage_tag image, CScanSession& session,
         job.Settle(target.target, target.result);
     }
     const WaitEnding ending = WaitForModules(job, campaign, options, board, terminal);
+    session.OnAnswer({});
     ReportUnserved(job);
     campaign.End(ending.aborted);
     return ReportOutcomes(job, options, ending, campaign.Id());
@@ -664,7 +704,8 @@ extern const CliCommand kUpdateCommand = {
     "--image FILE [--expect-sha256 HEX] (--all [--any-model] | --mac MAC [--force]) [--json]\n"
     "      [--check] [--reinstall] [--allow-downgrade] [--max-parallel N] [--max-fail N|N%]\n"
     "      [--retry K] [--canary N [--hold S]] [--serve-unlisted] [--timeout S]\n"
-    "      [--stall-timeout S] [--port N] [--threads N] [--seconds N] [--interface NAME]\n"
+    "      [--stall-timeout S] [--confirm-timeout S] [--no-confirm] [--port N] [--threads N]\n"
+    "      [--seconds N] [--interface NAME]\n"
     "   or: update --resume [ID] [--image FILE] [--json] [--port N] [--threads N]",
     "Scans, starts the firmware service and tells the modules to update; waits for each.",
     "Every record the scan found is one target: a MAC seen on two interfaces is two targets.\n"
@@ -678,9 +719,11 @@ extern const CliCommand kUpdateCommand = {
     "--force            with --mac, update a module of another model (otherwise refused)\n"
     "--json             one JSON object per target on standard output, each once its outcome\n"
     "                   is known: interface ifIndex mac ip model version result percent\n"
-    "                   seconds attempts; result is updated, failed, timeout, not-applicable,\n"
-    "                   current, newer, skipped or interrupted; attempts: the times it was told\n"
-    "                   (over every run of the campaign)\n"
+    "                   seconds attempts version_after; result is updated, failed, timeout,\n"
+    "                   unconfirmed, fetched, not-applicable, current, newer, skipped or\n"
+    "                   interrupted; attempts: the times it was told; version_after: the\n"
+    "                   version it reported after the update, or null (attempts: over every\n"
+    "                   run of the campaign)\n"
     "--check            send nothing and start no service: after the scan, one line per\n"
     "                   target (with --json: interface ifIndex mac ip model version result)\n"
     "                   whose result is would-update, not-applicable, current or newer; exit 0,\n"
@@ -719,10 +762,21 @@ extern const CliCommand kUpdateCommand = {
     "                   the cores the program may use, up to 4)\n"
     "--seconds N        ticks of the scan cycle first (1 s each; default 10)\n"
     "--interface NAME   scan and update only on this interface\n"
-    "A module is updated once the reply to its last request (the one at the end of the\n"
+    "A module's fetch is done once the reply to its last request (the one at the end of the\n"
     "firmware) has gone 5 seconds without a repeat: a module that missed that reply asks\n"
     "again a fraction of a second later and keeps asking for a few seconds, so the service\n"
-    "answers it for that long; the tool ends only after the last module is done.\n"
+    "answers it for that long. Its place in a wave is free as soon as it has the whole\n"
+    "image. Then the module restarts: the tool scans its interface every 2 s until it\n"
+    "answers again (same MAC, same interface), counting from its last piece:\n"
+    "  updated      it reports the image's version (for an image whose version section is\n"
+    "               not 3 bytes, its answer alone confirms it, and the line says so)\n"
+    "  failed       it reports another version after it was seen silent, or after 30 s:\n"
+    "               it did not take the image (standard error names the version it runs)\n"
+    "  unconfirmed  it was not heard again within --confirm-timeout (fetched whole)\n"
+    "The tool ends only after the last module is done.\n"
+    "--confirm-timeout S  how long a module may take to be heard again (default 120)\n"
+    "--no-confirm       do not wait: a module that fetched whole is fetched, as without\n"
+    "                   confirmation (version_after is null)\n"
     "Without --json, one progress line per module (redrawn in place on a terminal, else at\n"
     "most once a second), then each target's outcome.\n"
     "Every update is a campaign; its id is in the first line (campaign N: image SHA-256 ...).\n"
@@ -732,9 +786,10 @@ extern const CliCommand kUpdateCommand = {
     "to their end, the untold are skipped, the campaign is paused (exit 1; --resume goes on);\n"
     "a second one aborts at once (in-flight modules interrupted).\n"
     "Exit status:\n"
-    "  0    every target told updated (current and newer ones left alone count as done)\n"
-    "  1    a target failed, timed out or was skipped; paused by a first signal; a canary\n"
-    "       module did not end updated\n"
+    "  0    every target told updated (or fetched, with --no-confirm; current and newer\n"
+    "       ones left alone count as done)\n"
+    "  1    a target failed, timed out, was unconfirmed or was skipped; paused by a first\n"
+    "       signal; a canary module did not end updated\n"
     "  2    invalid arguments or input, a MAC on two interfaces without --interface, or a\n"
     "       module of another model without --force; with --resume: no such campaign, one\n"
     "       another process runs, or an option the campaign keeps; nothing sent\n"

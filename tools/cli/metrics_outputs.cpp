@@ -4,7 +4,51 @@
 #include <QHttpServerResponse>
 #include <QSaveFile>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <memory>
+
+namespace {
+
+// A scrape is one short request; its line and headers fit in far less.
+constexpr qint64 kMaxRequestBytes = 16 * 1024;
+constexpr int kMaxConnections = 16;
+
+// The HTTP server reads whatever a client sends into memory; this gives each connection a
+// budget of bytes per request (renewed as a response goes out) and closes it once spent, and
+// takes only so many connections at once. It counts bytes and knows nothing of HTTP.
+class CBoundedTcpServer : public QTcpServer {
+public:
+    using QTcpServer::QTcpServer;
+
+protected:
+    void incomingConnection(qintptr descriptor) override {
+        auto* socket = new QTcpSocket(this);
+        if (!socket->setSocketDescriptor(descriptor) || m_connections >= kMaxConnections) {
+            socket->abort();
+            socket->deleteLater();
+            return;
+        }
+        ++m_connections;
+        auto spent = std::make_shared<qint64>(0);
+        // Connected before the HTTP server's own slot: it sees each chunk before it is read.
+        connect(socket, &QTcpSocket::readyRead, socket, [socket, spent] {
+            *spent += socket->bytesAvailable();
+            if (*spent > kMaxRequestBytes) {
+                socket->abort();
+            }
+        });
+        connect(socket, &QTcpSocket::bytesWritten, socket, [spent] { *spent = 0; });
+        connect(
+            socket, &QTcpSocket::disconnected, this, [this] { --m_connections; },
+            Qt::SingleShotConnection);
+        addPendingConnection(socket);
+    }
+
+private:
+    int m_connections = 0;
+};
+
+}  // namespace
 
 bool ReplaceMetricsFile(const QString& path, const std::string& text, QString& reason) {
     QSaveFile file(path);
@@ -53,7 +97,7 @@ CMetricsServer::CMetricsServer()
 CMetricsServer::~CMetricsServer() = default;
 
 bool CMetricsServer::Listen(const QHostAddress& address, quint16 port, QString& reason) {
-    auto* tcp = new QTcpServer(m_server.get());  // the HTTP server's child, like its others
+    auto* tcp = new CBoundedTcpServer(m_server.get());  // the HTTP server's child
     if (!tcp->listen(address, port)) {
         reason = tcp->errorString();
         delete tcp;

@@ -17,7 +17,8 @@ bool ReplaceMetricsFile(const QString& path, const std::string& text, QString& r
 bool ParseListenAddress(const QString& text, QHostAddress& address, quint16& port);
 
 // GET /metrics and nothing else, on the one address given: any other path or method is 404.
-// Requests are read by Qt HTTP Server, which bounds the request line and headers it takes.
+// Requests are read by Qt HTTP Server; a connection that sends more than a request's line and
+// headers could hold (16 KiB) before its answer is closed, and at most 16 are served at once.
 class CMetricsServer {
 public:
     CMetricsServer();

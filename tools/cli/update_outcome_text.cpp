@@ -44,19 +44,34 @@ QString ModelText(std::span<const uint8_t> model) {
 
 QString OutcomeJsonLine(const UpdateTarget_tag& target, const TargetOutcome& outcome,
                         uint32_t attempts) {
-    return TargetJson(target)
-        .Text("result", UpdateResultName(outcome.result))
+    CJsonObject object = TargetJson(target);
+    object.Text("result", UpdateResultName(outcome.result))
         .Integer("percent", outcome.percent)
         .Decimal("seconds", Seconds(outcome))
-        .Integer("attempts", attempts)
-        .ToLine();
+        .Integer("attempts", attempts);
+    if (outcome.versionAfter) {
+        object.Text("version_after", FormatVersion(*outcome.versionAfter));
+    } else {
+        object.Null("version_after");
+    }
+    return object.ToLine();
 }
 
 QString OutcomePlainLine(const UpdateTarget_tag& target, const TargetOutcome& outcome) {
-    return QStringLiteral("%1 %2 %3% %4 s\n")
-        .arg(TargetPlain(target), QLatin1String(UpdateResultName(outcome.result)))
-        .arg(outcome.percent)
-        .arg(Seconds(outcome), 0, 'f', 1);
+    QString line = QStringLiteral("%1 %2 %3% %4 s")
+                       .arg(TargetPlain(target), QLatin1String(UpdateResultName(outcome.result)))
+                       .arg(outcome.percent)
+                       .arg(Seconds(outcome), 0, 'f', 1);
+    if (outcome.result == UpdateResult::Failed && outcome.versionAfter) {
+        line += QStringLiteral(" runs %1")
+                    .arg(QString::fromStdString(FormatVersion(*outcome.versionAfter)));
+    }
+    if (outcome.answerAlone) {
+        line += QStringLiteral(
+            " (confirmed by its answer alone: the image's version cannot be "
+            "compared)");
+    }
+    return line + u'\n';
 }
 
 QString CheckJsonLine(const UpdateTarget_tag& target, std::optional<UpdateResult> alone) {

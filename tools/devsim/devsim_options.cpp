@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <string_view>
@@ -34,6 +35,10 @@ const char kUsage[] =
     "  --seconds N          stop after N seconds (default: at SIGTERM or SIGINT)\n"
     "  --fetch-timeout-ms T ask the firmware service again after T ms without reply (200)\n"
     "  --fetch-attempts N   give a fetch up after N unanswered sends of one request (15)\n"
+    "  --restart-ms T       after a whole fetch a module restarts: it answers no scan for T ms,\n"
+    "                       then reports the image's version (default 2000)\n"
+    "  --boot-version X.Y.Z the version a whole fetch brings when the command named none\n"
+    "                       (update-one); without it such a module keeps its own\n"
     "  --version            print the program's name and version\n"
     "  --fault NAME         a failure mode; repeatable:\n";
 
@@ -48,6 +53,21 @@ bool ParseSeconds(std::string_view text, double& value) {
     const auto [stop, error] = std::from_chars(text.data(), end, value);
     return !text.empty() && error == std::errc() && stop == end && std::isfinite(value) &&
            value >= 0;
+}
+
+// "1.4.0": three numbers of 0 to 255.
+bool ParseVersionText(std::string_view text, std::array<uint8_t, 3>& version) {
+    for (size_t i = 0; i < version.size(); ++i) {
+        const size_t dot = i + 1 < version.size() ? text.find('.') : text.size();
+        uint32_t part = 0;
+        if (dot == std::string_view::npos || !ParseUnsigned(text.substr(0, dot), part) ||
+            part > 255) {
+            return false;
+        }
+        version[i] = static_cast<uint8_t>(part);
+        text = dot < text.size() ? text.substr(dot + 1) : std::string_view();
+    }
+    return true;
 }
 
 // One option with its value; false with a message for a bad value.
@@ -114,6 +134,18 @@ bool ApplyOption(std::string_view name, std::string_view value, DevsimOptions& o
             return false;
         }
         options.fetch.maxAttempts = static_cast<int>(number);
+    } else if (name == "--restart-ms") {
+        if (!ParseUnsigned(value, options.restartMs)) {
+            message = "--restart-ms takes a number of milliseconds";
+            return false;
+        }
+    } else if (name == "--boot-version") {
+        std::array<uint8_t, 3> version{};
+        if (!ParseVersionText(value, version)) {
+            message = "--boot-version takes a version like 1.4.0";
+            return false;
+        }
+        options.identity.bootVersion = version;
     } else if (name == "--fault") {
         return AddFault(value, options.faults, message);
     } else {

@@ -22,6 +22,7 @@ struct DevsimOptions {
     FaultSet faults;
     FetchSettings fetch;
     ModuleOverrides identity;
+    uint32_t restartMs = 2000;  // silent after a whole fetch, as a module restarting
 };
 
 enum class ParseResult { kRun, kHelp, kVersion, kError };

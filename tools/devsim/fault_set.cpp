@@ -93,6 +93,10 @@ bool AddFault(std::string_view text, FaultSet& faults, std::string& error) {
         ok = ParseAtLeast(value, 2, faults.dropEvery);
     } else if (name == "pause-at") {
         ok = ParsePause(value, faults);
+    } else if (name == "boot-old") {
+        ok = SetFlag(hasValue, faults.bootOld);
+    } else if (name == "no-return") {
+        ok = SetFlag(hasValue, faults.noReturn);
     } else if (name == "drop-reply") {
         ok = ParseDropReply(value, faults);
     }
@@ -113,5 +117,7 @@ const char* FaultHelp() {
            "  drop-every=K             firmware fetch: ignore every K-th reply (K >= 2)\n"
            "  pause-at=OFFSET:MS       firmware fetch: stop at OFFSET for MS, then resume\n"
            "  drop-reply=OFFSET|end    firmware fetch: lose the first reply to the piece at\n"
-           "                           OFFSET (end: the end's reply, the piece without data)\n";
+           "                           OFFSET (end: the end's reply, the piece without data)\n"
+           "  boot-old                 after a whole fetch, restart with the old version\n"
+           "  no-return                after a whole fetch, never answer again\n";
 }

@@ -29,6 +29,8 @@ struct FaultSet {
     uint32_t dropEvery = 0;               // firmware fetch: ignore every k-th reply (k >= 2)
     std::optional<FetchPause> pauseAt;    // firmware fetch: stop for a while, then go on
     std::optional<uint32_t> dropReplyAt;  // firmware fetch: lose the first reply there once
+    bool bootOld = false;                 // after a whole fetch, comes back at its old version
+    bool noReturn = false;                // after a whole fetch, never answers again
 };
 
 // Adds one --fault argument ("bad-checksum", "missing-element=name", "drop-every=5",

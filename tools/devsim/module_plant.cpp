@@ -6,7 +6,10 @@
 #include "tools/devsim/module_identity.h"
 
 ModulePlant::ModulePlant(uint32_t count, uint32_t seed, const ModuleOverrides& overrides)
-    : m_updates(count), m_checksModel(overrides.model.has_value()) {
+    : m_updates(count),
+      m_silentUntil(count, INT64_MIN),
+      m_checksModel(overrides.model.has_value()),
+      m_bootVersion(overrides.bootVersion) {
     m_modules.reserve(count);
     for (uint32_t i = 0; i < count; ++i) {
         DeviceInfo_tag module = MakeModule(i, seed);
@@ -66,14 +69,18 @@ bool ModulePlant::BeginUpdate(size_t module, std::optional<std::array<uint8_t, 3
     if (update.busy) {
         return false;
     }
-    update = {true, newVersion};
+    update = {true, newVersion ? newVersion : m_bootVersion};
     return true;
 }
 
-void ModulePlant::EndUpdate(size_t module, bool succeeded) {
+void ModulePlant::EndUpdate(size_t module, bool succeeded, int64_t nowMs,
+                            const ModuleRestart& restart) {
     UpdateState& update = m_updates[module];
-    if (succeeded && update.newVersion) {
-        m_modules[module].version = *update.newVersion;
+    if (succeeded) {
+        if (update.newVersion && !restart.keepVersion) {
+            m_modules[module].version = *update.newVersion;
+        }
+        m_silentUntil[module] = restart.neverReturn ? INT64_MAX : nowMs + restart.restartMs;
     }
     update = {};
 }

@@ -251,6 +251,9 @@ size_t Simulator::AnswerScan(const ReceivedDatagram& request, int64_t nowMs) {
     const auto& modules = m_plant.Modules();
     size_t queued = 0;
     for (size_t i = 0; i < modules.size(); ++i) {
+        if (m_plant.Silent(i, nowMs)) {
+            continue;  // restarting after an update
+        }
         const int64_t due = nowMs + static_cast<int64_t>(m_options.spreadMs * i / modules.size());
         for (Datagram& reply : ScanAnswers(modules[i], m_options.faults, SystemRandom)) {
             m_endpoint.Queue(due, std::move(reply), to);
@@ -314,7 +317,10 @@ void Simulator::OnSessionStep(uint64_t key, FetchStep step, int64_t nowMs) {
     }
     if (session.Finished()) {
         LogFetchEnd(session, nowMs);
-        m_plant.EndUpdate(session.Module(), session.Fetch().State() == FetchState::kDone);
+        const ModuleRestart restart{m_options.restartMs, m_options.faults.bootOld,
+                                    m_options.faults.noReturn};
+        m_plant.EndUpdate(session.Module(), session.Fetch().State() == FetchState::kDone, nowMs,
+                          restart);
         m_sessions.erase(key);  // closing the socket takes it out of epoll
         return;
     }

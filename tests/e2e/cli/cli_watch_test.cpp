@@ -42,7 +42,8 @@ std::vector<std::string> EventsOf(const std::string& out) {
         const QJsonObject event = Parsed(line);
         std::string said = Key(event, "event") + " " + Key(event, "mac");
         for (const QJsonValue mac : event[QStringLiteral("macs")].toArray()) {
-            said += " " + mac.toString().toStdString();
+            said += ' ';
+            said += mac.toString().toStdString();
         }
         events.push_back(said);
     }

@@ -116,8 +116,8 @@ TEST_F(CliCampaignInTheLab, AnImageThatIsNotThePinnedOneIsRefusedWithNothingSent
 TEST_F(CliCampaignInTheLab, AMixedVersionPlantTellsOnlyTheOlderAndNamesTheNewer) {
     ASSERT_TRUE(MakeLab(1));
     constexpr uint32_t kSeed = 62;
-    SimulatorRun& simulator = StartSimulator(1, ModulesOfModel(1, "4", "62", "VM100"));
     const std::array<uint8_t, 3> version = MakeModule(1, kSeed).version;
+    SimulatorRun& simulator = StartSimulator(1, ModulesOfModel(1, "4", "62", "VM100", version));
     const std::string image = WriteImage(kFirmwareBytes, version);
 
     std::string check;

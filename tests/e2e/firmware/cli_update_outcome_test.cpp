@@ -21,8 +21,8 @@ namespace {
 constexpr size_t kFirmwareBytes = 100 * 1024 + 3;
 
 using Keys = std::vector<const char*>;
-const Keys kOutcomeKeys = {"interface", "ifIndex", "mac",     "ip",
-                           "model",     "result",  "percent", "seconds"};
+const Keys kOutcomeKeys = {"interface", "ifIndex", "mac",     "ip",       "model",
+                           "result",    "percent", "seconds", "attempts", "version_after"};
 const Keys kCheckKeys = {"interface", "ifIndex", "mac", "ip", "model", "result"};
 
 // Where each key of the help's order stands on the raw line; npos for one missing.
@@ -355,6 +355,61 @@ TEST_F(CliLostReplyTest, AModuleLosingItsLastDataPieceStillCompletes) {
     StartSimulator(1, losing);
     StartSimulator(2, ModulesOfModel(2, "2", "83", "VM100"));
     ExpectEveryModuleCompletedBeforeTheToolEnded(3, 1);
+}
+
+// Updated means running the image: each module is done only once it answers a scan again.
+TEST_F(CliUpdateOutcomeTest, EachModuleIsConfirmedByWhatItReportsAfterItsRestart) {
+    ASSERT_TRUE(MakeLab(3));
+    StartSimulator(1, ModulesOfModel(1, "2", "71", "VM100"));
+    std::vector<std::string> bootOld = ModulesOfModel(2, "1", "72", "VM100");
+    bootOld.insert(bootOld.end(), {"--fault", "boot-old"});
+    StartSimulator(2, bootOld);
+    std::vector<std::string> gone = ModulesOfModel(3, "1", "73", "VM100");
+    gone.insert(gone.end(), {"--fault", "no-return"});
+    StartSimulator(3, gone);
+    const std::string image = WriteImage(20 * 1024);
+    const std::string imageVersion = FormatVersion(testkit::kNewerThanSimulatedModules);
+
+    std::string output;
+    ASSERT_EQ(RunCli({"update", "--image", image, "--all", "--json", "--seconds", "2",
+                      "--confirm-timeout", "12", "--timeout", "120"},
+                     output, 150000),
+              1)
+        << output;
+    std::map<std::string, QJsonObject> byMac;
+    for (const std::string& line : LinesOf(output)) {
+        if (line.starts_with('{')) {
+            const QJsonObject object = JsonLines(line + '\n').front();
+            byMac[Text(object, "mac")] = object;
+        }
+    }
+    ASSERT_EQ(byMac.size(), 4u) << output;
+    for (const uint32_t index : {0u, 1u}) {
+        const QJsonObject& back = byMac[Mac(index, 71)];
+        EXPECT_EQ(Text(back, "result"), "updated") << output;
+        EXPECT_EQ(Text(back, "version_after"), imageVersion);
+    }
+    const std::string oldVersion = FormatVersion(MakeModule(0, 72).version);
+    EXPECT_EQ(Text(byMac[Mac(0, 72)], "result"), "failed");
+    EXPECT_EQ(Text(byMac[Mac(0, 72)], "version_after"), oldVersion);
+    EXPECT_NE(output.find("vemo-cli update: " + Mac(0, 72) + " on lan2 came back running " +
+                          oldVersion + ", not the image's " + imageVersion),
+              std::string::npos)
+        << output;
+    EXPECT_EQ(Text(byMac[Mac(0, 73)], "result"), "unconfirmed");
+    EXPECT_TRUE(byMac[Mac(0, 73)][QStringLiteral("version_after")].isNull());
+    EXPECT_EQ(byMac[Mac(0, 73)][QStringLiteral("percent")].toInt(), 100);
+
+    // Without confirmation a whole fetch is the end, as it was: fetched.
+    ASSERT_EQ(RunCli({"update", "--image", image, "--all", "--json", "--seconds", "2",
+                      "--reinstall", "--no-confirm", "--timeout", "60"},
+                     output, 90000, true),
+              0)
+        << output;
+    for (const QJsonObject& line : JsonLines(output)) {
+        EXPECT_EQ(Text(line, "result"), "fetched");
+        EXPECT_TRUE(line[QStringLiteral("version_after")].isNull());
+    }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "firmware/codec/sha256.h"
 #include "platform/random/system_random.h"
 #include "protocol/codec/commands.h"
+#include "protocol/codec/device_info_text.h"
 #include "tools/testkit/image_builder.h"
 
 void FirmwareInTheLab::TearDown() {
@@ -120,9 +121,13 @@ int FirmwareInTheLab::RunCli(const std::vector<std::string>& arguments, std::str
 }
 
 std::vector<std::string> FirmwareInTheLab::ModulesOfModel(int link, const char* count,
-                                                          const char* seed, const char* model) {
-    return {"--count", count, "--seed",    seed,
-            "--model", model, "--address", "10.77." + std::to_string(link) + ".2"};
+                                                          const char* seed, const char* model,
+                                                          std::array<uint8_t, 3> bootVersion) {
+    return {"--count",        count,
+            "--seed",         seed,
+            "--model",        model,
+            "--address",      "10.77." + std::to_string(link) + ".2",
+            "--boot-version", FormatVersion(bootVersion)};
 }
 
 void FirmwareInTheLab::SendUpdateAllFromElsewhere(const char* interface, uint16_t servicePort,

@@ -38,9 +38,11 @@ protected:
     int RunCli(const std::vector<std::string>& arguments, std::string& output, int timeoutMs,
                bool errorsApart = false);
     // Arguments of a simulator on link `link` whose modules report the model and its own address,
-    // so that they fetch from the address they report.
-    static std::vector<std::string> ModulesOfModel(int link, const char* count, const char* seed,
-                                                   const char* model);
+    // so that they fetch from the address they report; told by update-one, they come back at
+    // bootVersion (the default images' version).
+    static std::vector<std::string> ModulesOfModel(
+        int link, const char* count, const char* seed, const char* model,
+        std::array<uint8_t, 3> bootVersion = testkit::kNewerThanSimulatedModules);
     // Sends update-all for a VM100 image of `version`, as another tool would, out of the PC's
     // `interface` to the group; call it in the PC namespace.
     static void SendUpdateAllFromElsewhere(

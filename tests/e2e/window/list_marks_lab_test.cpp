@@ -15,6 +15,7 @@
 #include "tests/e2e/discovery/lab_test.h"
 #include "tests/support/modal_helpers.h"
 #include "tests/support/stepped_window.h"
+#include "tests/ui/support/screenshot_language.h"
 #include "ui/main_wnd.h"
 
 namespace {
@@ -198,20 +199,22 @@ TEST_F(ListMarksInTheLab, Screenshot) {
     if (folder.isEmpty() || QGuiApplication::platformName() == QStringLiteral("offscreen")) {
         GTEST_SKIP() << "set VEMO_SCREENSHOT_DIR and run on a display";
     }
+    InstallScreenshotLanguage();
     ASSERT_TRUE(OpenWindowOnAPlant());
     m_window->move(0, 0);
     m_window->resize(m_window->width(), 330);
     ASSERT_TRUE(RunCycle(Every));
     ASSERT_TRUE(SilenceLinkTwo());
     m_window->m_list->SortItems(kIp, Qt::AscendingOrder);
-    ASSERT_TRUE(PaneShows(IDC_STC_SILENT, QStringLiteral("未应答:4")));
+    ASSERT_TRUE(
+        PaneShows(IDC_STC_SILENT, QCoreApplication::translate("CMainWnd", "未应答:%1").arg(4)));
     for (int round = 0; round < 5; ++round) {
         QApplication::processEvents();
     }
     const QRect area = m_window->frameGeometry();
     EXPECT_TRUE(QGuiApplication::primaryScreen()
                     ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
-                    .save(QDir(folder).filePath(QStringLiteral("list-marks.png"))));
+                    .save(ScreenshotPath(folder, "list-marks")));
 }
 
 }  // namespace

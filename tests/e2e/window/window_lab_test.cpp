@@ -24,6 +24,7 @@
 #include "tests/e2e/discovery/spreadsheet.h"
 #include "tests/support/modal_helpers.h"
 #include "tests/support/stepped_window.h"
+#include "tests/ui/support/screenshot_language.h"
 #include "tools/devsim/module_identity.h"
 #include "ui/batch_address_dlg.h"
 #include "ui/device_dlg.h"
@@ -369,6 +370,7 @@ TEST_F(WindowInTheLab, Screenshots) {
     if (folder.isEmpty() || QGuiApplication::platformName() == QStringLiteral("offscreen")) {
         GTEST_SKIP() << "set VEMO_SCREENSHOT_DIR and run on a display";
     }
+    InstallScreenshotLanguage();
     ASSERT_TRUE(MakeLab(2));
     StartSimulator(1, {"--count", "12", "--seed", "1"});
     StartSimulator(2, {"--count", "38", "--seed", "2"});
@@ -381,9 +383,9 @@ TEST_F(WindowInTheLab, Screenshots) {
     // The panes' counts follow at the screen's pace.
     ASSERT_TRUE(QTest::qWaitFor([&] {
         return m_window->GetDlgItem<QLabel>(IDC_STC_SHOWN)->text() ==
-               QStringLiteral("显示 50 / 50");
+               QCoreApplication::translate("CMainWnd", "显示 %1 / %2").arg(50).arg(50);
     }));
-    const auto shoot = [&](const QString& name, const QRect& area) {
+    const auto shoot = [&](const char* name, const QRect& area) {
         QWidget* shown =
             QApplication::activeModalWidget() ? QApplication::activeModalWidget() : m_window.get();
         if (!QTest::qWaitForWindowExposed(shown)) {
@@ -394,9 +396,9 @@ TEST_F(WindowInTheLab, Screenshots) {
         }
         QScreen* screen = QGuiApplication::primaryScreen();
         return screen->grabWindow(0, area.x(), area.y(), area.width(), area.height())
-            .save(QDir(folder).filePath(name));
+            .save(ScreenshotPath(folder, name));
     };
-    EXPECT_TRUE(shoot(QStringLiteral("main-window.png"), m_window->frameGeometry()));
+    EXPECT_TRUE(shoot("main-window", m_window->frameGeometry()));
     for (int row : {0, 1, 2, 3, 4}) {
         m_window->m_list->selectionModel()->select(
             m_window->m_list->model()->index(row, 0),
@@ -408,7 +410,7 @@ TEST_F(WindowInTheLab, Screenshots) {
         dialog->GetDlgItem<CIPAddressCtrl>(IDC_BATCH_FIRST_IP)->SetAddress(0x0A650164);
         dialog->GetDlgItem<QLineEdit>(IDC_BATCH_NAME_TEMPLATE)
             ->setText(QStringLiteral("Press_{n}"));
-        shot = shoot(QStringLiteral("batch-address-dialog.png"),
+        shot = shoot("batch-address-dialog",
                      m_window->frameGeometry().united(dialog->frameGeometry()));
         dialog->EndDialog(IDCANCEL);
     });
@@ -422,8 +424,11 @@ TEST_F(WindowInTheLab, Screenshots) {
     QFile file(exported);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     Spreadsheet sheet(file.readAll().toStdString());
-    sheet.Cell(2, "IP地址") = "10.101.0.77";
-    sheet.Cell(4, "模块名") = "Line_4";
+    const auto column = [](const char* header) {
+        return QCoreApplication::translate("ReportColumns", header).toStdString();
+    };
+    sheet.Cell(2, column("IP地址")) = "10.101.0.77";
+    sheet.Cell(4, column("模块名")) = "Line_4";
     sheet.RemoveRow(6);
     QFile edited(exported);
     ASSERT_TRUE(edited.open(QIODevice::WriteOnly));
@@ -433,12 +438,95 @@ TEST_F(WindowInTheLab, Screenshots) {
     ChooseFile(exported);
     WhenModal<CPlantDlg>([&](CPlantDlg* dialog) {
         dialog->move(60, 120);
-        shot = shoot(QStringLiteral("plan-dialog.png"),
-                     m_window->frameGeometry().united(dialog->frameGeometry()));
+        shot = shoot("plan-dialog", m_window->frameGeometry().united(dialog->frameGeometry()));
         dialog->EndDialog(IDCANCEL);
     });
     m_window->OnImportPlan();
     EXPECT_TRUE(shot);
+}
+
+// After "导入计划…" the list is held against the plan: a module that differs is marked with a
+// tooltip naming the fields, a planned module that does not answer is a grey row, the found pane
+// counts them; the next start does the same, until "清除计划".
+TEST_F(WindowInTheLab, AnImportedPlanMarksWhatDiffersAcrossRestartsUntilCleared) {
+    ASSERT_TRUE(MakeLab(1));
+    StartSimulator(1, {"--count", "3", "--seed", "72"});
+    ASSERT_NE(OpenWindow(), nullptr);
+    ASSERT_TRUE(ScanUntilListed(3));
+    const auto macOf = [](uint32_t index) { return FormatMac(MakeModule(index, 72).mac); };
+    const QString folder = QString::fromStdString(m_lab->WorkDir());
+    const QString exported = folder + QStringLiteral("/list.csv");
+    PickFromContextMenu(m_window->m_list->viewport(), "导出列表…", [&] { ChooseFile(exported); });
+    QFile file(exported);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    Spreadsheet sheet(file.readAll().toStdString());
+    ASSERT_EQ(sheet.Rows(), 3u);
+    const std::string shownIp = sheet.Cell(sheet.Row("模块MAC", macOf(1)), "IP地址");
+    sheet.Cell(sheet.Row("模块MAC", macOf(1)), "IP地址") = "10.172.0.99";
+    sheet.Cell(sheet.Row("模块MAC", macOf(2)), "模块MAC") = "02:00:48:00:00:63";  // gone
+    const QString plan = folder + QStringLiteral("/plant.csv");
+    QFile out(plan);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(QByteArray::fromStdString(sheet.Saved(',', "\r\n", true)));
+    out.close();
+    PickFromContextMenu(m_window->m_list->viewport(), "导入计划…", [&] {
+        ChooseFile(plan);
+        WhenModal<CPlantDlg>(
+            [](CPlantDlg* dialog) { dialog->GetDlgItem<QPushButton>(IDCANCEL)->click(); });
+    });
+
+    const auto rowOf = [&](const std::string& mac) {
+        return static_cast<int>(Shown(kMac).indexOf(QString::fromStdString(mac)));
+    };
+    const auto tip = [&](int row) {
+        return m_window->m_list->model()->index(row, kName).data(Qt::ToolTipRole).toString();
+    };
+    const auto colour = [&](int row) {
+        return m_window->m_list->model()
+            ->index(row, kName)
+            .data(Qt::ForegroundRole)
+            .value<QColor>();
+    };
+    const auto foundPane = [&] { return m_window->GetDlgItem<QLabel>(IDC_STC_FOUND)->text(); };
+    const auto expectMarked = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const int moved = rowOf(macOf(1));
+        ASSERT_GE(moved, 0);
+        EXPECT_EQ(tip(moved).split(u'\n').first(),
+                  QStringLiteral("与计划不符：IP地址 %1（计划 10.172.0.99）")
+                      .arg(QString::fromStdString(shownIp)));
+        EXPECT_TRUE(colour(moved).isValid());
+        EXPECT_NE(colour(moved), colour(rowOf(macOf(0)))) << "a colour of its own";
+        const int gone = rowOf("02:00:48:00:00:63");
+        ASSERT_GE(gone, 0) << "the missing planned module is a row";
+        EXPECT_EQ(tip(gone), QStringLiteral("与计划不符：未找到此模块"));
+        EXPECT_EQ(colour(gone), QColor(0x80, 0x80, 0x80)) << "drawn as silent";
+        EXPECT_EQ(rowOf(macOf(2)) >= 0, true) << "module 2 answers, unplanned";
+        EXPECT_FALSE(tip(rowOf(macOf(0))).contains(QStringLiteral("与计划不符")));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return foundPane().contains(QStringLiteral("不符:2")); },
+                                    kListedWithinMs))
+            << foundPane().toStdString();
+    };
+    expectMarked("after the import");
+
+    // The next start holds the list against the same plan.
+    m_window.reset();
+    m_window = StartSteppedWindow();
+    m_window->show();
+    m_window->OnStartScan();
+    m_window->OnTimer(0);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return rowOf(macOf(0)) >= 0 && rowOf(macOf(1)) >= 0 && rowOf(macOf(2)) >= 0; },
+        kListedWithinMs));
+    expectMarked("after a restart");
+
+    PickFromContextMenu(m_window->m_list->viewport(), "清除计划", [] {});
+    EXPECT_LT(rowOf("02:00:48:00:00:63"), 0);
+    EXPECT_FALSE(tip(rowOf(macOf(1))).contains(QStringLiteral("与计划不符")));
+    EXPECT_FALSE(foundPane().contains(QStringLiteral("不符")));
+    m_window.reset();
+    m_window = StartSteppedWindow();
+    EXPECT_EQ(m_window->m_list->GetItemCount(), 0) << "the plan is forgotten";
 }
 
 }  // namespace

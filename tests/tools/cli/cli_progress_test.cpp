@@ -103,11 +103,17 @@ UpdateTarget_tag SampleTarget() {
 // Scripts read the keys in the order the help gives: the raw text is what is checked.
 TEST(UpdateOutcomeText, JsonLineCarriesEveryKeyInTheDocumentedOrder) {
     const QString line =
-        OutcomeJsonLine(SampleTarget(), {UpdateResult::Timeout, 37, 1249, true}, 3);
+        OutcomeJsonLine(SampleTarget(), {UpdateResult::Timeout, 37, 1249, true, {}, false}, 3);
     EXPECT_EQ(line.toStdString(),
               "{\"interface\": \"lan2\", \"ifIndex\": 7, \"mac\": \"02:00:00:00:00:1F\", "
               "\"ip\": \"10.0.0.7\", \"model\": \"模块\\\"\\n\", \"version\": \"2.10.255\", "
-              "\"result\": \"timeout\", \"percent\": 37, \"seconds\": 1.249, \"attempts\": 3}\n");
+              "\"result\": \"timeout\", \"percent\": 37, \"seconds\": 1.249, \"attempts\": 3, "
+              "\"version_after\": null}\n");
+    const QString confirmed = OutcomeJsonLine(
+        SampleTarget(), {UpdateResult::Updated, 100, 9000, true, {{2, 11, 0}}, false}, 1);
+    EXPECT_TRUE(
+        confirmed.endsWith(QStringLiteral("\"attempts\": 1, \"version_after\": \"2.11.0\"}\n")))
+        << confirmed.toStdString();
 }
 
 TEST(UpdateOutcomeText, EveryResultHasTheNameScriptsReadAndThePlainLineShowsIt) {
@@ -120,10 +126,13 @@ TEST(UpdateOutcomeText, EveryResultHasTheNameScriptsReadAndThePlainLineShowsIt) 
         {UpdateResult::Current, "current"},
         {UpdateResult::Newer, "newer"},
         {UpdateResult::Skipped, "skipped"},
+        {UpdateResult::Unconfirmed, "unconfirmed"},
+        {UpdateResult::Fetched, "fetched"},
     };
     for (const auto& [result, name] : names) {
         EXPECT_STREQ(UpdateResultName(result), name);
-        const QString plain = OutcomePlainLine(SampleTarget(), {result, 42, 30000, true});
+        const QString plain =
+            OutcomePlainLine(SampleTarget(), {result, 42, 30000, true, {}, false});
         EXPECT_TRUE(plain.contains(QStringLiteral(" %1 42% 30.0 s").arg(QLatin1String(name))))
             << plain.toStdString();
     }

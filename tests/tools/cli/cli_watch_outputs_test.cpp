@@ -154,9 +154,15 @@ TEST(MetricsOutputs, OnlyGetOfMetricsIsServedAndEverythingElseIs404) {
           "DELETE /metrics HTTP/1.1\r\nHost: x\r\n\r\n"}) {
         EXPECT_TRUE(Exchange(server.Port(), request).startsWith("HTTP/1.1 404")) << request;
     }
-    // Headers without end: the library stops reading and closes; nothing is served.
+    // Headers without end: the connection is closed once they pass what a request could hold,
+    // and the server goes on serving.
     const QByteArray endless = "GET /metrics HTTP/1.1\r\nX: " + QByteArray(200'000, 'a');
+    QElapsedTimer clock;
+    clock.start();
     EXPECT_FALSE(Exchange(server.Port(), endless).contains("vemo_modules"));
+    EXPECT_LT(clock.elapsed(), 9000) << "closed, not left to time out";
+    EXPECT_TRUE(Exchange(server.Port(), "GET /metrics HTTP/1.1\r\nHost: x\r\n\r\n")
+                    .endsWith("vemo_modules 3\n"));
 }
 
 }  // namespace

@@ -182,7 +182,7 @@ TEST(ModelCheckingPlant, UpdateAllForAnotherModelIsSkipped) {
     const Case cases[] = {{"VM100", 2}, {"VM200", 0}, {"VM1000", 0}, {"VM10", 0}, {"", 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.commandModel));
-        ModulePlant plant(2, 5, {.ip = {}, .model = ModelField("VM100")});
+        ModulePlant plant(2, 5, {.ip = {}, .model = ModelField("VM100"), .bootVersion = {}});
         auto datagram = EncodeUpdateAll(50001, {}, Bytes(c.commandModel), SystemRandom);
         const DatagramOutcome outcome =
             HandleDatagram(plant, datagram, datagram.size(), "10.77.1.1:40000");
@@ -194,7 +194,7 @@ TEST(ModelCheckingPlant, UpdateAllForAnotherModelIsSkipped) {
 
 TEST(ModelCheckingPlant, OverridesGiveEveryModuleTheSameAddressAndModel) {
     const uint32_t shared = 0xFE01A8C0;  // 192.168.1.254
-    const ModulePlant plant(3, 5, {.ip = shared, .model = ModelField("VM200")});
+    const ModulePlant plant(3, 5, {.ip = shared, .model = ModelField("VM200"), .bootVersion = {}});
     for (const DeviceInfo_tag& module : plant.Modules()) {
         EXPECT_EQ(module.ip, shared);
         EXPECT_EQ(module.model, ModelField("VM200"));

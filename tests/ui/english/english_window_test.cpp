@@ -128,7 +128,7 @@ TEST_F(EnglishWindow, TheMainListAndItsMenuSpeakEnglish) {
         }
     }
     EXPECT_EQ(items,
-              Texts({"Copy", "Export list…", "Set addresses…", "Import plan…",
+              Texts({"Copy", "Export list…", "Set addresses…", "Import plan…", "Clear plan",
                      "Update firmware of selected modules", "Update report…", "语言 / Language"}));
     ExpectWhole(*window, "main-window");
 }

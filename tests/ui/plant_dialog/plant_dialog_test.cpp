@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -218,6 +219,73 @@ TEST_F(PlantDialog, SharedAddressesOnlyWarnWhenThePlanLeavesThemAlone) {
     const std::vector<DeviceCommand> sent = SentCommands(captures[1]);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(std::get<SetNetworkCommand>(sent[0]).ip, NetworkOrder(10, 0, 0, 10));
+}
+
+// The module "Gone" was replaced by maintenance: the one unlisted module of its model on its link.
+class PlantDialogReplacement : public PlantDialog {
+protected:
+    void SetUp() override {
+        PlantDialog::SetUp();
+        plant.rows[2].model = "VM100";
+        plant.modules[2].model = "VM100";
+        Plan();
+    }
+};
+
+TEST_F(PlantDialogReplacement, ThePairIsShownAndSentOnlyWhenChosen) {
+    Run([](CPlantDlg& dialog) {
+        EXPECT_EQ(List(dialog)->GetItemText(2, kCurrent),
+                  QStringLiteral("可由 02:00:00:00:00:12 替换：Dev，静态设置 10.0.0.12/24，网关 "
+                                 "10.0.0.1"));
+        EXPECT_EQ(List(dialog)->GetItemText(2, kAction), QStringLiteral("缺失"));
+        EXPECT_TRUE(Summary(dialog).contains(
+            QStringLiteral("第 4 行：02:00:00:00:00:99 缺失，可由 02:00:00:00:00:12 替换")))
+            << Summary(dialog).toStdString();
+        auto* replace = dialog.GetDlgItem<QCheckBox>(IDC_PLANT_REPLACE);
+        EXPECT_EQ(replace->text(), QStringLiteral("替换缺失的模块"));
+        EXPECT_TRUE(replace->isEnabled());
+        EXPECT_FALSE(replace->isChecked()) << "off until chosen";
+        dialog.GetDlgItem<QPushButton>(IDOK)->click();
+    });
+    EXPECT_TRUE(SentCommands(captures[0]).empty()) << "the replacement was not chosen";
+    EXPECT_EQ(SentCommands(captures[1]).size(), 1u);
+}
+
+TEST_F(PlantDialogReplacement, ChosenTheReplacementGetsTheMissingRowAndIsVerified) {
+    Run([&](CPlantDlg& dialog) {
+        dialog.GetDlgItem<QCheckBox>(IDC_PLANT_REPLACE)->click();
+        EXPECT_EQ(List(dialog)->GetItemText(2, kAction), QStringLiteral("替换"));
+        dialog.GetDlgItem<QPushButton>(IDOK)->click();
+        EXPECT_EQ(List(dialog)->GetItemText(2, kAction), QStringLiteral("已发送"));
+        DeviceInfo_tag replaced = plant.records[2];
+        replaced.ipMode = 0;
+        SetText(replaced.name, "Gone");
+        devices.AddOrUpdate(replaced);
+        EXPECT_TRUE(WaitForAction(dialog, 2, QStringLiteral("已生效")));
+        EXPECT_FALSE(dialog.GetDlgItem<QCheckBox>(IDC_PLANT_REPLACE)->isEnabled());
+    });
+    const std::vector<DeviceCommand> sent = SentCommands(captures[0]);
+    ASSERT_EQ(sent.size(), 1u);
+    const auto& command = std::get<SetNetworkCommand>(sent[0]);
+    EXPECT_EQ(command.mac[5], 0x12);
+    EXPECT_EQ(command.ipMode, 0);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(command.name.data())), "Gone");
+    ASSERT_EQ(history.entries.size(), 2u);
+    EXPECT_EQ(history.entries[1].mac, "02:00:00:00:00:12");
+}
+
+TEST_F(PlantDialogReplacement, TwoCandidatesAreNamedAndNothingIsOffered) {
+    plant.modules[0].model = "VM100";
+    plant.rows[0].mac[5] = 0x77;  // the first module is unlisted now, of the same model
+    plant.rows[0].ip = NetworkOrder(10, 0, 0, 60);
+    Plan();
+    Run([](CPlantDlg& dialog) {
+        EXPECT_FALSE(dialog.GetDlgItem<QCheckBox>(IDC_PLANT_REPLACE)->isEnabled());
+        EXPECT_TRUE(Summary(dialog).contains(QStringLiteral(
+            "第 4 行：02:00:00:00:00:99 缺失，2 个同型号的模块可替换（02:00:00:00:00:10、"
+            "02:00:00:00:00:12），未自动选择")))
+            << Summary(dialog).toStdString();
+    });
 }
 
 // The import reads no more of a file than a plant file may hold, so a file that never ends is

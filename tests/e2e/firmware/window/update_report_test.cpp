@@ -19,6 +19,7 @@
 #include "tests/e2e/firmware/firmware_lab_test.h"
 #include "tests/support/modal_helpers.h"
 #include "tests/support/stepped_window.h"
+#include "tests/ui/support/screenshot_language.h"
 #include "tools/devsim/module_identity.h"
 #include "ui/main_wnd.h"
 #include "ui/shared_pointers.h"
@@ -31,8 +32,9 @@ constexpr size_t kFirmwareBytes = 100 * 1024 + 11;
 constexpr int kFetchTimeoutMs = 60000;
 constexpr int kResultColumn = 5;
 constexpr int kProgressColumn = 4;
-// A module shows 升级完成 once its end reply has gone unrepeated for the dally time.
-constexpr int kCompletionMs = static_cast<int>(CUpdateTracking::Timeouts{}.dallyMs) + 5000;
+// A module shows 升级完成 once its end reply has gone unrepeated for the dally time and it has
+// answered again after its restart.
+constexpr int kCompletionMs = static_cast<int>(CUpdateTracking::Timeouts{}.dallyMs) + 15000;
 
 std::vector<std::string> Pausing(std::vector<std::string> arguments, const char* pause) {
     arguments.insert(arguments.end(), {"--fault", pause});
@@ -144,6 +146,42 @@ TEST_F(WindowUpdateInTheLab, ReportListShowsEachModulesOwnResultLive) {
     ExpectEachFetchedTheImage(halfway.Lines("update-done"));
 }
 
+// 升级完成 only once the module answers again at the image's version: 待确认 until then, 升级失败
+// for one back on its old version (the tooltip names it), 未确认 for one never heard again.
+TEST_F(WindowUpdateInTheLab, AModuleIsDoneOnlyOnceItAnswersAgainAtTheImagesVersion) {
+    ASSERT_TRUE(MakeLab(3));
+    StartSimulator(1, {"--count", "1", "--seed", "77", "--model", "VM100", "--address", "10.77.1.2",
+                       "--restart-ms", "9000"});
+    StartSimulator(2, Pausing(ModulesOfModel(2, "1", "78", "VM100"), "boot-old"));
+    StartSimulator(3, Pausing(ModulesOfModel(3, "1", "79", "VM100"), "no-return"));
+    const std::string image = WriteImage(20 * 1024);
+    ASSERT_TRUE(OpenWindowAndFind(3));
+    CUpdateDlg& dialog = Serve(image);
+    dialog.m_campaign.confirmTimeout = QStringLiteral("15");
+    dialog.OnUpdateAllDevices();
+    ASSERT_EQ(Report().GetItemCount(), 3);
+
+    const DeviceInfo_tag back = MakeModule(0, 77);
+    ASSERT_TRUE(WaitForResult(back, "lan1", QStringLiteral("待确认"), kFetchTimeoutMs))
+        << ResultOf(back, "lan1").toStdString();
+    EXPECT_TRUE(WaitForResult(back, "lan1", QStringLiteral("升级完成"), kFetchTimeoutMs))
+        << ResultOf(back, "lan1").toStdString();
+
+    const DeviceInfo_tag bootedOld = MakeModule(0, 78);
+    ASSERT_TRUE(WaitForResult(bootedOld, "lan2", QStringLiteral("升级失败"), kFetchTimeoutMs))
+        << ResultOf(bootedOld, "lan2").toStdString();
+    const QModelIndex cell = Report().model()->index(RowOf(bootedOld, "lan2"), kResultColumn);
+    EXPECT_EQ(cell.data(Qt::ToolTipRole).toString(),
+              QStringLiteral("重启后仍为 %1")
+                  .arg(QString::fromStdString(FormatVersion(bootedOld.version))));
+
+    EXPECT_TRUE(WaitForResult(MakeModule(0, 79), "lan3", QStringLiteral("未确认"), kFetchTimeoutMs))
+        << ResultOf(MakeModule(0, 79), "lan3").toStdString();
+    const QString counts = g_pUpdateDlg->m_reportWnd->CountsLine()->text();
+    EXPECT_TRUE(counts.startsWith(QStringLiteral("升级完成 1 · "))) << counts.toStdString();
+    EXPECT_TRUE(counts.contains(QStringLiteral(" · 未确认 1"))) << counts.toStdString();
+}
+
 TEST_F(WindowUpdateInTheLab, ModuleStoppedHalfwayShowsFailedWhileTheOthersShowDone) {
     ASSERT_TRUE(MakeLab(2));
     SimulatorRun& whole = StartSimulator(1, ModulesOfModel(1, "2", "75", "VM100"));
@@ -186,6 +224,8 @@ TEST_F(WindowUpdateInTheLab, TheReportWindowFollowsAWholeUpdateOfAMixedPlant) {
     CUpdateDlg& dialog = Serve(image, {.stallMs = 1500, .neverAskedMs = 30000});
     CUpdateReportWnd& report = *dialog.m_reportWnd;
     EXPECT_FALSE(report.isVisible());
+    // What the scan found before the update: the modules report their new version after it.
+    const std::vector<DeviceInfo_tag> listedBefore = m_window->m_devices.Records();
     dialog.GetDlgItem<QPushButton>(IDC_BTN_UPDATE_ALL)->click();
     EXPECT_TRUE(report.isVisible()) << "the report opens as the update begins";
     EXPECT_TRUE(m_window->isEnabled()) << "and the list stays usable";
@@ -260,7 +300,7 @@ TEST_F(WindowUpdateInTheLab, TheReportWindowFollowsAWholeUpdateOfAMixedPlant) {
     // 升级前版本: what the module reported to the scan.
     for (int row = 0; row < Report().GetItemCount(); ++row) {
         const QString mac = Report().GetItemText(row, 1);
-        for (const DeviceInfo_tag& listed : m_window->m_devices.Records()) {
+        for (const DeviceInfo_tag& listed : listedBefore) {
             if (QString::fromStdString(FormatMac(listed.mac)) == mac) {
                 EXPECT_EQ(Report().GetItemText(row, 6),
                           QString::fromStdString(FormatVersion(listed.version)))
@@ -327,6 +367,7 @@ TEST_F(WindowUpdateInTheLab, Screenshot) {
     if (folder.isEmpty() || QGuiApplication::platformName() == QStringLiteral("offscreen")) {
         GTEST_SKIP() << "set VEMO_SCREENSHOT_DIR and run on a display";
     }
+    InstallScreenshotLanguage();
     ASSERT_TRUE(MakeLab(3));
     StartSimulator(1, ModulesOfModel(1, "4", "91", "VM100"));
     SimulatorRun& paused =
@@ -342,7 +383,11 @@ TEST_F(WindowUpdateInTheLab, Screenshot) {
     report.move(330, 230);
     ASSERT_TRUE(WaitForLog(paused, "update-pause", 3, kFetchTimeoutMs));
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return report.CountsLine()->text().startsWith(QStringLiteral("升级完成 4")); },
+        [&] {
+            return report.CountsLine()->text().startsWith(ScreenshotsInEnglish()
+                                                              ? QStringLiteral("Updated 4")
+                                                              : QStringLiteral("升级完成 4"));
+        },
         kFetchTimeoutMs));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&report));
     for (int round = 0; round < 5; ++round) {
@@ -351,7 +396,7 @@ TEST_F(WindowUpdateInTheLab, Screenshot) {
     const QRect area = m_window->frameGeometry().united(report.frameGeometry());
     EXPECT_TRUE(QGuiApplication::primaryScreen()
                     ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
-                    .save(QDir(folder).filePath(QStringLiteral("update-report.png"))));
+                    .save(ScreenshotPath(folder, "update-report")));
 }
 
 }  // namespace
