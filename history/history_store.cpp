@@ -253,7 +253,8 @@ bool CHistoryStore::Open(QString& reason) {
     return true;
 }
 
-// Reading changes nothing: no folder, no file, no journal mode, no tables, so that a history in
+// Reading writes nothing: no folder, no database file, no journal mode, no tables (SQLite may
+// still leave its shared-memory files where the folder takes them), so that a history in
 // a folder or on a medium this user cannot write (an archived copy) is read as it stands.
 bool CHistoryStore::OpenForReading(QString& reason) {
     if (m_open || m_openForReading) {

@@ -1,6 +1,9 @@
 // Who a campaign tells, in which order, and whom its service answers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "firmware/requester_filter.h"
 #include "firmware/update_campaign.h"
 #include "firmware/wave_schedule.h"
@@ -332,6 +335,68 @@ TEST(Canary, TheRestWaitForTheCanaryAndTheHoldOrAreSkippedWhenItFails) {
         ASSERT_EQ(tracking.Count(), records.size()) << "every module has its outcome";
         for (size_t target = 2; target < tracking.Count(); ++target) {
             EXPECT_EQ(tracking.Outcome(target).result, UpdateResult::Skipped) << target;
+        }
+    }
+}
+
+// --check and the run ask the one rule: every module of a mixed plant is told, or left alone for
+// the same reason, whichever asks; one told waits for its wave rather than being left alone.
+TEST(WhoIsTold, TheCheckAndTheRunTellTheSameModulesForTheSameReasons) {
+    testkit::ImageContents contents;
+    contents.firmware = testkit::SampleFirmware(10);
+    contents.version = {2, 0, 0};
+    contents.applicableModel = "VM100";
+    FirmwareImage_tag image;
+    std::string info;
+    ASSERT_TRUE(LoadFirmwareImageFromBytes(testkit::ValidImage(contents).Build(), image, info));
+    struct Row {
+        Version version;
+        const char* model;
+        std::optional<UpdateResult> alone;
+    };
+    const Row plant[] = {
+        {{1, 9, 9}, "VM100", std::nullopt},
+        {{2, 0, 0}, "VM100", UpdateResult::Current},
+        {{2, 0, 1}, "VM100", UpdateResult::Newer},
+        {{1, 0, 0}, "VM200", UpdateResult::NotApplicable},
+        {{0, 1, 0}, "VM100", std::nullopt},
+    };
+    std::vector<DeviceInfo_tag> records;
+    std::vector<bool> waitedFor;
+    for (uint8_t i = 0; i < std::size(plant); ++i) {
+        DeviceInfo_tag record;
+        record.ip = 0x0A00A8C0 + (uint32_t{i} << 24);
+        record.mac = {0x02, 0, 0, 0, 0, i};
+        record.version = plant[i].version;
+        std::copy_n(plant[i].model, std::strlen(plant[i].model), record.model.begin());
+        records.push_back(record);
+        waitedFor.push_back(WaitsForRecord(image, record, false));
+    }
+    CampaignRules rules;
+    rules.waves = Limits(1);
+    std::vector<uint8_t> told;
+    const CUpdateCampaign::Tellers tell{[&](const DeviceInfo_tag& r) { told.push_back(r.mac[5]); },
+                                        [] { FAIL() << "some are left alone: one by one"; },
+                                        {}};
+    CUpdateTracking tracking;
+    CUpdateCampaign campaign;
+    campaign.Begin(records, waitedFor, ImageVersion(image), rules, tracking, 0, tell);
+    EXPECT_EQ(told, std::vector<uint8_t>{0}) << "the first wave";
+
+    for (size_t i = 0; i < records.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto checked = WhyNotTold(records[i], image, false, rules.versions);
+        EXPECT_EQ(checked, plant[i].alone);
+        std::optional<UpdateResult> run;  // as the run entered it, if it did
+        for (size_t target = 0; target < tracking.Count(); ++target) {
+            if (tracking.Target(target).mac == records[i].mac) {
+                run = tracking.Outcome(target).result;
+            }
+        }
+        if (checked) {
+            EXPECT_EQ(run, checked) << "left alone for the same reason";
+        } else {
+            EXPECT_TRUE(!run || *run == UpdateResult::Updating) << "told now or in a later wave";
         }
     }
 }
