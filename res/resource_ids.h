@@ -58,6 +58,8 @@ constexpr int IDC_EDIT_MAX_PARALLEL = 1087;
 constexpr int IDC_EDIT_MAX_FAIL = 1088;
 constexpr int IDC_EDIT_RETRY = 1089;
 constexpr int IDC_EDIT_CONFIRM_TIMEOUT = 1090;
+constexpr int IDC_EDIT_CANARY = 1091;
+constexpr int IDC_EDIT_HOLD = 1092;
 
 // Batch address dialog
 constexpr int IDC_BATCH_RADIO_DHCP = 1030;

@@ -6,6 +6,7 @@ namespace {
 
 constexpr uint kMaxParallel = 65535;
 constexpr uint kMaxRetries = 100;
+constexpr uint kMaxHoldSeconds = 24 * 3600;
 constexpr uint kMaxConfirmSeconds = 24 * 3600;
 
 // A blank field is `blank`; otherwise a whole number from `least` to `most`.
@@ -44,6 +45,22 @@ std::optional<CampaignRules> CampaignRulesOf(const CampaignFields& fields, QStri
         return std::nullopt;
     }
     rules.waves.retries = *retries;
+    const auto canary = WholeNumber(fields.canary, 1, kMaxParallel, 0);
+    if (!canary) {
+        fault = QCoreApplication::translate("CampaignFields",
+                                            "先行升级数须为 1 至 %1 之间的整数，或留空")
+                    .arg(kMaxParallel);
+        return std::nullopt;
+    }
+    const auto hold = WholeNumber(fields.holdSeconds, 0, kMaxHoldSeconds, 0);
+    if (!hold || (*hold > 0 && *canary == 0)) {
+        fault = QCoreApplication::translate(
+                    "CampaignFields", "观察秒数须为 0 至 %1 之间的整数，且须先填先行升级数，或留空")
+                    .arg(kMaxHoldSeconds);
+        return std::nullopt;
+    }
+    rules.canary = *canary;
+    rules.holdMs = int64_t{*hold} * 1000;
     const uint defaultConfirm = static_cast<uint>(CampaignRules{}.confirmMs / 1000);
     const auto confirm = WholeNumber(fields.confirmTimeout, 1, kMaxConfirmSeconds, defaultConfirm);
     if (!confirm) {

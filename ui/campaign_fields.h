@@ -13,6 +13,8 @@ struct CampaignFields {
     QString maxFail;         // blank: no limit; "5" or "10%"
     QString retries;         // blank: none
     QString confirmTimeout;  // seconds a module may take to be heard again; blank: 120
+    QString canary;          // blank: no canary
+    QString holdSeconds;     // blank: none; only with a canary
 };
 
 // The rules the fields give; nothing, with the message for the operator in `fault`, when one

@@ -94,6 +94,8 @@ void CUpdateDlg::DoDataExchange(CDataExchange* dx) {
     DDX_Text(dx, IDC_EDIT_MAX_PARALLEL, m_campaign.maxParallel);
     DDX_Text(dx, IDC_EDIT_MAX_FAIL, m_campaign.maxFail);
     DDX_Text(dx, IDC_EDIT_RETRY, m_campaign.retries);
+    DDX_Text(dx, IDC_EDIT_CANARY, m_campaign.canary);
+    DDX_Text(dx, IDC_EDIT_HOLD, m_campaign.holdSeconds);
     DDX_Text(dx, IDC_EDIT_CONFIRM_TIMEOUT, m_campaign.confirmTimeout);
     DDX_Control(dx, IDC_BTN_BROWSE, m_btnBrowse);
     DDX_Control(dx, IDC_BTN_UPDATE_ALL, m_btnUpdateAll);
@@ -184,6 +186,13 @@ void CUpdateDlg::TellCampaign(const std::vector<DeviceInfo_tag>& records, bool a
         }
     }
     m_job.TellCampaign(*g_pDeviceSockets, records, anyModel, rules);
+}
+
+void CUpdateDlg::PauseBeforeEnding() {
+    m_job.Pause();
+    if (m_journal) {
+        m_journal->End(false);
+    }
 }
 
 void CUpdateDlg::OnAbortCampaign() {

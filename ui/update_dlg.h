@@ -41,6 +41,8 @@ public:
     // The report's "中止": the campaign ends at once, modules still fetching are interrupted and
     // the service stops.
     void OnAbortCampaign();
+    // The program ends during a campaign: nobody new is told, and the journal says paused.
+    void PauseBeforeEnding();
     // The campaign the fields ask for; a field that cannot be used says so in a message box
     // and gives nothing.
     std::optional<CampaignRules> CampaignRulesShown();

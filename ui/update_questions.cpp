@@ -24,10 +24,17 @@ bool AskYesNo(const QString& text) {
 
 bool MayEndWhileUpdating() {
     const size_t active = g_pUpdateDlg != nullptr ? g_pUpdateDlg->m_job.ActiveCount() : 0;
-    return active == 0 ||
-           AskYesNo(QCoreApplication::translate("UpdateQuestions",
-                                                "有 %1 个设备正在升级固件，确定要退出吗？")
-                        .arg(active));
+    if (active == 0) {
+        return true;
+    }
+    if (!AskYesNo(QCoreApplication::translate("UpdateQuestions",
+                                              "有 %1 个设备正在升级固件，确定要退出吗？")
+                      .arg(active))) {
+        return false;
+    }
+    // Written down as paused, not left to read as interrupted: a resume finishes it.
+    g_pUpdateDlg->PauseBeforeEnding();
+    return true;
 }
 
 bool MaySendImageTo(const DeviceInfo_tag& record) {

@@ -472,6 +472,14 @@
         <translation>Failure limit must be a positive integer (such as 5) or a percentage (such as 10%), or empty</translation>
     </message>
     <message>
+        <source>先行升级数须为 1 至 %1 之间的整数，或留空</source>
+        <translation>Canary modules must be an integer from 1 to %1, or empty</translation>
+    </message>
+    <message>
+        <source>观察秒数须为 0 至 %1 之间的整数，且须先填先行升级数，或留空</source>
+        <translation>Hold seconds must be an integer from 0 to %1, with canary modules given, or empty</translation>
+    </message>
+    <message>
         <source>确认超时须为 1 至 %1 之间的整数（秒），或留空</source>
         <translation>The confirm timeout must be a whole number of seconds from 1 to %1, or empty</translation>
     </message>
@@ -640,6 +648,14 @@
     <message>
         <source>自动扫描</source>
         <translation>Auto scan</translation>
+    </message>
+    <message>
+        <source>先行升级数</source>
+        <translation>Canary</translation>
+    </message>
+    <message>
+        <source>观察秒数</source>
+        <translation>Hold (s)</translation>
     </message>
 </context>
 <context>

@@ -14,6 +14,9 @@ description:
   - Runs C(vemo-cli update --image IMAGE --all --json) on the site PC. A scan finds the modules,
     the PC's firmware service hands out the image, and each module of the image's model is told
     to fetch it; the task ends when every module's outcome is known.
+  - A module that fetched the whole image is C(updated) only once it answers again reporting the
+    image's version (vemo-cli scans for it after its restart); one back on another version is
+    C(failed), one not heard within C(confirm_timeout) C(unconfirmed).
   - Modules of another model than the image's are left alone (C(not-applicable)).
   - In check mode runs the same with C(--check), which sends nothing and starts no service,
     and returns each module with the result C(would-update) or C(not-applicable).
@@ -34,8 +37,8 @@ options:
         report the image's version count as C(updated) without being told; the rest are told
         as the campaign would have told them.
       - The campaign keeps its own image and options, so no option of a new campaign may be
-        given beside it (only C(image), C(campaign) and C(executable)); in check mode the task
-        is skipped, since vemo-cli cannot check a resume.
+        given beside it (only C(image), C(campaign), C(confirm_timeout) and C(executable)); in
+        check mode the task is skipped, since vemo-cli cannot check a resume.
     type: bool
     default: false
   campaign:
@@ -97,6 +100,18 @@ options:
       - Give up after this many seconds (vemo-cli's C(--timeout), whose default is also 300).
     type: int
     default: 300
+  confirm_timeout:
+    description:
+      - How long a module may take to answer again after its fetch before it is
+        C(unconfirmed), in seconds (vemo-cli's C(--confirm-timeout)). Not given, vemo-cli waits
+        120 seconds, and a resumed campaign the time it was started with.
+    type: int
+  no_confirm:
+    description:
+      - Do not wait for the modules to answer again; one that fetched the whole image is
+        C(fetched), and counts as done (vemo-cli's C(--no-confirm)).
+    type: bool
+    default: false
   stall_timeout:
     description:
       - A module that asks nothing for this many seconds has timed out (vemo-cli's
@@ -118,8 +133,8 @@ attributes:
     platforms: posix
 notes:
   - C(changed) is true only when a module was updated (in check mode, when one would be).
-  - The task fails, naming the modules, when a module failed, timed out or was skipped
-    (vemo-cli's exit status 1), and also when the image cannot be used or does not match C(expect_sha256) (status 3),
+  - The task fails, naming the modules, when a module failed, timed out, was unconfirmed or
+    was skipped (vemo-cli's exit status 1), and also when the image cannot be used or does not match C(expect_sha256) (status 3),
     no module to update was found (status 4), on invalid options (status 2), when the firmware
     service cannot get its port (status 5), and on any other status, with vemo-cli's message;
     C(modules), C(summary) and C(failed_modules) are returned on failure too.
@@ -179,7 +194,10 @@ modules:
       sample: 2.0.0
     result:
       description:
-        - C(updated), C(failed), C(timeout), C(interrupted); or, for a module not told,
+        - C(updated) (back on the image's version), C(failed) (the fetch failed, or the module
+          came back on another version), C(timeout), C(unconfirmed) (fetched whole, not heard
+          again), C(fetched) (fetched whole, with C(no_confirm)), C(interrupted); or, for a
+          module not told,
           C(not-applicable) (another model), C(current) (already the image's version),
           C(newer) (a newer version than the image's) or C(skipped) (not told once C(max_fail)
           was reached).
@@ -194,8 +212,14 @@ modules:
       description: How long the module's update took.
       type: float
     attempts:
-      description: How many times the module was told (more than once with C(retry)).
+      description: How many times the module was told (more than once with C(retry)), over
+        every run of its campaign.
       type: int
+    version_after:
+      description: The version the module reported after the update; null with C(no_confirm)
+        or when it was not heard again.
+      type: str
+      sample: 2.1.0
 campaign:
   description: The id of the campaign vemo-cli ran, for C(resume) and C(vemo-cli history --campaign).
   returned: when vemo-cli named it
@@ -209,7 +233,8 @@ summary:
 failed_modules:
   description:
     - The modules that are not done, by name, counted as vemo-cli counts them; every module it
-      told that did not end C(updated) (C(failed), C(timeout), C(skipped), C(interrupted)),
+      told that did not end C(updated) or C(fetched) (C(failed), C(timeout), C(unconfirmed),
+      C(skipped), C(interrupted)),
       in check mode every module with another result than C(would-update) or a reason not to be
       told.
   returned: when vemo-cli ran the update, on failure too
@@ -240,7 +265,7 @@ CAMPAIGN_LINE = re.compile(r"^campaign (\d+): image SHA-256", re.MULTILINE)
 # What a new campaign is given; a resumed one keeps its own.
 _CAMPAIGN_OPTIONS = ("max_parallel", "max_fail", "retry", "canary", "hold", "reinstall",
                      "allow_downgrade", "serve_unlisted", "expect_sha256", "timeout",
-                     "stall_timeout", "seconds", "interface")
+                     "stall_timeout", "no_confirm", "seconds", "interface")
 
 
 def update_command(module, argument_spec):
@@ -249,7 +274,9 @@ def update_command(module, argument_spec):
     if not params["resume"]:
         if params["campaign"] is not None:
             module.fail_json(msg="campaign names the campaign to resume: it goes with resume")
-        return ["update", "--image", params["image"], "--all"], list(_CAMPAIGN_OPTIONS)
+        return ["update", "--image", params["image"], "--all"], list(_CAMPAIGN_OPTIONS) + [
+            "confirm_timeout"
+        ]
     given = [name for name in _CAMPAIGN_OPTIONS
              if params[name] != argument_spec[name].get("default")]
     if given:
@@ -263,7 +290,7 @@ def update_command(module, argument_spec):
         command.append(str(params["campaign"]))
     if params["image"] is not None:
         command += ["--image", params["image"]]
-    return command, []
+    return command, ["confirm_timeout"]
 
 
 def main():
@@ -282,6 +309,8 @@ def main():
         expect_sha256=dict(type="str"),
         timeout=dict(type="int", default=300),
         stall_timeout=dict(type="int", default=30),
+        confirm_timeout=dict(type="int"),
+        no_confirm=dict(type="bool", default=False),
         **dict(SCAN_SCOPE_ARGUMENT_SPEC, **COMMON_ARGUMENT_SPEC)
     )
     module = AnsibleModule(

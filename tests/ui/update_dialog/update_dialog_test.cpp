@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -27,6 +28,7 @@
 #include "ui/main_wnd.h"
 #include "ui/shared_pointers.h"
 #include "ui/update_dlg.h"
+#include "ui/update_questions.h"
 #include "ui/update_report_wnd.h"
 
 namespace {
@@ -538,4 +540,52 @@ TEST_F(UpdateDialog, TheReportPausesOrAbortsTheJournaledCampaign) {
                   std::string(action) == "暂停" ? CampaignState::Paused : CampaignState::Aborted);
         Sent();
     }
+}
+
+// Ending the program during a campaign asks; 是 leaves it paused in the journal, for a resume.
+TEST_F(UpdateDialog, EndingDuringACampaignPausesItAfterYes) {
+    ListModules(*window);
+    Open([&](CUpdateDlg& dialog) {
+        dialog.m_job.SetTimeouts({.stallMs = 60000, .neverAskedMs = 60000});
+        Choose(dialog, goodImage);
+        Click(dialog, IDC_BTN_START_SERVICE);
+        WriteField(dialog, IDC_EDIT_MAX_PARALLEL, "1");
+        Click(dialog, IDC_BTN_UPDATE_ALL);
+    });
+    ASSERT_NE(g_pUpdateDlg, nullptr);
+    Sent();
+    WhenModal<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
+    EXPECT_TRUE(MayEndWhileUpdating());
+    EXPECT_TRUE(g_pUpdateDlg->m_job.Paused());
+    EXPECT_TRUE(Sent().empty()) << "nobody new is told";
+    CCampaignJournal journal(window->m_history);
+    std::vector<CampaignSummary> campaigns;
+    QString reason;
+    ASSERT_TRUE(journal.List(campaigns, reason)) << reason.toStdString();
+    ASSERT_EQ(campaigns.size(), 1u);
+    EXPECT_EQ(campaigns.front().state, CampaignState::Paused);
+}
+
+// A canary of one is told alone; a hold without a canary is refused with nothing sent.
+TEST_F(UpdateDialog, TheCanaryFieldsTellTheCanaryFirst) {
+    ListModules(*window);
+    QString refused;
+    Open([&](CUpdateDlg& dialog) {
+        Choose(dialog, goodImage);
+        Click(dialog, IDC_BTN_START_SERVICE);
+        WriteField(dialog, IDC_EDIT_HOLD, "30");
+        WhenModal<QMessageBox>([&](QMessageBox* box) {
+            refused = box->text();
+            box->button(QMessageBox::Ok)->click();
+        });
+        Click(dialog, IDC_BTN_UPDATE_ALL);
+        EXPECT_TRUE(Sent().empty());
+        WriteField(dialog, IDC_EDIT_CANARY, "1");
+        Click(dialog, IDC_BTN_UPDATE_ALL);
+    });
+    EXPECT_EQ(refused,
+              QStringLiteral("观察秒数须为 0 至 86400 之间的整数，且须先填先行升级数，或留空"));
+    const auto sent = Sent();
+    ASSERT_EQ(sent.size(), 1u) << "the canary alone";
+    EXPECT_TRUE(std::holds_alternative<UpdateOneCommand>(sent.front()));
 }
