@@ -104,9 +104,15 @@ bool HasColumn(QSqlDatabase& db, const QString& table, const QString& column, QS
 // none.
 bool AddCampaignColumn(QSqlDatabase& db, QString& reason) {
     bool has = false;
-    return HasColumn(db, QStringLiteral("entries"), QStringLiteral("campaign"), reason, has) &&
-           (has ||
-            Run(db, QStringLiteral("ALTER TABLE entries ADD COLUMN campaign INTEGER"), reason));
+    if (!HasColumn(db, QStringLiteral("entries"), QStringLiteral("campaign"), reason, has)) {
+        return false;
+    }
+    if (has || Run(db, QStringLiteral("ALTER TABLE entries ADD COLUMN campaign INTEGER"), reason)) {
+        return true;
+    }
+    // Another program may have added it between the look and the change.
+    QString again;
+    return HasColumn(db, QStringLiteral("entries"), QStringLiteral("campaign"), again, has) && has;
 }
 
 // The file is made by us, for this user alone, before SQLite opens it: its journal files take

@@ -1,7 +1,9 @@
 #include "ui/column_layout.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QScreen>
 #include <QStyle>
 #include <algorithm>
 
@@ -22,4 +24,25 @@ void LayOutReportColumns(CListCtrl& list, std::span<const ColumnLayout> columns)
                           std::max(layout.width, HeaderWidth(list, header)), layout.order);
     }
     list.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+}
+
+int WidthToShowColumns(const CListCtrl& list) {
+    int columns = 0;
+    for (const int column : list.ShownColumns()) {
+        columns += list.columnWidth(column);
+    }
+    return columns + 2 * list.frameWidth() +
+           list.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &list);
+}
+
+void WidenToShowColumns(QWidget& window, const CListCtrl& list) {
+    const int extra = WidthToShowColumns(list) - list.width();
+    if (extra <= 0) {
+        return;
+    }
+    const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+    const int frame = std::max(0, window.frameGeometry().width() - window.width());
+    const int room = screen ? screen->availableGeometry().width() - frame : window.width() + extra;
+    window.resize(std::max(window.width(), std::min(window.width() + extra, room)),
+                  window.height());
 }

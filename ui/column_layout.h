@@ -16,3 +16,10 @@ struct ColumnLayout {
 
 // Gives the list its columns in order, with full-row selection and grid lines.
 void LayOutReportColumns(CListCtrl& list, std::span<const ColumnLayout> columns);
+
+// How wide the list must be to show every column without scrolling.
+int WidthToShowColumns(const CListCtrl& list);
+
+// Widens the list's window so that every column shows without scrolling, as far as the window's
+// screen has room; for a window whose list grows with it.
+void WidenToShowColumns(QWidget& window, const CListCtrl& list);

@@ -148,6 +148,7 @@ bool CPlantDlg::OnInitDialog() {
     LayOutReportColumns(*m_list, kColumns);
     m_stcSummary->setWordWrap(true);
     ShowRows();
+    WidenToShowColumns(*this, *m_list);
     ShowSummary();
     GetDlgItem<QPushButton>(IDOK)->setEnabled(m_plant.plan.Sound() && !m_plant.plan.Matches());
     auto* replace = GetDlgItem<QCheckBox>(IDC_PLANT_REPLACE);

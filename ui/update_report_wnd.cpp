@@ -15,6 +15,7 @@
 #include <algorithm>
 
 #include "platform/dialog/list_control.h"
+#include "ui/column_layout.h"
 #include "ui/list_export.h"
 
 namespace {
@@ -53,7 +54,9 @@ CUpdateReportWnd::CUpdateReportWnd(CUpdateJob& job, QWidget* parent)
     m_pause->setEnabled(false);
     m_abort->setEnabled(false);
     layout->addLayout(m_buttons);
-    resize(kInitialWidth, kInitialHeight);
+    const QMargins margins = layout->contentsMargins();
+    resize(std::max(kInitialWidth, WidthToShowColumns(*m_list) + margins.left() + margins.right()),
+           kInitialHeight);
     connect(m_export, &QPushButton::clicked, this, &CUpdateReportWnd::OnExport);
     connect(m_retry, &QPushButton::clicked, this, &CUpdateReportWnd::OnRetryFailed);
     connect(m_history, &QPushButton::clicked, this, &CUpdateReportWnd::OnShowHistory);
