@@ -62,8 +62,11 @@ pids+=("$WINE_SERVER_PID")
 [ "$(ip netns identify "$WINE_SERVER_PID")" = "${lab_prefix}pc" ] ||
     fail "the wineserver is not in the lab's PC namespace"
 # The model the test image is for, so that the update is one the tool agrees to send, and the
-# lab address of the device namespace, from which the modules then fetch.
-$lab sim 1 --count 3 --seed 61 --model VM100 --address 10.77.1.2 --log "$work/modules.log" &
+# lab address of the device namespace, from which the modules then fetch. A module told by MAC
+# is not told the image's version, so it comes back from its restart on the one given here (the
+# test image's), as a module that took the image does, and the update is confirmed.
+$lab sim 1 --count 3 --seed 61 --model VM100 --address 10.77.1.2 --boot-version 1.2.3 \
+    --log "$work/modules.log" &
 pids+=($!)
 wait_for 20 test -s "$work/modules.log" || fail "the simulator did not start"
 
